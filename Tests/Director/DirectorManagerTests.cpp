@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Tests/Director/DirectorTestSupport.h"
@@ -289,6 +290,27 @@ TEST_F(Director, ReleasedScriptPlayablesGoAtTheNextPhase)
     director.Reset();
     EXPECT_EQ(director.GetLivePlayableCount(), 0u);
     EXPECT_EQ(director.GetCallbackTableSize(), 0u);
+}
+
+// A scene load that unloaded the previous scene, and leaving play mode, take every script playable.
+TEST_F(Director, UnloadingALevelOrLeavingPlayModeResetsTheDirector)
+{
+    FakeClass klass{nullptr, false, {"ProcessFrame"}};
+    FakeObject o{&klass, "one"};
+    DirectorManager& director = DirectorManager::Get();
+    for (int round = 0; round < 2; ++round)
+    {
+        Script(&o);
+        Script(&o);
+        EXPECT_EQ(director.GetLivePlayableCount(), 2u);
+        EXPECT_EQ(director.GetCallbackTableSize(), 1u);
+        if (round == 0)
+            GetGlobalCallbacks().didUnloadLevel.Invoke();
+        else
+            GetGlobalCallbacks().exitPlayMode.Invoke();
+        EXPECT_EQ(director.GetLivePlayableCount(), 0u) << round;
+        EXPECT_EQ(director.GetCallbackTableSize(), 0u) << round;
+    }
 }
 
 TEST_F(Director, TheTeardownLeavesNothingAndTheNextUseStartsAfresh)
