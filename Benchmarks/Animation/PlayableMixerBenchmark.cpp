@@ -67,6 +67,7 @@ struct Fixture
             range.attribute = "range";
             range.curve.m_Curve = {Keyframe(0.0f, 0.0f), Keyframe(2.0f, 0.0f)};
             clip->m_FloatCurves.push_back(range);
+            clip->OnAfterLoad(0);
             clips.push_back(clip);
         }
         set = CreateAnimationSetBindings(clips.data(), kClips, allocator);

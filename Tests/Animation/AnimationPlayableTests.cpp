@@ -90,6 +90,7 @@ protected:
         range.curve.m_Curve.push_back(Keyframe(0.0f, value));
         range.curve.m_Curve.push_back(Keyframe(1.0f, value));
         clip->m_FloatCurves.push_back(range);
+        clip->OnAfterLoad(0);  // as loaded: the range is taken from the curves
         return clip;
     }
 
@@ -362,6 +363,20 @@ TEST_F(AnimationPlayables, AnAdditiveLayerAddsItsDifferenceAndLeavesTheRootMotio
     EXPECT_EQ(nodeState->motion->m_MotionX.t.x, base.m_MotionX.t.x);
     ReleaseTree(*layers);
 }
+// Loop blending adds the start-to-stop difference by the cycle position: 1.0 + 0.25 (0.5 - 1.0).
+TEST_F(AnimationPlayables, ALoopBlendedClipAddsTheSeamDifferenceByTheCycle)
+{
+    AnimationClip* walk = ConstantClip("Walk", 1.0f, 0.5f);
+    walk->GetMuscleClip()->m_LoopTime = true;
+    walk->GetMuscleClip()->m_LoopBlend = true;
+    Bound({walk});
+    AnimationClipPlayable* p = ClipPlayable(walk, 0.25f);
+    EXPECT_FLOAT_EQ(Evaluated(*p), 0.875f);
+    walk->GetMuscleClip()->m_LoopBlend = false;
+    EXPECT_EQ(Evaluated(*p), 1.0f);
+    ReleaseTree(*p);
+}
+
 TEST_F(AnimationPlayables, APosePlayableHoldsTheStateItCaptured)
 {
     Bound({ConstantClip("Walk", 1.0f)});
