@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -23,6 +24,7 @@ public:
     BitStream(const unsigned char* data, size_t lengthInBytes, bool copyData);
     BitStream(const BitStream&) = delete;
     BitStream& operator=(const BitStream&) = delete;
+    ~BitStream();
 
     // Empties the stream (bits and read position).
     void Reset();
@@ -72,15 +74,22 @@ public:
     size_t GetNumberOfBitsUsed() const { return m_BitsUsed; }
     size_t GetNumberOfBytesUsed() const { return (m_BitsUsed + 7) / 8; }
     size_t GetNumberOfUnreadBits() const { return m_BitsUsed - m_ReadOffset; }
-    const unsigned char* GetData() const { return m_Borrowed != nullptr ? m_Borrowed : m_Bytes.data(); }
+    const unsigned char* GetData() const { return m_Borrowed != nullptr ? m_Borrowed : m_Bytes; }
 
 private:
-    void MakeWritable();
+    // Messages are small: they are written in the stream's own bytes, a heap buffer only beyond.
+    static constexpr size_t kInlineBytes = 256;
 
-    std::vector<unsigned char> m_Bytes;
+    void MakeWritable();
+    // Room for `bytes` bytes, the used ones kept; the new ones are not cleared.
+    void Reserve(size_t bytes);
+
+    unsigned char* m_Bytes = m_Inline;
+    size_t m_Capacity = kInlineBytes;
     const unsigned char* m_Borrowed = nullptr;
     size_t m_BitsUsed = 0;
     size_t m_ReadOffset = 0;
+    unsigned char m_Inline[kInlineBytes];
 };
 
 // Text in a bit stream: a 32-bit byte count, then the bytes. A text longer than the limit is cut

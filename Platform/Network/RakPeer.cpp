@@ -80,6 +80,8 @@ constexpr size_t kMaximumHeldPackets = 1024;
 constexpr RakNetTime kHelloTime = 10000;
 constexpr RakNetTime kDefaultTimeout = 10000;
 constexpr uint8_t kHelloVersion = 1;
+// Packets handed to the owner in one go at most, while more arrive.
+constexpr size_t kHandOverBatch = 16;
 
 enum ControlKind : uint8_t
 {
@@ -162,6 +164,35 @@ Packet* MakeIdentifierPacket(unsigned char identifier, const SystemAddress& send
 {
     return MakePacket(&identifier, 1, sender, guid);
 }
+
+// The owner's calls and the thread's turns hold the lock only for moments: a short spin before
+// sleeping on it spares both sides the kernel's wake-up.
+class LockGuard
+{
+public:
+    explicit LockGuard(std::mutex& mutex) : m_Mutex(mutex)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            if (mutex.try_lock())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        mutex.lock();
+    }
+    ~LockGuard() { m_Mutex.unlock(); }
+    LockGuard(const LockGuard&) = delete;
+    LockGuard& operator=(const LockGuard&) = delete;
+
+private:
+    std::mutex& m_Mutex;
+};
+
+// Small packets are copied out in one block, freed with one call on the owner's side; the
+// transport's packet is freed where it was made.
+constexpr size_t kCopiedPacketSize = 2048;
 }  // namespace
 
 void RakPeer::DeallocatePacket(Packet* packet)
@@ -215,7 +246,10 @@ struct Command
     bool broadcast = false;
     bool flag = false;  // kClose: notify; kPing: only when accepting
     enet_uint8 channel = 0;
-    ENetPacket* packet = nullptr;
+    // kSend: the data, in the queue's byte buffer, and the transport's packet flags.
+    size_t dataOffset = 0;
+    size_t dataLength = 0;
+    enet_uint32 flags = 0;
     RakNetTime time = 0;
 };
 
@@ -242,6 +276,9 @@ struct PeerState
     std::vector<Connection*> connections;
     std::deque<Packet*> incoming;
     std::vector<Command> commands;
+    // The data of the queued sends, back to back: the caller makes no transport packet (the
+    // thread does, and frees it too).
+    std::vector<unsigned char> commandBytes;
     bool quit = false;
     bool sleeping = false;
     std::string password;
@@ -259,6 +296,31 @@ struct PeerState
     void Run();
     void ServiceOnce();
     void Execute(Command& command);
+    // Under `lock`: the connections a send command goes to, kept for SendRouted.
+    void RouteSend(Command& command);
+    // Hands the routed packets to the transport; needs no lock, as only this thread touches the
+    // transport's peers.
+    void SendRouted();
+
+    // The network thread only: sends whose targets are known, waiting for SendRouted.
+    struct Route
+    {
+        ENetPeer* peer;
+        enet_uint8 channel;
+    };
+    struct RoutedPacket
+    {
+        const unsigned char* data;
+        size_t length;
+        enet_uint32 flags;
+        size_t firstRoute;
+        size_t routeCount;
+    };
+    std::vector<Route> routes;
+    std::vector<RoutedPacket> routed;
+    // The network thread only: the batch being executed and its data.
+    std::vector<Command> batch;
+    std::vector<unsigned char> batchBytes;
     void HandleEvent(ENetEvent& event);
     void HandleControl(Connection& connection, const unsigned char* data, size_t length);
     void CheckDeadlines();
@@ -296,7 +358,7 @@ struct PeerState
     {
         if (arrived.empty())
             return;
-        std::lock_guard<std::mutex> guard(lock);
+        LockGuard guard(lock);
         incoming.insert(incoming.end(), arrived.begin(), arrived.end());
         arrived.clear();
     }
@@ -351,27 +413,44 @@ void PeerState::Run()
 {
     pthread_setname_np(pthread_self(), "Network Peer");
     t_ServicingPeer = this;
+    // The command vectors trade places with the batch's and keep their room.
     for (;;)
     {
-        std::vector<Command> batch;
         {
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard guard(lock);
             if (quit)
                 break;
             batch.swap(commands);
+            batchBytes.swap(commandBytes);
         }
         if (!batch.empty())
         {
-            std::lock_guard<std::mutex> guard(lock);
-            for (Command& command : batch)
-                Execute(command);
+            {
+                LockGuard guard(lock);
+                for (Command& command : batch)
+                {
+                    if (command.kind == Command::kSend)
+                        RouteSend(command);
+                    else
+                    {
+                        // Sends queued before another command go first.
+                        SendRouted();
+                        Execute(command);
+                    }
+                }
+            }
+            // The transport's work for the sends is done with the lock free, so that the owner's
+            // sends meanwhile need not wait for it.
+            SendRouted();
+            batch.clear();
+            batchBytes.clear();
         }
         ServiceOnce();
         CheckDeadlines();
         FlushArrived();
         s_Enet.host_flush(host);
         {
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard guard(lock);
             if (quit)
                 break;
             if (!commands.empty())
@@ -381,7 +460,7 @@ void PeerState::Run()
         pollfd descriptors[2] = {{host->socket, POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
         poll(descriptors, 2, sleepMs);
         {
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard guard(lock);
             sleeping = false;
         }
         if (descriptors[1].revents & POLLIN)
@@ -400,7 +479,12 @@ void PeerState::ServiceOnce()
 {
     ENetEvent event;
     while (s_Enet.host_service(host, &event, 0) > 0)
+    {
         HandleEvent(event);
+        // While datagrams keep coming, the owner takes what came so far rather than all at the end.
+        if (arrived.size() >= kHandOverBatch)
+            FlushArrived();
+    }
 }
 
 // Under `lock`.
@@ -438,22 +522,9 @@ void PeerState::Execute(Command& command)
             return;
         }
         case Command::kSend:
-        {
-            bool sent = false;
-            for (Connection* c : connections)
-            {
-                if (c->state != Connection::kConnected || c->peer == nullptr)
-                    continue;
-                if (command.broadcast ? c->address == command.address : c->address != command.address)
-                    continue;
-                if (s_Enet.peer_send(c->peer, command.channel, command.packet) == 0)
-                    sent = true;
-            }
-            // ENet owns a packet once one peer queued it.
-            if (!sent)
-                s_Enet.packet_destroy(command.packet);
+            RouteSend(command);
+            SendRouted();
             return;
-        }
         case Command::kClose:
         {
             Connection* connection = FindLocked(command.address);
@@ -485,6 +556,42 @@ void PeerState::Execute(Command& command)
             return;
         }
     }
+}
+
+void PeerState::RouteSend(Command& command)
+{
+    RoutedPacket packet{batchBytes.data() + command.dataOffset, command.dataLength, command.flags, routes.size(), 0};
+    for (Connection* c : connections)
+    {
+        if (c->state != Connection::kConnected || c->peer == nullptr)
+            continue;
+        if (command.broadcast ? c->address == command.address : c->address != command.address)
+            continue;
+        routes.push_back(Route{c->peer, command.channel});
+        ++packet.routeCount;
+    }
+    routed.push_back(packet);
+}
+
+void PeerState::SendRouted()
+{
+    for (const RoutedPacket& routedPacket : routed)
+    {
+        if (routedPacket.routeCount == 0)
+            continue;
+        ENetPacket* packet = s_Enet.packet_create(routedPacket.data, routedPacket.length, routedPacket.flags);
+        if (packet == nullptr)
+            continue;
+        bool sent = false;
+        for (size_t i = routedPacket.firstRoute; i < routedPacket.firstRoute + routedPacket.routeCount; ++i)
+            if (s_Enet.peer_send(routes[i].peer, routes[i].channel, packet) == 0)
+                sent = true;
+        // ENet owns a packet once one peer queued it.
+        if (!sent)
+            s_Enet.packet_destroy(packet);
+    }
+    routed.clear();
+    routes.clear();
 }
 
 void PeerState::SendHello(Connection& connection)
@@ -530,7 +637,7 @@ void PeerState::HandleControl(Connection& connection, const unsigned char* data,
     uint8_t kind = 0;
     if (!in.Read(kind))
         return;
-    std::lock_guard<std::mutex> guard(lock);
+    LockGuard guard(lock);
     if (kind == kHello && connection.incoming && connection.state == Connection::kAwaitingHello)
     {
         uint8_t version = 0;
@@ -591,7 +698,7 @@ void PeerState::HandleEvent(ENetEvent& event)
         {
             if (connection != nullptr)
             {
-                std::lock_guard<std::mutex> guard(lock);
+                LockGuard guard(lock);
                 connection->state = Connection::kAwaitingWelcome;
                 SendHello(*connection);
                 return;
@@ -603,7 +710,7 @@ void PeerState::HandleEvent(ENetEvent& event)
             accepted->state = Connection::kAwaitingHello;
             accepted->deadline = GetTime() + kHelloTime;
             event.peer->data = accepted;
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard guard(lock);
             connections.push_back(accepted);
             return;
         }
@@ -626,7 +733,14 @@ void PeerState::HandleEvent(ENetEvent& event)
                 s_Enet.packet_destroy(event.packet);
                 return;
             }
-            Packet* packet = WrapPacket(event.packet, connection->address, connection->guid);
+            Packet* packet = nullptr;
+            if (event.packet->dataLength <= kCopiedPacketSize)
+            {
+                packet = MakePacket(event.packet->data, event.packet->dataLength, connection->address, connection->guid);
+                s_Enet.packet_destroy(event.packet);
+            }
+            else
+                packet = WrapPacket(event.packet, connection->address, connection->guid);
             if (state == Connection::kConnected)
                 Emit(packet);
             else if (connection->held.size() < kMaximumHeldPackets)
@@ -639,7 +753,7 @@ void PeerState::HandleEvent(ENetEvent& event)
         {
             if (connection == nullptr)
                 return;
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard guard(lock);
             int identifier = -1;
             switch (connection->state)
             {
@@ -668,7 +782,7 @@ void PeerState::HandleEvent(ENetEvent& event)
 void PeerState::CheckDeadlines()
 {
     const RakNetTime now = GetTime();
-    std::lock_guard<std::mutex> guard(lock);
+    LockGuard guard(lock);
     for (size_t i = 0; i < connections.size();)
     {
         Connection* c = connections[i];
@@ -716,7 +830,7 @@ int PeerState::Intercept(ENetHost* from)
         bool answer = true;
         if (datagram[7] != 0)
         {
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard guard(lock);
             answer = CountLocked(true) < maxIncoming;
         }
         if (answer)
@@ -727,7 +841,7 @@ int PeerState::Intercept(ENetHost* from)
         unsigned char pong[1 + sizeof(RakNetTime)];
         pong[0] = kPong;
         std::memcpy(pong + 1, &time, sizeof(time));
-        std::lock_guard<std::mutex> guard(lock);
+        LockGuard guard(lock);
         Emit(MakePacket(pong, sizeof(pong), sender, kUnassignedPeerGUID));
     }
     return 1;
@@ -789,19 +903,15 @@ void RakPeer::Shutdown(unsigned blockDuration, unsigned char, PacketPriority)
     if (!s.active.load())
         return;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        LockGuard guard(s.lock);
         s.quit = true;
     }
     s.Wake();
     s.thread.join();
     // The thread is gone: the host is this thread's now.
     t_ServicingPeer = &s;
-    for (Command& command : s.commands)
-    {
-        if (command.kind == Command::kSend)
-            s_Enet.packet_destroy(command.packet);
-    }
     s.commands.clear();
+    s.commandBytes.clear();
     if (blockDuration > 0)
     {
         size_t waiting = 0;
@@ -837,7 +947,7 @@ void RakPeer::Shutdown(unsigned blockDuration, unsigned char, PacketPriority)
     }
     t_ServicingPeer = nullptr;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        LockGuard guard(s.lock);
         while (!s.connections.empty())
         {
             if (s.connections.back()->peer != nullptr)
@@ -871,13 +981,13 @@ bool RakPeer::IsActive() const
 
 void RakPeer::SetMaximumIncomingConnections(unsigned short count)
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     m_State->maxIncoming = count;
 }
 
 unsigned short RakPeer::GetMaximumIncomingConnections() const
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     return m_State->maxIncoming;
 }
 
@@ -889,7 +999,7 @@ bool RakPeer::Connect(const char* host, unsigned short remotePort, const char* p
     if (!s.active.load() || host == nullptr || !target.SetBinaryAddress(host))
         return false;
     target.port = remotePort;
-    std::lock_guard<std::mutex> guard(s.lock);
+    LockGuard guard(s.lock);
     if (Connection* existing = s.FindLocked(target); existing != nullptr && existing->state != Connection::kClosing)
     {
         s.PushLocked(MakeIdentifierPacket(kAlreadyConnected, existing->address, existing->guid));
@@ -912,7 +1022,7 @@ bool RakPeer::Connect(const char* host, unsigned short remotePort, const char* p
 
 bool RakPeer::IsConnected(SystemAddress address, bool includeInProgress, bool includeDisconnecting) const
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     const Connection* c = m_State->FindLocked(address);
     if (c == nullptr)
         return false;
@@ -929,7 +1039,7 @@ void RakPeer::CloseConnection(SystemAddress target, bool sendDisconnectionNotifi
     PeerState& s = *m_State;
     if (!s.active.load())
         return;
-    std::lock_guard<std::mutex> guard(s.lock);
+    LockGuard guard(s.lock);
     Connection* connection = s.FindLocked(target);
     if (connection == nullptr)
         return;
@@ -972,7 +1082,7 @@ bool RakPeer::Send(const char* data, int length, PacketPriority, PacketReliabili
         case PacketReliability::kReliableOrdered:
         case PacketReliability::kReliableSequenced: flags = ENET_PACKET_FLAG_RELIABLE; break;
     }
-    std::lock_guard<std::mutex> guard(s.lock);
+    LockGuard guard(s.lock);
     bool any = false;
     for (const Connection* c : s.connections)
     {
@@ -984,18 +1094,17 @@ bool RakPeer::Send(const char* data, int length, PacketPriority, PacketReliabili
     }
     if (!any)
         return false;
-    ENetPacket* packet = s_Enet.packet_create(data, static_cast<size_t>(length), flags);
-    if (packet == nullptr)
-        return false;
     Command command;
     command.kind = Command::kSend;
     command.address = address;
     command.broadcast = broadcast;
     command.channel = channel;
-    command.packet = packet;
-    // Sends wait for the thread's next turn (at most its sleep time), so that a burst of them
-    // leaves in full datagrams rather than one datagram each.
+    command.dataOffset = s.commandBytes.size();
+    command.dataLength = static_cast<size_t>(length);
+    command.flags = flags;
+    s.commandBytes.insert(s.commandBytes.end(), data, data + length);
     s.commands.push_back(command);
+    s.WakeLocked();
     return true;
 }
 
@@ -1098,7 +1207,7 @@ Packet* RakPeer::ReceiveIgnoreRPC()
     PeerState& s = *m_State;
     if (s.taken.empty())
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        LockGuard guard(s.lock);
         s.taken.swap(s.incoming);
     }
     if (s.taken.empty())
@@ -1110,7 +1219,7 @@ Packet* RakPeer::ReceiveIgnoreRPC()
 
 void RakPeer::SetIncomingPassword(const char* passwordData, int passwordDataLength)
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     if (passwordData == nullptr || passwordDataLength <= 0)
         m_State->password.clear();
     else
@@ -1119,14 +1228,14 @@ void RakPeer::SetIncomingPassword(const char* passwordData, int passwordDataLeng
 
 std::string RakPeer::GetIncomingPassword() const
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     return m_State->password;
 }
 
 void RakPeer::SetTimeoutTime(RakNetTime timeMs, SystemAddress target)
 {
     PeerState& s = *m_State;
-    std::lock_guard<std::mutex> guard(s.lock);
+    LockGuard guard(s.lock);
     if (target == kUnassignedSystemAddress)
         s.timeoutMs = timeMs;
     if (!s.active.load())
@@ -1141,7 +1250,7 @@ void RakPeer::SetTimeoutTime(RakNetTime timeMs, SystemAddress target)
 
 unsigned short RakPeer::NumberOfConnections() const
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     return static_cast<unsigned short>(m_State->CountLocked(false));
 }
 
@@ -1157,7 +1266,7 @@ SystemAddress RakPeer::GetInternalID(SystemAddress) const
 
 SystemAddress RakPeer::GetExternalID(SystemAddress target) const
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     for (const Connection* c : m_State->connections)
     {
         if (c->state == Connection::kConnected && (target == kUnassignedSystemAddress || c->address == target))
@@ -1170,7 +1279,7 @@ PeerGUID RakPeer::GetGuidFromSystemAddress(SystemAddress address) const
 {
     if (address == kUnassignedSystemAddress)
         return GetMyGUID();
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     const Connection* c = m_State->FindLocked(address);
     return c != nullptr ? c->guid : kUnassignedPeerGUID;
 }
@@ -1204,7 +1313,7 @@ bool RakPeer::Ping(const char* host, unsigned short remotePort, bool onlyReplyOn
     if (!s.active.load() || host == nullptr || !target.SetBinaryAddress(host))
         return false;
     target.port = remotePort;
-    std::lock_guard<std::mutex> guard(s.lock);
+    LockGuard guard(s.lock);
     Command command;
     command.kind = Command::kPing;
     command.address = target;

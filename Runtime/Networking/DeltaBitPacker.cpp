@@ -90,8 +90,11 @@ void DeltaBitPacker::AppendNumber(T value)
     }
     else
         word = static_cast<uint64_t>(value);
+    const size_t at = m_NewState->size();
+    m_NewState->resize(at + sizeof(T));
+    uint8_t* out = m_NewState->data() + at;
     for (size_t i = 0; i < sizeof(T); ++i)
-        m_NewState->push_back(static_cast<uint8_t>(word >> (8 * i)));
+        out[i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
 void DeltaBitPacker::AppendString(const std::string& value)
