@@ -142,15 +142,6 @@ void BitStream::AlignWriteToByteBoundary()
     m_BitsUsed = (m_BitsUsed + 7) & ~static_cast<size_t>(7);
 }
 
-bool BitStream::Read(bool& value)
-{
-    unsigned char bit = 0;
-    if (!ReadBits(&bit, 1, true))
-        return false;
-    value = bit != 0;
-    return true;
-}
-
 bool BitStream::ReadBits(unsigned char* output, size_t bitCount, bool alignRight)
 {
     if (bitCount > GetNumberOfUnreadBits())

@@ -48,7 +48,15 @@ public:
     void WriteBits(const unsigned char* input, size_t bitCount, bool rightAlignedBits = true);
     void AlignWriteToByteBoundary();
 
-    bool Read(bool& value);
+    bool Read(bool& value)
+    {
+        // Change bits are most of what delta packing reads.
+        if (m_ReadOffset >= m_BitsUsed)
+            return false;
+        value = ((GetData()[m_ReadOffset >> 3] >> (7 - (m_ReadOffset & 7))) & 1) != 0;
+        ++m_ReadOffset;
+        return true;
+    }
     template<class T>
         requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
     bool Read(T& value)

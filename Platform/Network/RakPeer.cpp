@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -80,6 +81,8 @@ constexpr size_t kMaximumHeldPackets = 1024;
 constexpr RakNetTime kHelloTime = 10000;
 constexpr RakNetTime kDefaultTimeout = 10000;
 constexpr uint8_t kHelloVersion = 1;
+// How long the thread waits for the next send of a burst before it sleeps.
+constexpr std::chrono::microseconds kBurstGap{20};
 // Packets handed to the owner in one go at most, while more arrive.
 constexpr size_t kHandOverBatch = 16;
 
@@ -182,12 +185,22 @@ public:
         }
         mutex.lock();
     }
-    ~LockGuard() { m_Mutex.unlock(); }
+    ~LockGuard()
+    {
+        if (m_Held)
+            m_Mutex.unlock();
+    }
+    void Release()
+    {
+        m_Mutex.unlock();
+        m_Held = false;
+    }
     LockGuard(const LockGuard&) = delete;
     LockGuard& operator=(const LockGuard&) = delete;
 
 private:
     std::mutex& m_Mutex;
+    bool m_Held = true;
 };
 
 // Small packets are copied out in one block, freed with one call on the owner's side; the
@@ -276,6 +289,8 @@ struct PeerState
     std::vector<Connection*> connections;
     std::deque<Packet*> incoming;
     std::vector<Command> commands;
+    // Set with `commands` non-empty; read without the lock.
+    std::atomic<bool> commandsWaiting{false};
     // The data of the queued sends, back to back: the caller makes no transport packet (the
     // thread does, and frees it too).
     std::vector<unsigned char> commandBytes;
@@ -295,6 +310,8 @@ struct PeerState
 
     void Run();
     void ServiceOnce();
+    // Waits a moment for the owner's next command: true when one came.
+    bool AwaitMoreCommands() const;
     void Execute(Command& command);
     // Under `lock`: the connections a send command goes to, kept for SendRouted.
     void RouteSend(Command& command);
@@ -422,7 +439,9 @@ void PeerState::Run()
                 break;
             batch.swap(commands);
             batchBytes.swap(commandBytes);
+            commandsWaiting.store(false, std::memory_order_relaxed);
         }
+        const bool sending = !batch.empty();
         if (!batch.empty())
         {
             {
@@ -455,6 +474,17 @@ void PeerState::Run()
                 break;
             if (!commands.empty())
                 continue;
+        }
+        // While the owner sends a burst, its next send follows within moments: waiting for it
+        // here spares it waking this thread (a system call) for each.
+        if (sending && AwaitMoreCommands())
+            continue;
+        {
+            LockGuard guard(lock);
+            if (quit)
+                break;
+            if (!commands.empty())
+                continue;
             sleeping = true;
         }
         pollfd descriptors[2] = {{host->socket, POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
@@ -473,6 +503,20 @@ void PeerState::Run()
         }
     }
     t_ServicingPeer = nullptr;
+}
+
+bool PeerState::AwaitMoreCommands() const
+{
+    const auto until = std::chrono::steady_clock::now() + kBurstGap;
+    while (!commandsWaiting.load(std::memory_order_relaxed))
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    return true;
 }
 
 void PeerState::ServiceOnce()
@@ -1104,7 +1148,13 @@ bool RakPeer::Send(const char* data, int length, PacketPriority, PacketReliabili
     command.flags = flags;
     s.commandBytes.insert(s.commandBytes.end(), data, data + length);
     s.commands.push_back(command);
-    s.WakeLocked();
+    s.commandsWaiting.store(true, std::memory_order_relaxed);
+    // The thread is woken with the lock free: it may want it at once.
+    const bool wake = s.sleeping;
+    s.sleeping = false;
+    guard.Release();
+    if (wake)
+        s.Wake();
     return true;
 }
 
