@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -61,10 +62,22 @@ public:
         requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
     bool Read(T& value)
     {
-        T read;
-        if (!ReadBits(reinterpret_cast<unsigned char*>(&read), sizeof(T) * 8, true))
+        // Inline: numbers are most of what is read.
+        if (sizeof(T) * 8 > GetNumberOfUnreadBits())
             return false;
-        value = read;
+        const unsigned char* in = GetData() + (m_ReadOffset >> 3);
+        const unsigned shift = static_cast<unsigned>(m_ReadOffset & 7);
+        unsigned char bytes[sizeof(T)];
+        if (shift == 0)
+            std::memcpy(bytes, in, sizeof(T));
+        else
+        {
+            // The value ends inside the byte after its last whole one, which the bits used hold.
+            for (size_t i = 0; i < sizeof(T); ++i)
+                bytes[i] = static_cast<unsigned char>((in[i] << shift) | (in[i + 1] >> (8 - shift)));
+        }
+        std::memcpy(&value, bytes, sizeof(T));
+        m_ReadOffset += sizeof(T) * 8;
         return true;
     }
     bool Read(char* bytes, size_t count) { return ReadBits(reinterpret_cast<unsigned char*>(bytes), count * 8, true); }
