@@ -284,6 +284,8 @@ struct PeerState
     std::atomic<bool> active{false};
     std::atomic<uint64_t> myGuid{0};
 
+    // Whoever holds it uses the transport host and the state marked "a turn only".
+    std::mutex turn;
     // Under `lock`: the connections, the queues, the settings the thread reads.
     mutable std::mutex lock;
     std::vector<Connection*> connections;
@@ -300,7 +302,7 @@ struct PeerState
     unsigned short maxIncoming = 0;
     RakNetTime timeoutMs = kDefaultTimeout;
 
-    // The network thread only: packets made since the last hand-over, handed over in one go.
+    // A turn only: packets made since the last hand-over, handed over in one go.
     std::vector<Packet*> arrived;
     // The owner's thread only: the packets taken over from `incoming` in one go.
     std::deque<Packet*> taken;
@@ -309,6 +311,11 @@ struct PeerState
     std::vector<PluginInterface*> plugins;
 
     void Run();
+    // One turn with the transport: the queued commands, the host's service, the deadlines, the
+    // hand-over of what arrived and the send; true when it sent. Taken by the thread, and by the
+    // owner when it finds nothing waiting, so that a busy owner need not wait for the thread
+    // to be scheduled.
+    bool Turn();
     void ServiceOnce();
     // Waits a moment for the owner's next command: true when one came.
     bool AwaitMoreCommands() const;
@@ -319,7 +326,7 @@ struct PeerState
     // transport's peers.
     void SendRouted();
 
-    // The network thread only: sends whose targets are known, waiting for SendRouted.
+    // A turn only: sends whose targets are known, waiting for SendRouted.
     struct Route
     {
         ENetPeer* peer;
@@ -335,7 +342,7 @@ struct PeerState
     };
     std::vector<Route> routes;
     std::vector<RoutedPacket> routed;
-    // The network thread only: the batch being executed and its data.
+    // A turn only: the batch being executed and its data.
     std::vector<Command> batch;
     std::vector<unsigned char> batchBytes;
     void HandleEvent(ENetEvent& event);
@@ -430,44 +437,18 @@ void PeerState::Run()
 {
     pthread_setname_np(pthread_self(), "Network Peer");
     t_ServicingPeer = this;
-    // The command vectors trade places with the batch's and keep their room.
     for (;;)
     {
+        bool sending = false;
         {
-            LockGuard guard(lock);
-            if (quit)
-                break;
-            batch.swap(commands);
-            batchBytes.swap(commandBytes);
-            commandsWaiting.store(false, std::memory_order_relaxed);
-        }
-        const bool sending = !batch.empty();
-        if (!batch.empty())
-        {
+            LockGuard turnGuard(turn);
             {
                 LockGuard guard(lock);
-                for (Command& command : batch)
-                {
-                    if (command.kind == Command::kSend)
-                        RouteSend(command);
-                    else
-                    {
-                        // Sends queued before another command go first.
-                        SendRouted();
-                        Execute(command);
-                    }
-                }
+                if (quit)
+                    break;
             }
-            // The transport's work for the sends is done with the lock free, so that the owner's
-            // sends meanwhile need not wait for it.
-            SendRouted();
-            batch.clear();
-            batchBytes.clear();
+            sending = Turn();
         }
-        ServiceOnce();
-        CheckDeadlines();
-        FlushArrived();
-        s_Enet.host_flush(host);
         {
             LockGuard guard(lock);
             if (quit)
@@ -503,6 +484,46 @@ void PeerState::Run()
         }
     }
     t_ServicingPeer = nullptr;
+}
+
+// Under `turn`.
+bool PeerState::Turn()
+{
+    // The command vectors trade places with the batch's and keep their room.
+    {
+        LockGuard guard(lock);
+        batch.swap(commands);
+        batchBytes.swap(commandBytes);
+        commandsWaiting.store(false, std::memory_order_relaxed);
+    }
+    const bool sending = !batch.empty();
+    if (sending)
+    {
+        {
+            LockGuard guard(lock);
+            for (Command& command : batch)
+            {
+                if (command.kind == Command::kSend)
+                    RouteSend(command);
+                else
+                {
+                    // Sends queued before another command go first.
+                    SendRouted();
+                    Execute(command);
+                }
+            }
+        }
+        // The transport's work for the sends is done with the lock free, so that the owner's
+        // sends meanwhile need not wait for it.
+        SendRouted();
+        batch.clear();
+        batchBytes.clear();
+    }
+    ServiceOnce();
+    CheckDeadlines();
+    FlushArrived();
+    s_Enet.host_flush(host);
+    return sending;
 }
 
 bool PeerState::AwaitMoreCommands() const
@@ -1257,6 +1278,17 @@ Packet* RakPeer::ReceiveIgnoreRPC()
     PeerState& s = *m_State;
     if (s.taken.empty())
     {
+        LockGuard guard(s.lock);
+        s.taken.swap(s.incoming);
+    }
+    // Nothing waits: the owner takes a turn itself when the thread is not in one.
+    if (s.taken.empty() && s.active.load() && s.turn.try_lock())
+    {
+        PeerState* const servicing = t_ServicingPeer;
+        t_ServicingPeer = &s;
+        s.Turn();
+        t_ServicingPeer = servicing;
+        s.turn.unlock();
         LockGuard guard(s.lock);
         s.taken.swap(s.incoming);
     }
