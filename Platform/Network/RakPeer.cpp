@@ -342,6 +342,8 @@ struct PeerState
     };
     std::vector<Route> routes;
     std::vector<RoutedPacket> routed;
+    // A turn only: the millisecond of the last deadline check.
+    RakNetTime lastDeadlineCheck = 0;
     // A turn only: the batch being executed and its data.
     std::vector<Command> batch;
     std::vector<unsigned char> batchBytes;
@@ -489,30 +491,29 @@ void PeerState::Run()
 // Under `turn`.
 bool PeerState::Turn()
 {
-    // The command vectors trade places with the batch's and keep their room.
+    bool sending = false;
     {
+        // The command vectors trade places with the batch's and keep their room; the lock is
+        // taken once for both steps, the owner sending meanwhile.
         LockGuard guard(lock);
         batch.swap(commands);
         batchBytes.swap(commandBytes);
         commandsWaiting.store(false, std::memory_order_relaxed);
-    }
-    const bool sending = !batch.empty();
-    if (sending)
-    {
+        sending = !batch.empty();
+        for (Command& command : batch)
         {
-            LockGuard guard(lock);
-            for (Command& command : batch)
+            if (command.kind == Command::kSend)
+                RouteSend(command);
+            else
             {
-                if (command.kind == Command::kSend)
-                    RouteSend(command);
-                else
-                {
-                    // Sends queued before another command go first.
-                    SendRouted();
-                    Execute(command);
-                }
+                // Sends queued before another command go first.
+                SendRouted();
+                Execute(command);
             }
         }
+    }
+    if (sending)
+    {
         // The transport's work for the sends is done with the lock free, so that the owner's
         // sends meanwhile need not wait for it.
         SendRouted();
@@ -520,7 +521,12 @@ bool PeerState::Turn()
         batchBytes.clear();
     }
     ServiceOnce();
-    CheckDeadlines();
+    // Deadlines are whole milliseconds: looked at once in each.
+    if (const RakNetTime now = GetTime(); now != lastDeadlineCheck)
+    {
+        lastDeadlineCheck = now;
+        CheckDeadlines();
+    }
     FlushArrived();
     s_Enet.host_flush(host);
     return sending;
@@ -1169,7 +1175,9 @@ bool RakPeer::Send(const char* data, int length, PacketPriority, PacketReliabili
     command.flags = flags;
     s.commandBytes.insert(s.commandBytes.end(), data, data + length);
     s.commands.push_back(command);
-    s.commandsWaiting.store(true, std::memory_order_relaxed);
+    // Written only when it changes: the thread reads it while it waits.
+    if (!s.commandsWaiting.load(std::memory_order_relaxed))
+        s.commandsWaiting.store(true, std::memory_order_relaxed);
     // The thread is woken with the lock free: it may want it at once.
     const bool wake = s.sleeping;
     s.sleeping = false;
