@@ -45,6 +45,46 @@ TEST(NetworkBitStream, APartialFieldWritesItsLowByteWholeThenTheLowBitsOfTheNext
     EXPECT_EQ(back, 0x305);
 }
 
+// A stream keeps its bytes for the next message and grows past its own storage: what was
+// written before a reset, or lies in a borrowed buffer, never shows in what is written after.
+TEST(NetworkBitStream, AReusedOrGrownStreamHoldsOnlyTheBitsWrittenSince)
+{
+    RakNet::BitStream stream;
+    const Bytes ones(300, 0xFF);
+    stream.Write(ones.data(), ones.size());
+    EXPECT_EQ(BytesOf(stream), ones);
+
+    stream.Reset();
+    stream.Write(true);
+    stream.Write(false);
+    stream.Write(true);
+    stream.Write(static_cast<uint16_t>(0x1234));
+    EXPECT_EQ(BytesOf(stream), (Bytes{0xA6, 0x82, 0x40}));
+
+    // One bit, 299 zero bytes across the grown storage, one bit: 2394 bits in 300 bytes.
+    stream.Reset();
+    stream.Write(true);
+    const Bytes zeros(299, 0x00);
+    stream.Write(zeros.data(), zeros.size());
+    stream.Write(true);
+    Bytes expected(300, 0x00);
+    expected[0] = 0x80;
+    expected[299] = 0x40;
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 2394u);
+    EXPECT_EQ(BytesOf(stream), expected);
+    bool first = false;
+    uint32_t word = 1;
+    ASSERT_TRUE(stream.Read(first) && stream.Read(word));
+    EXPECT_TRUE(first);
+    EXPECT_EQ(word, 0u);
+
+    const unsigned char borrowed[] = {0x11, 0x22};
+    RakNet::BitStream in(borrowed, sizeof(borrowed), false);
+    in.Write(static_cast<uint8_t>(0x33));
+    EXPECT_EQ(BytesOf(in), (Bytes{0x11, 0x22, 0x33}));
+    EXPECT_EQ(borrowed[1], 0x22);
+}
+
 TEST(NetworkBitStream, AReadThatLacksBitsFailsAndChangesNothing)
 {
     const unsigned char bytes[] = {0x11, 0x22};
