@@ -294,7 +294,7 @@ struct PeerState
     // Set with `commands` non-empty; read without the lock.
     std::atomic<bool> commandsWaiting{false};
     // The data of the queued sends, back to back: the caller makes no transport packet (the
-    // thread does, and frees it too).
+    // turn does, and the transport frees it there).
     std::vector<unsigned char> commandBytes;
     bool quit = false;
     bool sleeping = false;
@@ -322,8 +322,8 @@ struct PeerState
     void Execute(Command& command);
     // Under `lock`: the connections a send command goes to, kept for SendRouted.
     void RouteSend(Command& command);
-    // Hands the routed packets to the transport; needs no lock, as only this thread touches the
-    // transport's peers.
+    // Hands the routed packets to the transport; needs no lock, as only the turn's holder
+    // touches the transport's peers.
     void SendRouted();
 
     // A turn only: sends whose targets are known, waiting for SendRouted.
