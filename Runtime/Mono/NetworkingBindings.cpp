@@ -256,7 +256,10 @@ ScriptingClass* CommonEngineClass(int& index, const char* name)
             const CommonScriptingClasses::Entry& entry = CommonScriptingClasses::kEntries[i];
             if ((entry.kind == CommonScriptingClasses::kOptionalClass || entry.kind == CommonScriptingClasses::kRequiredClass) &&
                 std::strcmp(entry.namespaze, "PalvoEngine") == 0 && std::strcmp(entry.className, name) == 0)
+            {
                 index = i;
+                break;
+            }
         }
     }
     const CommonScriptingClasses& classes = GetCommonScriptingClasses();
