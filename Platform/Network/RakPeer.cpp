@@ -206,12 +206,51 @@ private:
 // Small packets are copied out in one block, freed with one call on the owner's side; the
 // transport's packet is freed where it was made.
 constexpr size_t kCopiedPacketSize = 2048;
+
+// Arrivals of up to this many bytes are copied into blocks that return to their peer when
+// released, rather than to the allocator (a block freed on another thread than the one that
+// made it costs the allocator dearly); at most kPoolLimit blocks wait for reuse.
+constexpr size_t kPooledBytes = 256;
+constexpr size_t kPoolLimit = 4096;
+
+// Outlives its peer while its blocks are out: the peer and each block out hold a reference.
+struct PacketPool
+{
+    std::mutex lock;
+    std::vector<Packet*> spare;  // under `lock`
+    bool open = true;            // under `lock`: false once the peer is gone
+    std::atomic<size_t> references{1};
+
+    void Release()
+    {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+};
 }  // namespace
 
 void RakPeer::DeallocatePacket(Packet* packet)
 {
     if (packet == nullptr)
         return;
+    if (packet->pool != nullptr)
+    {
+        PacketPool* pool = static_cast<PacketPool*>(packet->pool);
+        packet->~Packet();
+        bool kept = false;
+        {
+            LockGuard guard(pool->lock);
+            if (pool->open && pool->spare.size() < kPoolLimit)
+            {
+                pool->spare.push_back(packet);
+                kept = true;
+            }
+        }
+        if (!kept)
+            std::free(packet);
+        pool->Release();
+        return;
+    }
     if (packet->internal != nullptr)
         s_Enet.packet_destroy(static_cast<ENetPacket*>(packet->internal));
     packet->~Packet();
@@ -304,6 +343,23 @@ struct PeerState
 
     // A turn only: packets made since the last hand-over, handed over in one go.
     std::vector<Packet*> arrived;
+    // The blocks of small arrivals; a turn takes the spare ones in one go into its stash.
+    PacketPool* pool = new PacketPool();
+    std::vector<Packet*> stash;  // a turn only
+    Packet* MakeArrival(const unsigned char* data, size_t length, const SystemAddress& sender, PeerGUID guid);
+    ~PeerState()
+    {
+        {
+            LockGuard guard(pool->lock);
+            pool->open = false;
+            for (Packet* p : pool->spare)
+                std::free(p);
+            pool->spare.clear();
+        }
+        for (Packet* p : stash)
+            std::free(p);
+        pool->Release();
+    }
     // The owner's thread only: the packets taken over from `incoming` in one go.
     std::deque<Packet*> taken;
     std::map<std::string, RemoteProcedure> procedures;
@@ -424,6 +480,40 @@ void PeerState::RemoveLocked(Connection* connection)
     for (Packet* p : connection->held)
         RakPeer::DeallocatePacket(p);
     delete connection;
+}
+
+Packet* PeerState::MakeArrival(const unsigned char* data, size_t length, const SystemAddress& sender, PeerGUID guid)
+{
+    if (length > kPooledBytes)
+        return MakePacket(data, length, sender, guid);
+    if (stash.empty())
+    {
+        LockGuard guard(pool->lock);
+        stash.swap(pool->spare);
+    }
+    Packet* packet = nullptr;
+    if (!stash.empty())
+    {
+        packet = stash.back();
+        stash.pop_back();
+    }
+    else
+    {
+        packet = static_cast<Packet*>(std::malloc(sizeof(Packet) + kPooledBytes));
+        if (packet == nullptr)
+            return nullptr;
+    }
+    new (packet) Packet();
+    packet->data = reinterpret_cast<unsigned char*>(packet + 1);
+    if (length != 0)
+        std::memcpy(packet->data, data, length);
+    packet->length = static_cast<uint32_t>(length);
+    packet->bitSize = static_cast<uint32_t>(length * 8);
+    packet->systemAddress = sender;
+    packet->guid = guid;
+    packet->pool = pool;
+    pool->references.fetch_add(1, std::memory_order_relaxed);
+    return packet;
 }
 
 void PeerState::Wake()
@@ -807,7 +897,7 @@ void PeerState::HandleEvent(ENetEvent& event)
             Packet* packet = nullptr;
             if (event.packet->dataLength <= kCopiedPacketSize)
             {
-                packet = MakePacket(event.packet->data, event.packet->dataLength, connection->address, connection->guid);
+                packet = MakeArrival(event.packet->data, event.packet->dataLength, connection->address, connection->guid);
                 s_Enet.packet_destroy(event.packet);
             }
             else

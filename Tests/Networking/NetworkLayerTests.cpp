@@ -321,6 +321,44 @@ void RecordRemoteCall(RakNet::RPCParameters* parameters)
 }
 }  // namespace
 
+// Packets taken from a peer stay whole after it is gone, small ones (kept for the peer's reuse)
+// and large ones alike, and those released before it went leave nothing behind.
+TEST_F(NetworkLayerTest, PacketsTakenFromAPeerOutliveIt)
+{
+    RakNet::RakPeer* receiver = RakNet::RakNetworkFactory::CreateRakPeer();
+    RakNet::SocketDescriptor descriptor(0, "127.0.0.1");
+    ASSERT_TRUE(receiver->Startup(4, 1, &descriptor, 1));
+    receiver->SetMaximumIncomingConnections(4);
+    RawPeer client;
+    ASSERT_TRUE(client.Start(1, 0));
+    ASSERT_TRUE(client.Peer().Connect("127.0.0.1", receiver->GetInternalID().port, nullptr, 0));
+    Received accepted;
+    ASSERT_TRUE(client.WaitForPacket(RakNet::kConnectionAccepted, accepted));
+    const Bytes large(1000, 0x5A);
+    for (uint8_t i = 0; i < 4; ++i)
+        ASSERT_TRUE(client.SendBytes(Bytes{200, i}, accepted.from));
+    ASSERT_TRUE(client.SendBytes(large, accepted.from));
+    std::vector<RakNet::Packet*> packets;
+    ASSERT_TRUE(palvo_test::WaitFor("the messages", [&] {
+        while (RakNet::Packet* p = receiver->ReceiveIgnoreRPC())
+        {
+            if (p->data[0] == 200 || p->data[0] == 0x5A)
+                packets.push_back(p);
+            else
+                RakNet::RakPeer::DeallocatePacket(p);
+        }
+        return packets.size() == 5;
+    }));
+    RakNet::RakPeer::DeallocatePacket(packets[0]);
+    RakNet::RakPeer::DeallocatePacket(packets[1]);
+    RakNet::RakNetworkFactory::DestroyRakPeer(receiver);
+    EXPECT_EQ(Bytes(packets[2]->data, packets[2]->data + packets[2]->length), (Bytes{200, 2}));
+    EXPECT_EQ(Bytes(packets[3]->data, packets[3]->data + packets[3]->length), (Bytes{200, 3}));
+    EXPECT_EQ(Bytes(packets[4]->data, packets[4]->data + packets[4]->length), large);
+    for (size_t i = 2; i < packets.size(); ++i)
+        RakNet::RakPeer::DeallocatePacket(packets[i]);
+}
+
 TEST_F(NetworkLayerTest, ARemoteCallArrivesAsAPacketAndRunsItsProcedureWhenHandled)
 {
     ASSERT_TRUE(server.Start());
