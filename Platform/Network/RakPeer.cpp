@@ -18,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -362,7 +363,8 @@ struct PeerState
     }
     // The owner's thread only: the packets taken over from `incoming` in one go.
     std::deque<Packet*> taken;
-    std::map<std::string, RemoteProcedure> procedures;
+    // Found by the name's bytes in the packet, without a copy.
+    std::map<std::string, RemoteProcedure, std::less<>> procedures;
     std::string rpcError;
     std::vector<PluginInterface*> plugins;
 
@@ -1339,13 +1341,14 @@ const char* RakPeer::HandleRPCPacket(const unsigned char* data, size_t length, S
     uint8_t identifier = 0, nameLength = 0, hasTimestamp = 0;
     uint64_t timestamp = 0;
     uint32_t bits = 0;
-    std::string name;
+    std::string_view name;
     bool ok = in.Read(identifier) && identifier == kRemoteProcedureCall && in.Read(nameLength) && nameLength != 0 &&
               static_cast<size_t>(nameLength) * 8 <= in.GetNumberOfUnreadBits();
     if (ok)
     {
-        name.assign(nameLength, '\0');
-        in.Read(name.data(), nameLength);
+        // The name's whole bytes start at byte 2.
+        name = std::string_view(reinterpret_cast<const char*>(data) + 2, nameLength);
+        in.IgnoreBytes(nameLength);
         ok = in.Read(hasTimestamp) && in.Read(timestamp) && in.Read(bits) && (static_cast<size_t>(bits) + 7) / 8 * 8 <= in.GetNumberOfUnreadBits();
     }
     if (!ok)
@@ -1356,7 +1359,7 @@ const char* RakPeer::HandleRPCPacket(const unsigned char* data, size_t length, S
     auto found = s.procedures.find(name);
     if (found == s.procedures.end())
     {
-        s.rpcError = "Remote procedure '" + name + "' called by " + sender.ToString() + " is not registered";
+        s.rpcError = "Remote procedure '" + std::string(name) + "' called by " + sender.ToString() + " is not registered";
         return s.rpcError.c_str();
     }
     RPCParameters parameters;
