@@ -102,6 +102,7 @@ void RegisterNetworkingBindings();
 void RegisterGameCenterBindings();
 void RegisterNotificationBindings();
 void RegisterPhysicsBindings();
+void RegisterPhysics2DBindings();
 void RegisterCanvasBindings();
 void RegisterGUIBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
@@ -131,6 +132,7 @@ void RegisterEngineCallList()
     RegisterGameCenterBindings();
     RegisterNotificationBindings();
     RegisterPhysicsBindings();
+    RegisterPhysics2DBindings();
     RegisterCanvasBindings();
     RegisterGUIBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())

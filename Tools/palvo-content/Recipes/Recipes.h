@@ -74,12 +74,19 @@ struct RecipeOptions
     // true: the clips, and "World" gains "Walker" with ScriptTests.AnimatorProbe and its child
     // "Body", the cube in "Sample Material", for the animator's bindings.
     bool animator = false;
+    // true: the clips, and "World" gains "Slider", the cube in "Sample Material" with a legacy
+    // Animation of "Slide" and "Walk" and ScriptTests.AnimationProbe.
+    bool legacyAnimation = false;
     // Above 0: the clips are stored as that version of their class (4 to 6; for fuzzing the
     // conversions of older clips).
     int clipVersion = 0;
     // true: level0's "World" gains "GI Floor" and "GI Wall" in "Sample/Realtime GI", two realtime GI
     // systems of one atlas with their precomputed blocks, and realtime GI on.
     bool realtimeGI = false;
+    // true: the application's bundle: level0 "Menu" and level1 "Target" with the application's
+    // behaviours in place of the sample's scenes, the "Back" input axis and the application's
+    // assemblies and scripts.
+    bool app = false;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -176,7 +183,8 @@ Hash128 ComputeScriptClassHash(const std::string& assembly, const std::string& n
 // A script component of class "Namespace.Class" on the game object, its script referred to in the
 // managers' assets file at scriptPathID; stored at pathID.
 class MonoBehaviour;
-MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID);
+MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID,
+                                  const char* assembly = "ScriptTests.dll");
 // The file's game object of that name, or null.
 Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name);
 // level0's "UIRoot" of layout rectangles (400 x 300 at the origin) with "Panel", "Edge" and "Flip",
@@ -208,6 +216,8 @@ inline constexpr int64_t kSampleAudioFirstPathID = 300;
 // assets file holds at kAnimatorProbeScriptPathID.
 inline constexpr int64_t kSampleAnimationFirstPathID = 400;
 inline constexpr int64_t kAnimatorProbeScriptPathID = 120;
+// With --legacy-animation: the script of ScriptTests.AnimationProbe on "Slider".
+inline constexpr int64_t kAnimationProbeScriptPathID = 123;
 // With ScriptTests.NetProbe: the scripts of "Beacon" and of the prefab "NetBall", and the prefab
 // (root, transform, view, script, child, transform, view) in the managers' assets file, mapped by
 // the network manager from the GUID (1, 0, 0, 2); level0's "Beacon" under "World" at (1, 0.5, 2)
@@ -220,7 +230,7 @@ void AddNetProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t 
 void AddNetBallPrefab(RecipeFile& file, const RecipeOptions& options);
 inline bool BuildsAnimationClips(const RecipeOptions& options)
 {
-    return (options.animationClips || options.animator || options.clipVersion != 0) && options.Allows("AnimationClip");
+    return (options.animationClips || options.animator || options.legacyAnimation || options.clipVersion != 0) && options.Allows("AnimationClip");
 }
 void AddSampleAnimationClips(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
 
@@ -367,6 +377,24 @@ bool WriteRealtimeGIData(const RecipeOptions& options, const std::string& dataFo
 // The script mapper names the sample shaders in "sharedassets0.assets" and the error shader in
 // the built-in resources (through externals of the managers' file).
 void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& options);
+
+// The application's bundle (RecipeOptions::app): its scene paths, its levels, its scripts in the
+// managers' assets file from kAppScriptFirstPathID on, and its cubes' red and blue materials in
+// level0's shared assets.
+extern const char* const kAppFirstScenePath;
+extern const char* const kAppSecondScenePath;
+inline constexpr int64_t kAppScriptFirstPathID = 140;
+inline constexpr int64_t kAppRedMaterialPathID = 230;
+inline constexpr int64_t kAppBlueMaterialPathID = 231;
+RecipeFile BuildAppLevel0(const RecipeOptions& options);
+RecipeFile BuildAppLevel1(const RecipeOptions& options);
+void AddAppScripts(RecipeFile& file);
+size_t AppScriptCount();
+void AddAppMaterials(RecipeFile& file, Shader* colorShader, const RecipeOptions& options);
+inline std::vector<std::string> AppAssemblyNames()
+{
+    return {"PalvoEngine.dll", "PalvoEngine.UI.dll", "TrackingKit.dll", "AppScripts.dll", "ScriptTests.dll"};
+}
 
 // One recipe per file of the bundle.
 RecipeFile BuildGlobalGameManagers(const RecipeOptions& options);
