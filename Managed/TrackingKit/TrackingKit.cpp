@@ -12,7 +12,7 @@ namespace ids = kovra::ids;
 
 namespace
 {
-// How many bytes of the native kit's reason a failed load keeps.
+// How many bytes of the native kit's reason a failed load keeps, its terminating zero included.
 constexpr int32_t kErrorCapacity = 256;
 
 bool Exists(PalvoEngine_Object* o)
@@ -153,7 +153,6 @@ void TrackingKit_TrackingKitBehaviour_StartKit(TrackingKit_TrackingKitBehaviour*
     KovraArray* names = __this->dataSetNames;
     const int32_t nameCount = names != nullptr ? static_cast<int32_t>(names->length) : 0;
     KovraArray* loaded = NewArray(ClassOf(ids::kType_System_Boolean), nameCount);
-    KovraArray* error = NewArray(ClassOf(ids::kType_System_Byte), kErrorCapacity);
     System_String* folder = Concat(PalvoEngine_Application_get_dataPath(MethodOf(ids::kMethod_PalvoEngine_Application_get_dataPath)), Text(ids::kLiteral_KitDataSetFolder));
     for (int32_t i = 0; i < nameCount; ++i)
     {
@@ -161,11 +160,18 @@ void TrackingKit_TrackingKitBehaviour_StartKit(TrackingKit_TrackingKitBehaviour*
         if (name == nullptr)
             continue;
         System_String* path = Concat(Concat(folder, name), Text(ids::kLiteral_KitDataSetEnding));
-        *ElementAddress<uint8_t>(error, 0) = 0;
-        const intptr_t dataset = TrackingKit_NativeKit_DataSetLoad(path, AddressOf(error), kErrorCapacity, MethodOf(ids::kMethod_TrackingKit_NativeKit_DataSetLoad));
+        // The native kit writes its reason over the builder's text, at most that many bytes; the
+        // builder then holds the reason, so each load takes a fresh one.
+        auto* error = As<System_Text_StringBuilder>(NewObject(ids::kType_System_Text_StringBuilder));
+        System_Text_StringBuilder__ctor_0(error, MethodOf(ids::kMethod_System_Text_StringBuilder__ctor_0));
+        for (int32_t c = 0; c + 1 < kErrorCapacity; ++c)
+            System_Text_StringBuilder_Append_Char(error, u' ', MethodOf(ids::kMethod_System_Text_StringBuilder_Append_Char));
+        const intptr_t dataset = TrackingKit_NativeKit_DataSetLoad(path, error, kErrorCapacity, MethodOf(ids::kMethod_TrackingKit_NativeKit_DataSetLoad));
         if (dataset == 0 || tracker == 0)
         {
-            auto* reason = As<System_Object>(NewString(reinterpret_cast<const char*>(ElementAddress<uint8_t>(error, 0))));
+            using ToText = System_String* (*)(void*, const KovraMethodInfo*);
+            auto text = VirtualCall<ToText>(error, ids::kSlot_System_Text_StringBuilder_ToString);
+            auto* reason = As<System_Object>(text.function(text.receiver, text.method));
             PalvoEngine_Debug_LogError_Object(As<System_Object>(Format(ids::kLiteral_KitCannotLoad, As<System_Object>(name), reason)),
                                               MethodOf(ids::kMethod_PalvoEngine_Debug_LogError_Object));
             continue;

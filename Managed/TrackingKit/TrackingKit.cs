@@ -22,7 +22,7 @@ namespace TrackingKit
     internal static class NativeKit
     {
         [DllImport("__Internal", EntryPoint = "tk_dataset_load")]
-        public static extern IntPtr DataSetLoad(string path, IntPtr error, int capacity);
+        public static extern IntPtr DataSetLoad(string path, System.Text.StringBuilder error, int capacity);
         [DllImport("__Internal", EntryPoint = "tk_dataset_release")]
         public static extern void DataSetRelease(IntPtr dataset);
         [DllImport("__Internal", EntryPoint = "tk_tracker_create")]

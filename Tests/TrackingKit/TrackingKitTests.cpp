@@ -489,8 +489,8 @@ TEST_F(TrackingKitTest, AMissingOrCorruptDataSetIsSaidOnceAndItsTargetsStayNotFo
     auto* a = MakeTarget("Missing", "Poster");
     auto* b = MakeTarget("Broken", "Poster");
     Update(kit);
-    EXPECT_EQ(LinesWith("TrackingKit: cannot load data set 'Missing' ("), 1);
-    EXPECT_EQ(LinesWith("TrackingKit: cannot load data set 'Broken' ("), 1);
+    EXPECT_EQ(LinesWith("TrackingKit: cannot load data set 'Missing' (no such file)"), 1);
+    EXPECT_EQ(LinesWith("TrackingKit: cannot load data set 'Broken' (truncated: "), 1);
     EXPECT_EQ(LinesWith("has no target"), 0);
     std::vector<uint8_t> frame(8 * 8 * 4, 128);
     for (int i = 0; i < 3; ++i)
