@@ -13,6 +13,8 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Layouts.h"
 #include "KovraSet/Methods.h"
+#include "Platform/Application/PlatformImage.h"
+#include "Platform/Capture/PlatformCapture.h"
 #include "Platform/Tracking/TrackingDataSet.h"
 #include "Platform/Tracking/TrackingViewMaker.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -60,6 +62,7 @@ protected:
                  ("kit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder / "StreamingAssets" / "TrackingKit");
+        PalvoCaptureReset();
         DataFolder() = folder.string();
         kovra_add_internal_call("PalvoEngine.Application::get_dataPath", reinterpret_cast<const void*>(&DataPath));
         LoggedLines().clear();
@@ -69,6 +72,8 @@ protected:
         for (auto it = made.rbegin(); it != made.rend(); ++it)
             DestroyObjectImmediate(*it);
         made.clear();
+        // After the kits, which close their devices: back to the default device list.
+        PalvoCaptureReset();
         SetManagerByIndex(kTagManager, nullptr);
         ScriptingHostTest::TearDown();
         fs::remove_all(folder);
@@ -479,6 +484,76 @@ TEST_F(TrackingKitTest, APosterInTheFrameIsDetectedThenTrackedAndPlacedBeforeThe
     EXPECT_NEAR(at.x, 0.4f, 0.4f * 0.01f + 0.004f);
     EXPECT_NEAR(at.y, 1.0f, 0.025f);
     EXPECT_NEAR(at.z, -0.5f, 0.025f);
+}
+
+// The kit's own path: a recording played by the capture layer, each new frame read once in Update.
+TEST_F(TrackingKitTest, TheKitFollowsTheDevicesFramesAndSeesThroughItsIntrinsics)
+{
+    const tk::TargetImage poster = WriteSample();
+    const fs::path recording = folder / "Recording";
+    fs::create_directories(recording);
+    tk::ViewSettings view;
+    view.intrinsics = tk::Intrinsics{554.256, 554.256, 240.0, 320.0};
+    tk::Pose pose;
+    pose.translation[0] = 0.4;
+    pose.translation[2] = 2.5;
+    std::vector<std::vector<uint8_t>> frames;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        frames.push_back(tk::MakeView(view, frame == 0 ? std::vector<tk::ViewTarget>{} : std::vector<tk::ViewTarget>{{&poster, pose}}));
+        PlatformImage image;
+        image.width = 480;
+        image.height = 640;
+        for (uint8_t g : frames.back())
+            image.rgba.insert(image.rgba.end(), {g, g, g, 255});
+        char name[16];
+        std::snprintf(name, sizeof(name), "%04d.png", frame);
+        ASSERT_TRUE(PlatformSavePNG(image, (recording / name).string()));
+    }
+    std::ofstream(recording / "poses.txt") << "554.256 554.256 240 320\n";
+    std::string error;
+    ASSERT_TRUE(PalvoCaptureSelectMode(("frames:" + recording.string()).c_str(), error)) << error;
+
+    Palvo::GameObject* cameraObject = MakeObject("Main Camera");
+    cameraObject->SetTag(kMainCameraTag);
+    AddComponents(*cameraObject, {"Camera"});
+    auto* camera = static_cast<Camera*>(cameraObject->FindComponentOfClass(Camera::kClassID));
+    camera->SetFov(40.0f);
+    auto* kit = MakeKit({"Sample"}, 0);
+    auto* target = MakeTarget("Sample", "Poster");
+    Update(kit);
+    ASSERT_NE(kit->camera, 0);
+    EXPECT_EQ(TrackingKit_TrackableBehaviour_get_Status(target, nullptr), 0) << "no frame yet";
+    const int32_t expected[] = {1, 2, 3};
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        PalvoCaptureDisplayLinkTick();
+        Update(kit);
+        EXPECT_EQ(TrackingKit_TrackableBehaviour_get_Status(target, nullptr), expected[frame]);
+        // The same frame again is not handed twice: a tracked poster would stay 3 either way, a
+        // found one would not go from 2 to 3.
+        if (frame == 1)
+        {
+            Update(kit);
+            EXPECT_EQ(TrackingKit_TrackableBehaviour_get_Status(target, nullptr), 2);
+        }
+    }
+    // 2 atan(640 / (2 * 554.256)) is 60 degrees.
+    EXPECT_NEAR(camera->GetFov(), 60.0f, 1e-3f);
+    // The last frame behind the scene, as it came: (329, 320) from the top is row 319 from the bottom.
+    auto* texture = dynamic_cast<Texture2D*>(Native(kit->background));
+    ASSERT_NE(texture, nullptr);
+    std::vector<ColorRGBA32> pixels(480 * 640);
+    ASSERT_TRUE(texture->GetPixels32(0, pixels.data(), static_cast<int>(pixels.size())));
+    for (const auto& [x, y] : {std::pair{329, 320}, std::pair{150, 320}, std::pair{20, 20}})
+    {
+        const uint8_t grey = frames[2][static_cast<size_t>(y) * 480 + x];
+        const ColorRGBA32& got = pixels[static_cast<size_t>(639 - y) * 480 + x];
+        EXPECT_EQ(got.r, grey) << x << "," << y;
+        EXPECT_EQ(got.g, grey);
+        EXPECT_EQ(got.b, grey);
+    }
 }
 
 // ---- Bad input -----------------------------------------------------------------------------------
