@@ -167,7 +167,7 @@ void TrackingKit_TrackingKitBehaviour_StartKit(TrackingKit_TrackingKitBehaviour*
         for (int32_t c = 0; c + 1 < kErrorCapacity; ++c)
             System_Text_StringBuilder_Append_Char(error, u' ', MethodOf(ids::kMethod_System_Text_StringBuilder_Append_Char));
         const intptr_t dataset = TrackingKit_NativeKit_DataSetLoad(path, error, kErrorCapacity, MethodOf(ids::kMethod_TrackingKit_NativeKit_DataSetLoad));
-        if (dataset == 0 || tracker == 0)
+        if (dataset == 0)
         {
             using ToText = System_String* (*)(void*, const KovraMethodInfo*);
             auto text = VirtualCall<ToText>(error, ids::kSlot_System_Text_StringBuilder_ToString);
@@ -176,9 +176,10 @@ void TrackingKit_TrackingKitBehaviour_StartKit(TrackingKit_TrackingKitBehaviour*
                                               MethodOf(ids::kMethod_PalvoEngine_Debug_LogError_Object));
             continue;
         }
-        TrackingKit_NativeKit_TrackerAddDataSet(tracker, dataset, MethodOf(ids::kMethod_TrackingKit_NativeKit_TrackerAddDataSet));
+        // The tracker keeps the set's targets; the set itself goes.
+        const bool added = tracker != 0 && TrackingKit_NativeKit_TrackerAddDataSet(tracker, dataset, MethodOf(ids::kMethod_TrackingKit_NativeKit_TrackerAddDataSet)) >= 0;
         TrackingKit_NativeKit_DataSetRelease(dataset, MethodOf(ids::kMethod_TrackingKit_NativeKit_DataSetRelease));
-        StoreValue<bool>(loaded, i, true);
+        StoreValue<bool>(loaded, i, added);
     }
 
     KovraArray* trackables = PalvoEngine_Object_FindObjectsOfType_Object(MethodOf(ids::kMethod_PalvoEngine_Object_FindObjectsOfType_TrackableBehaviour));
