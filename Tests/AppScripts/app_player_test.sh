@@ -136,6 +136,15 @@ for api in gles3 gles2; do
   done
 done
 
+# A data set that cannot be read is said once; its poster is never found and the frames go on.
+cp -r "$tmp/app" "$tmp/broken"
+printf 'TKDS' >"$tmp/broken/Data/StreamingAssets/TrackingKit/Sample.tkds"
+"$player" --data "$tmp/broken/Data" --fixed-fps 60 --size 240x320 --scale 2 --frames 300 --camera "frames:$tmp/broken/Recording" --events "$tmp/ar.txt" >"$tmp/out" 2>"$tmp/err"
+rc=$?
+[ "$rc" = 0 ] && [ "$(grep -c "^TrackingKit: cannot load data set 'Sample' (truncated: " "$tmp/out")" = 1 ] &&
+  [ "$(grep 'AppProbe Poster' "$tmp/out")" = "probe: AppProbe Poster status 1 at frame 0" ] && grep -q applicationWillTerminate "$tmp/out" ||
+  fail "a broken data set: exit $rc" "$tmp/out" "$tmp/err"
+
 # The synthetic camera shows no poster: the hint stays, the models stay unseen and its one colour
 # (green 0, red + blue 255) fills the picture behind them.
 picture="$tmp/synthetic.png"
