@@ -112,6 +112,9 @@ void ListScripts(Object& manager, RecipeFile& file, const RecipeOptions& options
         pathIDs.push_back(kProbeAssetScriptPathID);
     if (BuildsAnimationClips(options) && options.Allows(MonoScript::kClassName))
         pathIDs.push_back(kAnimatorProbeScriptPathID);
+    if (BuildsHumProbe(options))
+        for (int64_t pathID : {kHalvingFilterScriptPathID, kHumGeneratorScriptPathID})
+            pathIDs.push_back(pathID);
     if (options.legacyAnimation && BuildsAnimationClips(options) && options.Allows(MonoScript::kClassName))
         pathIDs.push_back(kAnimationProbeScriptPathID);
     if (BuildsNetProbe(options))

@@ -228,6 +228,11 @@ inline constexpr int64_t kNetBeaconScriptPathID = 121;
 inline constexpr int64_t kNetBallScriptPathID = 122;
 inline constexpr int64_t kNetBallPrefabPathID = 130;
 bool BuildsNetProbe(const RecipeOptions& options);
+// With ScriptTests.HumProbe: the script filters ScriptTests.HalvingFilter (on level0's "Listener")
+// and ScriptTests.HumGenerator (on "Hum") in the managers' assets file.
+inline constexpr int64_t kHalvingFilterScriptPathID = 125;
+inline constexpr int64_t kHumGeneratorScriptPathID = 126;
+bool BuildsHumProbe(const RecipeOptions& options);
 void AddNetProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 void AddNetBallPrefab(RecipeFile& file, const RecipeOptions& options);
 inline bool BuildsAnimationClips(const RecipeOptions& options)
