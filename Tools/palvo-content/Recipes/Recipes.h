@@ -87,6 +87,8 @@ struct RecipeOptions
     // behaviours in place of the sample's scenes, the "Back" input axis and the application's
     // assemblies and scripts.
     bool app = false;
+    // true (with app): the build also writes the camera recording "Recording" beside "Data".
+    bool recording = false;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -391,11 +393,12 @@ extern const char* const kAppSecondScenePath;
 inline constexpr int64_t kAppScriptFirstPathID = 140;
 inline constexpr int64_t kAppRedMaterialPathID = 230;
 inline constexpr int64_t kAppBlueMaterialPathID = 231;
+inline constexpr int64_t kAppVideoBackgroundMaterialPathID = 232;
 RecipeFile BuildAppLevel0(const RecipeOptions& options);
 RecipeFile BuildAppLevel1(const RecipeOptions& options);
 void AddAppScripts(RecipeFile& file);
 size_t AppScriptCount();
-void AddAppMaterials(RecipeFile& file, Shader* colorShader, const RecipeOptions& options);
+void AddAppMaterials(RecipeFile& file, Shader* colorShader, Shader* textureShader, const RecipeOptions& options);
 inline std::vector<std::string> AppAssemblyNames()
 {
     return {"PalvoEngine.dll", "PalvoEngine.UI.dll", "TrackingKit.dll", "AppScripts.dll", "ScriptTests.dll"};
@@ -420,6 +423,12 @@ bool WriteAssetBundles(const RecipeOptions& options, const std::string& dataFold
 bool WriteStreamingAssets(const RecipeOptions& options, const std::string& dataFolder);
 // Their paths under "Data", ours to replace whether or not this build writes them.
 extern const char* const kStreamingAssetFiles[2];
+// The application's tracking data set "StreamingAssets/TrackingKit/Sample.tkds" (target "Poster")
+// and the poster's picture beside it, under "Data"; their paths, ours to replace.
+bool WriteAppTrackingAssets(const RecipeOptions& options, const std::string& dataFolder);
+extern const char* const kAppTrackingFiles[2];
+// The camera recording of the poster (--recording): 0000.png ... 0119.png and poses.txt.
+bool WriteAppRecording(const std::string& folder);
 // "Bundles/scenes": a bundle of streamed scenes holding the level kBundleSceneName.
 extern const char* const kSceneBundlePath;
 extern const char* const kBundleSceneName;
