@@ -103,6 +103,7 @@ void RegisterGameCenterBindings();
 void RegisterNotificationBindings();
 void RegisterPhysicsBindings();
 void RegisterCanvasBindings();
+void RegisterTextBindings();
 void RegisterGUIBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
@@ -132,6 +133,7 @@ void RegisterEngineCallList()
     RegisterNotificationBindings();
     RegisterPhysicsBindings();
     RegisterCanvasBindings();
+    RegisterTextBindings();
     RegisterGUIBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
