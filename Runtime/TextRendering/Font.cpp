@@ -277,6 +277,12 @@ void Font::FileCharacter(const CharacterInfo& info)
     m_CharacterCache.insert(it, info);
 }
 
+const CharacterInfo* Font::LookUpCharacterSlow(int32_t code, int32_t size, int32_t style) const
+{
+    NormalizeRequest(size, style);
+    return FindCharacter(static_cast<uint32_t>(ConvertCharacter(code)), size, style);
+}
+
 bool Font::GetCharacterInfo(int32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv, bool& flipped) const
 {
     NormalizeRequest(size, style);

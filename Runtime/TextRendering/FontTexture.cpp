@@ -317,16 +317,18 @@ bool Font::RequestCharacters(const uint16_t* characters, int32_t count, int32_t 
     }
     if (characters == nullptr || count < 0)
         count = 0;
-    std::vector<int32_t> codes(characters, characters + count);
+    // The text itself until a rebuild adds the characters of this frame (CollectCharactersUsedThisFrame).
+    std::vector<int32_t> codes;
     std::vector<int32_t> sizes, styles;
     bool haveOverrides = false;
+    const int32_t frame = CurrentFontFrame();
     for (;;)
     {
         FormatStack stack(ColorRGBA32(255, 255, 255, 255), size, style);
         size_t nextChange = 0;
         int32_t largest = 0;
         bool failed = false;
-        const int32_t total = static_cast<int32_t>(codes.size());
+        const int32_t total = haveOverrides ? static_cast<int32_t>(codes.size()) : count;
         for (int32_t e = 0;;)
         {
             while (nextChange < formatChanges.size() && formatChanges[nextChange].position <= e)
@@ -350,9 +352,9 @@ bool Font::RequestCharacters(const uint16_t* characters, int32_t count, int32_t 
             if (s > kMaxFontSize)
                 s = kMaxFontSize;
             largest = std::max(largest, s);
-            const int32_t code = codes[static_cast<size_t>(e)];
+            const int32_t code = haveOverrides ? codes[static_cast<size_t>(e)] : characters[e];
             ++e;
-            if (code < 32 || TouchCharacter(code, s, st))
+            if (code < 32 || TouchCharacterInFrame(code, s, st, frame))
                 continue;
             if (AddCharacterToTexture(code, s, st, renderScale))
                 continue;

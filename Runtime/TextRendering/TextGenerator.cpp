@@ -63,11 +63,12 @@ bool NativeTextGenerator::Populate(const char* text, const TextGenerationSetting
     int32_t upper = PixelSize(static_cast<double>(std::max(settings.minSize, settings.maxSize)) * scale);
     const int32_t start = bestFit ? std::min(std::max(size, lower), upper) : size;
 
-    std::vector<TextVertex> buffer;
+    // The layout writes into the generator's own list, whose room stays from one populate to the next.
+    std::vector<TextVertex>& buffer = vertices;
     int32_t cur = start;
     for (;;)
     {
-        buffer.assign(4 * (static_cast<size_t>(length) + 1), DefaultTextVertex());
+        ResizeDefaultVertices(buffer, 4 * (static_cast<size_t>(length) + 1));
         TextLayout layout(utf16.text, length, font, buffer.data(), buffer.size());
         layout.color = ToTextColor(settings.color);
         layout.fontSize = start;
@@ -131,7 +132,6 @@ bool NativeTextGenerator::Populate(const char* text, const TextGenerationSetting
         for (TextLineInfo& line : lines)
             line.topY = -(line.topY + oy);
         buffer.resize(written);
-        vertices.swap(buffer);
         vertexCount = static_cast<int32_t>(written);
         valid = true;
         return true;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -22,6 +26,25 @@ TextVertex DefaultTextVertex()
     return v;
 }
 
+void FillDefaultVertices(std::vector<TextVertex>& vertices, size_t count)
+{
+    static const TextVertex kDefault = DefaultTextVertex();
+    vertices.resize(count);
+    TextVertex* v = vertices.data();
+    for (size_t k = 0; k < count; ++k)
+        std::memcpy(v + k, &kDefault, sizeof(TextVertex));
+}
+
+void ResizeDefaultVertices(std::vector<TextVertex>& vertices, size_t count)
+{
+    static const TextVertex kDefault = DefaultTextVertex();
+    const size_t kept = std::min(vertices.size(), count);
+    vertices.resize(count);
+    TextVertex* v = vertices.data();
+    for (size_t k = kept; k < count; ++k)
+        std::memcpy(v + k, &kDefault, sizeof(TextVertex));
+}
+
 TextLayout::TextLayout(const uint16_t* text, int32_t length, TextRenderingPrivate::Font& font, TextVertex* vertices, size_t vertexCount)
     : m_Text(text),
       m_Length(text != nullptr && length > 0 ? length : 0),
@@ -32,12 +55,48 @@ TextLayout::TextLayout(const uint16_t* text, int32_t length, TextRenderingPrivat
 {
 }
 
+namespace
+{
+// floor without a library call; values of 2^23 and more (and NaN) are whole already.
+[[gnu::always_inline]] inline float Floor(float v)
+{
+    if (!(v > -8388608.0f && v < 8388608.0f))
+        return v;
+    const float t = static_cast<float>(static_cast<int32_t>(v));
+    return t > v ? t - 1.0f : t;
+}
+}  // namespace
+
 // Rounded to the nearest grid line (halves upward), so that negative edges stay whole.
-float TextLayout::Snap(float v) const
+[[gnu::always_inline]] inline float TextLayout::Snap(float v) const
 {
     if (!pixelSnapping)
         return v;
-    return std::floor(v * pixelsPerUnit + 0.5f) / pixelsPerUnit;
+    if (pixelsPerUnit == 1.0f)
+        return Floor(v + 0.5f);
+    return Floor(v * pixelsPerUnit + 0.5f) / pixelsPerUnit;
+}
+
+// Snap of four values at once (the edges of a glyph's quad).
+void TextLayout::Snap4(float v[4]) const
+{
+    if (!pixelSnapping)
+        return;
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(pixelsPerUnit);
+    const __m128 x = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(v), scale), _mm_set1_ps(0.5f));
+    // Lanes of 2^23 and more (and NaN) are whole already and stay as they are.
+    const __m128 small = _mm_cmplt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), x), _mm_set1_ps(8388608.0f));
+    __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+    t = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
+    __m128 r = _mm_or_ps(_mm_and_ps(small, t), _mm_andnot_ps(small, x));
+    if (pixelsPerUnit != 1.0f)
+        r = _mm_div_ps(r, scale);
+    _mm_storeu_ps(v, r);
+#else
+    for (int k = 0; k < 4; ++k)
+        v[k] = Snap(v[k]);
+#endif
 }
 
 int32_t TextLayout::LayoutFontSize() const
@@ -107,6 +166,9 @@ bool TextLayout::Prepare()
     m_CursorX = m_CursorY = 0.0f;
     m_Previous = -1;
     m_NextChange = 0;
+    m_LineHeightSize = m_LayoutSize;
+    m_TopLineHeight = m_DefaultLineHeight;
+    m_SpaceAdvance = -1.0f;
 
     const size_t room = m_VertexCount >= 4 ? (m_VertexCount - 4) / 4 : 0;
     maxChars = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(m_Length), room));
@@ -121,11 +183,14 @@ bool TextLayout::Prepare()
     lines.clear();
     for (std::vector<uint16_t>& list : indexLists)
         list.clear();
+    for (size_t& count : m_IndexCounts)
+        count = 0;
     writtenVertexCount = 0;
     fits = Snap(m_DefaultLineHeight) <= heightLimit;
     return true;
 }
 
+// Its colour and texture coordinate are the default vertex's, so that a reused buffer needs no refill.
 void TextLayout::EmptyQuad(int32_t i, float x0, float x1)
 {
     TextVertex* q = Quad(i);
@@ -133,19 +198,34 @@ void TextLayout::EmptyQuad(int32_t i, float x0, float x1)
     q[1].position = Vector3f(x1, m_CursorY, 0.0f);
     q[2].position = Vector3f(x1, m_CursorY, 0.0f);
     q[3].position = Vector3f(x0, m_CursorY, 0.0f);
+    for (int k = 0; k < 4; ++k)
+    {
+        q[k].color = ColorRGBA32(255, 255, 255, 255);
+        q[k].uv0 = Vector2f(0.0f, 0.0f);
+    }
     writtenVertexCount = 4 * static_cast<size_t>(i) + 4;
 }
 
-void TextLayout::WriteQuadIndices(int32_t i, int32_t material)
+[[gnu::always_inline]] inline void TextLayout::WriteQuadIndices(int32_t i, int32_t material)
 {
     const uint16_t base = static_cast<uint16_t>(4 * i);
     std::vector<uint16_t>& list = indexLists[material];
-    const uint16_t order[6] = {static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2), base,
-                               static_cast<uint16_t>(base + 2), static_cast<uint16_t>(base + 3), base};
-    list.insert(list.end(), order, order + 6);
+    size_t& count = m_IndexCounts[material];
+    // Six per character at most: sized once, trimmed when the run ends.
+    if (list.size() < count + 6)
+        list.resize(std::max<size_t>(6 * (static_cast<size_t>(maxChars) + 1), count + 6));
+    uint16_t* out = list.data() + count;
+    out[0] = static_cast<uint16_t>(base + 1);
+    out[1] = static_cast<uint16_t>(base + 2);
+    out[2] = base;
+    out[3] = static_cast<uint16_t>(base + 2);
+    out[4] = static_cast<uint16_t>(base + 3);
+    out[5] = base;
+    count += 6;
 }
 
-void TextLayout::ApplyFormatChanges(int32_t& i)
+// Answers the index after the tags applied here (past maxChars when a wrap ended the run).
+int32_t TextLayout::ApplyFormatChanges(int32_t i)
 {
     while (m_NextChange < m_FormatChanges.size() && m_FormatChanges[m_NextChange].position <= i)
     {
@@ -188,8 +268,7 @@ void TextLayout::ApplyFormatChanges(int32_t& i)
             }
             if (widthLimit > 0.0f && m_CursorX + w > widthLimit && !Wrap(i))
             {
-                i = maxChars + 1;
-                return;
+                return maxChars + 1;
             }
             m_CursorX += w;
             m_LineWidth += w;
@@ -206,21 +285,37 @@ void TextLayout::ApplyFormatChanges(int32_t& i)
         }
     }
     if (i <= maxChars)
-        characterLineHeights[i] = m_Font.GetLineHeight(m_Stack.Top().size);
+    {
+        if (m_Stack.Top().size != m_LineHeightSize)
+        {
+            m_LineHeightSize = m_Stack.Top().size;
+            m_TopLineHeight = m_Font.GetLineHeight(m_LineHeightSize);
+        }
+        characterLineHeights[i] = m_TopLineHeight;
+    }
+    return i;
 }
 
 bool TextLayout::GlyphStep(int32_t i, uint16_t code)
 {
     const FormatState& top = m_Stack.Top();
+    const CharacterInfo* info = m_Font.LookUpCharacter(code, top.size, top.style);
     Rectf vert, uv;
     bool flipped = false;
-    m_Font.GetCharacterInfo(code, top.size, top.style, vert, uv, flipped);
-    const float advance = Snap(m_Font.GetAdvance(code, top.size, top.style));
+    float advance = 0.0f;
+    if (info != nullptr)
+    {
+        vert = info->vert;
+        uv = info->uv;
+        flipped = info->flipped;
+        advance = Snap(info->advance * m_Font.m_Tracking);
+    }
     characterWidths[i] = advance;
     if (vert.width == 0.0f)
         vert.width = advance;
-    const float left = Snap(vert.x), right = Snap(vert.x + vert.width);
-    const float topY = Snap(-vert.y), bottomY = Snap(-(vert.y + vert.height));
+    float edges[4] = {vert.x, vert.x + vert.width, -vert.y, -(vert.y + vert.height)};
+    Snap4(edges);
+    const float left = edges[0], right = edges[1], topY = edges[2], bottomY = edges[3];
 
     if (m_Previous >= 0 && !m_Font.m_KerningValues.empty())
     {
@@ -272,7 +367,14 @@ bool TextLayout::GlyphStep(int32_t i, uint16_t code)
 void TextLayout::SpaceStep(int32_t i)
 {
     const FormatState& top = m_Stack.Top();
-    const float advance = Snap(m_Font.GetAdvance(' ', top.size, top.style));
+    // The space's advance, looked up again only when the size or style changed.
+    if (top.size != m_SpaceSize || top.style != m_SpaceStyle || m_SpaceAdvance < 0.0f)
+    {
+        m_SpaceSize = top.size;
+        m_SpaceStyle = top.style;
+        m_SpaceAdvance = Snap(m_Font.GetAdvance(' ', top.size, top.style));
+    }
+    const float advance = m_SpaceAdvance;
     EmptyQuad(i, m_CursorX, m_CursorX + advance);
     characterWidths[i] = advance;
     if (m_SpaceCount == 0)
@@ -323,6 +425,8 @@ void TextLayout::AlignLine(int32_t first, int32_t last, int32_t end)
         case 2: offset = Snap(-right); break;
         default: return;
     }
+    if (offset == 0.0f)
+        return;
     for (int32_t k = first; k <= end; ++k)
     {
         TextVertex* q = Quad(k);
@@ -426,12 +530,23 @@ bool TextLayout::Wrap(int32_t i)
 
 bool TextLayout::Run()
 {
+    const bool result = RunCharacters();
+    for (int m = 0; m < kTextMaterialCount; ++m)
+        indexLists[m].resize(m_IndexCounts[m]);
+    return result;
+}
+
+bool TextLayout::RunCharacters()
+{
     // A buffer without room for every quad (or a layout never prepared) writes nothing.
     if (m_VertexCount < 4 * (static_cast<size_t>(maxChars) + 1) || characterPositions.size() != static_cast<size_t>(maxChars) + 1)
         return false;
     for (int32_t i = 0; i <= maxChars; ++i)
     {
-        ApplyFormatChanges(i);
+        if (m_NextChange < m_FormatChanges.size() && m_FormatChanges[m_NextChange].position <= i)
+            i = ApplyFormatChanges(i);
+        else
+            characterLineHeights[i] = m_TopLineHeight;
         if (i > maxChars)
             return false;
         bool lineAccepted = true;

@@ -33,6 +33,12 @@ struct TextVertex
 };
 static_assert(sizeof(TextVertex) == 60, "a text vertex is 60 bytes");
 TextVertex DefaultTextVertex();
+// Sets the list to `count` default vertices (a plain copy per vertex: the value built per element
+// cost more than the layout).
+void FillDefaultVertices(std::vector<TextVertex>& vertices, size_t count);
+// The same for a list the layout filled before: a layout writes the position, colour and first
+// texture coordinate of every quad it writes and nothing else, so only added vertices need filling.
+void ResizeDefaultVertices(std::vector<TextVertex>& vertices, size_t count);
 
 struct TextLineInfo
 {
@@ -86,9 +92,11 @@ public:
     const std::vector<FormatChange>& GetFormatChanges() const { return m_FormatChanges; }
 
 private:
-    float Snap(float v) const;
+    [[gnu::always_inline]] float Snap(float v) const;
+    void Snap4(float v[4]) const;
+    bool RunCharacters();
     int32_t LayoutFontSize() const;
-    void ApplyFormatChanges(int32_t& i);
+    int32_t ApplyFormatChanges(int32_t i);
     bool GlyphStep(int32_t i, uint16_t code);
     void SpaceStep(int32_t i);
     bool TabStep(int32_t i);
@@ -99,7 +107,7 @@ private:
     void MoveQuadsY(int32_t first, int32_t last, float dy);
     TextVertex* Quad(int32_t i) { return m_Vertices + 4 * static_cast<size_t>(i); }
     void EmptyQuad(int32_t i, float x0, float x1);
-    void WriteQuadIndices(int32_t i, int32_t material);
+    [[gnu::always_inline]] void WriteQuadIndices(int32_t i, int32_t material);
     int32_t TopMaterial() const;
 
     const uint16_t* m_Text;
@@ -119,5 +127,10 @@ private:
     int32_t m_SpaceCount = 0;
     float m_LineWidth = 0.0f, m_MaxLineWidth = 0.0f;
     float m_CurrentLineHeight = 0.0f, m_DefaultLineHeight = 0.0f, m_ExtraLineSpacing = 0.0f;
+    size_t m_IndexCounts[kTextMaterialCount] = {};
+    int32_t m_SpaceSize = 0, m_SpaceStyle = 0;
+    float m_SpaceAdvance = -1.0f;
+    int32_t m_LineHeightSize = 0;
+    float m_TopLineHeight = 0.0f;
 };
 }  // namespace TextRendering

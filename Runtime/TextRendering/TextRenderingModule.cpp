@@ -98,7 +98,8 @@ Mesh* TextMeshGenerator::GetMesh() const
 void TextMeshGenerator::Generate(TextRenderingPrivate::Font& font)
 {
     const int32_t length = static_cast<int32_t>(text.size());
-    std::vector<TextVertex> buffer(4 * (text.size() + 1), DefaultTextVertex());
+    std::vector<TextVertex> buffer;
+    FillDefaultVertices(buffer, 4 * (text.size() + 1));
     TextLayout layout(text.data(), length, font, buffer.data(), buffer.size());
     layout.color = color;
     layout.fontSize = fontSize;

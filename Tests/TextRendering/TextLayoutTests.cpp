@@ -205,6 +205,13 @@ TEST_F(TextLayoutTest, MaterialIndicesOfTheMarkup)
     // The tag's characters take no room.
     EXPECT_EQ(layout->characterPositions[12].x, 0.0f);
     EXPECT_EQ(layout->characterPositions[13].x, 5.0f);
+
+    // A negative index names no list: the first.
+    Lay("<material=-3>I</material>");
+    layout->richText = true;
+    Run();
+    EXPECT_EQ(layout->materialCount, 1);
+    EXPECT_EQ(layout->indexLists[0].size(), 6u);
 }
 
 TEST_F(TextLayoutTest, TabSizeZeroGivesStopsOneApart)
