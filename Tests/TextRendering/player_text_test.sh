@@ -2,7 +2,7 @@
 # The player runs the sample with ScriptTests.TextProbe: at Start the scripts' TextGenerator lays
 # "II" and "<color=#ff0000ff>I</color>I" out at 64 px with the built-in font (DejaVu Sans: 'I'
 # advances 19, its quad x 6-13 and 47 high on a baseline at 4 x 14.8515625 -> 59, lines 74.5 high)
-# in 200 x 100 from the top left, on ES 3.2 and ES 2.0. "Plain" and "Rich" have their top left at
+# in 200 x 100 from the top left, on ES 3.2, ES 2.0 and the Metal layer. "Plain" and "Rich" have their top left at
 # (20, 120) and (120, 120) from the bottom left of the 480 x 640 picture: the stems (glyph column 3)
 # cover rows 532-578 at x 29 and 48 (white) and 129 (red) and 148 (white); x 39 between them and
 # row 525 above them show the background.
@@ -41,4 +41,5 @@ PY
 
 check "ES 3.2" --force-api gles3
 MESA_GLES_VERSION_OVERRIDE=2.0 check "ES 2.0" --force-api gles2
+check "Metal layer" --force-api metal
 exit $fail
