@@ -166,3 +166,28 @@ TEST_F(TextModuleTest, AFontRebuildFlushesTheCache)
     font->OnAfterLoad(0);
     EXPECT_EQ(TextRenderingModule::GetCachedGeneratorCount(), 0u);
 }
+
+TEST_F(TextModuleTest, TabSizeZeroStopsOnePixelApart)
+{
+    const std::vector<uint16_t> units = ModuleUnits("I\tI");
+    TextMeshGenerator* g = Module().GetTextMeshGenerator(units.data(), 3, font, 0, 0, false, true, ColorRGBA32(255, 255, 255, 255), 0.0f, 0.0f, 1.0f,
+                                                         1.0f, 16, 0);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->characterPositions.size(), 4u);
+    EXPECT_EQ(g->characterPositions[2].x, 6.0f);
+    EXPECT_EQ(g->characterPositions[3].x, 11.0f);
+}
+
+TEST_F(TextModuleTest, AFixedFontDropsSizeAndStyleWithAWarningOnce)
+{
+    font = NewFont();
+    LoggedLines().clear();
+    TextMeshGenerator* g = Get("I", ColorRGBA32(255, 255, 255, 255), 0, 20);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->fontSize, 0);
+    EXPECT_EQ(Get("I", ColorRGBA32(255, 255, 255, 255), 0, 30), g);
+    int warnings = 0;
+    for (const LoggedLine& line : LoggedLines())
+        warnings += line.message == "Font size and style overrides are only supported for dynamic fonts." ? 1 : 0;
+    EXPECT_EQ(warnings, 1);
+}
