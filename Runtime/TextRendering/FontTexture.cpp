@@ -322,6 +322,19 @@ bool Font::RequestCharacters(const uint16_t* characters, int32_t count, int32_t 
     std::vector<int32_t> sizes, styles;
     bool haveOverrides = false;
     const int32_t frame = CurrentFontFrame();
+    // Without markup every character is asked at one size and style: while all are in the texture
+    // already, touching them is all there is to do.
+    if (formatChanges.empty())
+    {
+        int32_t s = size == m_FontSize ? 0 : size;
+        if (s > kMaxFontSize)
+            s = kMaxFontSize;
+        int32_t e = 0;
+        while (e < count && (characters[e] < 32 || TouchCharacterInFrame(characters[e], s, style, frame)))
+            ++e;
+        if (e == count)
+            return true;
+    }
     for (;;)
     {
         FormatStack stack(ColorRGBA32(255, 255, 255, 255), size, style);

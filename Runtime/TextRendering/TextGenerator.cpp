@@ -1,6 +1,9 @@
 #include "Runtime/TextRendering/TextGenerator.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Utilities/UTF16String.h"
@@ -48,8 +51,25 @@ bool NativeTextGenerator::Populate(const char* text, const TextGenerationSetting
     if (settings.font == nullptr)
         return false;
     TextRenderingPrivate::Font& font = *settings.font;
-    const UTF16String utf16(text);
-    const int32_t length = utf16.length;
+    // Plain ASCII is widened as it stands; anything else goes through the UTF-8 decoder.
+    const size_t bytes = text != nullptr ? std::strlen(text) : 0;
+    size_t ascii = 0;
+    while (ascii < bytes && static_cast<unsigned char>(text[ascii]) < 0x80)
+        ++ascii;
+    UTF16String decoded;
+    if (ascii == bytes)
+    {
+        m_Units.resize(bytes);
+        for (size_t k = 0; k < bytes; ++k)
+            m_Units[k] = static_cast<uint16_t>(text[k]);
+    }
+    else
+    {
+        decoded = UTF16String(text);
+        m_Units.assign(decoded.text, decoded.text + decoded.length);
+    }
+    const int32_t length = static_cast<int32_t>(std::min<size_t>(m_Units.size(), INT32_MAX / 8));
+    const uint16_t* units = m_Units.data();
 
     int32_t anchor = settings.anchor;
     const int32_t alignment = anchor >= 0 && anchor <= 8 ? anchor % 3 : 0;
@@ -69,7 +89,7 @@ bool NativeTextGenerator::Populate(const char* text, const TextGenerationSetting
     for (;;)
     {
         ResizeDefaultVertices(buffer, 4 * (static_cast<size_t>(length) + 1));
-        TextLayout layout(utf16.text, length, font, buffer.data(), buffer.size());
+        TextLayout layout(units, length, font, buffer.data(), buffer.size());
         layout.color = ToTextColor(settings.color);
         layout.fontSize = start;
         layout.sizeRatio = start != 0 ? static_cast<float>(cur) / static_cast<float>(start) : 1.0f;

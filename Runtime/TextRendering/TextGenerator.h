@@ -64,5 +64,7 @@ public:
 
 private:
     int32_t m_LastLayoutSize = 0;
+    // The text in UTF-16, kept for its room.
+    std::vector<uint16_t> m_Units;
 };
 }  // namespace TextRendering

@@ -120,8 +120,11 @@ private:
     size_t m_NextChange = 0;
     FormatStack m_Stack;
     int32_t m_LayoutSize = 0;
-    float m_CursorX = 0.0f, m_CursorY = 0.0f;
+    // Not side by side: a read of both as one 8-byte word right after the glyph step wrote x alone
+    // cannot be forwarded from the store and stalls.
+    float m_CursorX = 0.0f;
     int32_t m_Previous = -1;
+    float m_CursorY = 0.0f;
     int32_t m_WordStart = 0, m_LastWordEnd = 0, m_LineStart = 0;
     float m_WordStartX = 0.0f, m_WordWidth = 0.0f;
     int32_t m_SpaceCount = 0;
