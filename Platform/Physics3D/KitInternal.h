@@ -526,6 +526,7 @@ public:
                  PxQueryFilterCallback* filterCall) const override;
     bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance, PxSweepCallback& hitCall,
                PxHitFlags hitFlags, const PxQueryFilterData& filterData, PxQueryFilterCallback* filterCall) const override;
+    PxBatchQuery* createBatchQuery(const PxBatchQueryDesc& desc) override;
 
     btDiscreteDynamicsWorld& World() { return *m_World; }
     // A shape or an actor leaves the scene: its touching pairs are reported lost at the next

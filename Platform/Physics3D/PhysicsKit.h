@@ -995,6 +995,52 @@ public:
                          PxHitFlags hitFlags, PxU32 maxHits, PxRaycastHit* rayHits);
 };
 
+// ---------------------------------------------------------------------------------------------
+// Batch queries: rays queued, then cast together into buffers the host owns. The pre-filter
+// shader sees the query's and each shape's query filter data.
+typedef PxQueryHitType::Enum (*PxBatchQueryPreFilterShader)(PxFilterData queryFilterData, PxFilterData objectFilterData,
+                                                           const void* constantBlock, PxU32 constantBlockSize, PxHitFlags& hitFlags);
+
+struct PxRaycastQueryResult
+{
+    PxRaycastHit block;
+    PxRaycastHit* touches = nullptr;
+    PxU32 nbTouches = 0;
+    void* userData = nullptr;
+    PxU8 queryStatus = 0;
+    bool hasBlock = false;
+};
+
+struct PxBatchQueryMemory
+{
+    PxRaycastQueryResult* userRaycastResultBuffer = nullptr;
+    PxRaycastHit* userRaycastTouchBuffer = nullptr;
+    PxU32 raycastTouchBufferSize = 0;
+    PxU32 maxRaycasts = 0;
+};
+
+class PxBatchQueryDesc
+{
+public:
+    explicit PxBatchQueryDesc(PxU32 maxRaycastsPerExecute) { queryMemory.maxRaycasts = maxRaycastsPerExecute; }
+    PxBatchQueryMemory queryMemory;
+    PxBatchQueryPreFilterShader preFilterShader = nullptr;
+};
+
+class PxBatchQuery
+{
+public:
+    virtual void release() = 0;
+    // Queued; a ray beyond the result buffer is dropped with a report.
+    virtual void raycast(const PxVec3& origin, const PxVec3& unitDir, PxReal distance, const PxQueryFilterData& filterData, void* userData = nullptr) = 0;
+    // Casts the queued rays (closest blocking hit each) into the result buffer and empties the queue.
+    virtual void execute() = 0;
+    virtual const PxBatchQueryMemory& getUserMemory() const = 0;
+
+protected:
+    virtual ~PxBatchQuery() {}
+};
+
 class PxPhysics;
 
 class PxScene
@@ -1045,6 +1091,9 @@ public:
     virtual bool sweep(const PxGeometry& geometry, const PxTransform& pose, const PxVec3& unitDir, PxReal distance, PxSweepCallback& hitCall,
                        PxHitFlags hitFlags = PxHitFlag::eDEFAULT, const PxQueryFilterData& filterData = PxQueryFilterData(),
                        PxQueryFilterCallback* filterCall = nullptr) const = 0;
+    // A batch of rays over this scene into the description's buffers; null for a description
+    // without them.
+    virtual PxBatchQuery* createBatchQuery(const PxBatchQueryDesc& desc) = 0;
 
 protected:
     virtual ~PxScene() {}
@@ -1079,6 +1128,322 @@ protected:
 // Null for another version, without the foundation given, or when the test seam refuses.
 PxPhysics* PxCreatePhysics(PxU32 version, PxFoundation& foundation, const PxTolerancesScale& scale,
                            bool trackOutstandingAllocations = false, void* profileZoneManager = nullptr);
+
+// ---------------------------------------------------------------------------------------------
+// Character controllers: upright capsules moved by sweep and slide through a scene. A controller
+// has a kinematic actor of its own (one capsule shape) that other queries and bodies meet.
+struct PxExtendedVec3
+{
+    double x = 0.0, y = 0.0, z = 0.0;
+    PxExtendedVec3() = default;
+    PxExtendedVec3(double ax, double ay, double az) : x(ax), y(ay), z(az) {}
+};
+
+class PxController;
+
+// What a move met: the controller that moved, where (world), the surface normal there, and the
+// direction and length of the move that was asked.
+struct PxControllerHit
+{
+    PxController* controller = nullptr;
+    PxExtendedVec3 worldPos;
+    PxVec3 worldNormal;
+    PxVec3 dir;
+    PxReal length = 0.0f;
+};
+
+struct PxControllerShapeHit : PxControllerHit
+{
+    PxShape* shape = nullptr;
+    PxRigidActor* actor = nullptr;
+    PxU32 triangleIndex = 0xFFFFFFFFu;
+};
+
+struct PxControllersHit : PxControllerHit
+{
+    PxController* other = nullptr;
+};
+
+struct PxControllerObstacleHit : PxControllerHit
+{
+    const void* userData = nullptr;
+};
+
+// Called synchronously from a move, once per hit.
+class PxUserControllerHitReport
+{
+public:
+    virtual void onShapeHit(const PxControllerShapeHit& hit) = 0;
+    virtual void onControllerHit(const PxControllersHit& hit) = 0;
+    virtual void onObstacleHit(const PxControllerObstacleHit& hit) = 0;
+
+protected:
+    virtual ~PxUserControllerHitReport() {}
+};
+
+// Whether two controllers collide; asked during a move for each other controller met.
+class PxControllerFilterCallback
+{
+public:
+    virtual ~PxControllerFilterCallback() {}
+    virtual bool filter(const PxController& a, const PxController& b) = 0;
+};
+
+struct PxControllerFilters
+{
+    explicit PxControllerFilters(const PxFilterData* filterData = nullptr, PxQueryFilterCallback* filterCallback = nullptr,
+                                 PxControllerFilterCallback* cctFilterCallback = nullptr)
+        : mFilterData(filterData), mFilterCallback(filterCallback), mCCTFilterCallback(cctFilterCallback)
+    {
+    }
+    const PxFilterData* mFilterData;
+    PxQueryFilterCallback* mFilterCallback;
+    PxQueryFlags mFilterFlags = PxQueryFlag::eSTATIC | PxQueryFlag::eDYNAMIC | PxQueryFlag::ePREFILTER;
+    PxControllerFilterCallback* mCCTFilterCallback;
+};
+
+namespace PxControllerCollisionFlag
+{
+enum Enum : PxU32
+{
+    eCOLLISION_SIDES = 1,
+    eCOLLISION_UP = 2,
+    eCOLLISION_DOWN = 4,
+};
+}
+
+// An upright capsule: the cylinder part `height` tall between two hemispheres of `radius`.
+class PxCapsuleControllerDesc
+{
+public:
+    bool isValid() const
+    {
+        return radius > 0.0f && height >= 0.0f && contactOffset > 0.0f && std::isfinite(radius) && std::isfinite(height) &&
+               std::isfinite(contactOffset) && std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
+    }
+    PxExtendedVec3 position;
+    PxReal radius = 0.5f;
+    PxReal height = 1.0f;
+    PxReal contactOffset = 0.1f;
+    PxMaterial* material = nullptr;
+    PxUserControllerHitReport* reportCallback = nullptr;
+    void* userData = nullptr;
+};
+
+class PxController
+{
+public:
+    virtual void release() = 0;
+    // Sweeps along the displacement, sliding along what it meets, until less than minDist is
+    // left; answers the PxControllerCollisionFlag bits of the sides that were met.
+    virtual PxU32 move(const PxVec3& displacement, PxReal minDist, PxReal elapsedTime, const PxControllerFilters& filters) = 0;
+    virtual PxExtendedVec3 getPosition() const = 0;
+    virtual bool setPosition(const PxExtendedVec3& position) = 0;
+    virtual PxRigidDynamic* getActor() const = 0;
+    virtual void* getUserData() const = 0;
+    virtual void setUserData(void* userData) = 0;
+    virtual PxReal getContactOffset() const = 0;
+
+protected:
+    virtual ~PxController() {}
+};
+
+class PxControllerManager
+{
+public:
+    // Releases every controller (and its actor) too.
+    virtual void release() = 0;
+    virtual PxScene& getScene() const = 0;
+    virtual PxU32 getNbControllers() const = 0;
+    virtual PxController* getController(PxU32 index) = 0;
+    // Null, with a report, for an invalid description or without the description's material.
+    virtual PxController* createController(const PxCapsuleControllerDesc& desc) = 0;
+    virtual void purgeControllers() = 0;
+
+protected:
+    virtual ~PxControllerManager() {}
+};
+
+PxControllerManager* PxCreateControllerManager(PxScene& scene);
+
+// ---------------------------------------------------------------------------------------------
+// Wheel vehicles without a drive: wheels with suspension and tires on a dynamic actor, driven by
+// the torques and steer angles the host sets. The suspension rays are cast by a batch query
+// (PxVehicleSuspensionRaycasts) and the vehicles advanced before each step (PxVehicleUpdates).
+bool PxInitVehicleSDK(PxPhysics& physics);
+void PxCloseVehicleSDK();
+
+struct PxVehicleWheelData
+{
+    PxReal mRadius = 0.0f;
+    PxReal mWidth = 0.0f;
+    PxReal mMass = 20.0f;
+    PxReal mMOI = 0.0f;
+    PxReal mDampingRate = 0.25f;
+    PxReal mMaxBrakeTorque = 1500.0f;
+    PxReal mMaxSteer = 0.0f;
+};
+
+// A plain spring: a wheel raised by x above its rest position pushes with mSpringStrength * x.
+struct PxVehicleSuspensionData
+{
+    PxReal mSpringStrength = 0.0f;
+    PxReal mSpringDamperRate = 0.0f;
+    PxReal mMaxCompression = 0.3f;
+    PxReal mMaxDroop = 0.1f;
+    PxReal mSprungMass = 0.0f;
+};
+
+struct PxVehicleTireData
+{
+    PxReal mLongitudinalStiffnessPerUnitGravity = 1000.0f;
+    PxU32 mType = 0;
+};
+
+class PxVehicleWheelsSimData
+{
+public:
+    static PxVehicleWheelsSimData* allocate(PxU32 nbWheels);
+    void free();
+    PxU32 getNbWheels() const { return m_Count; }
+    void setWheelData(PxU32 id, const PxVehicleWheelData& data);
+    const PxVehicleWheelData& getWheelData(PxU32 id) const;
+    void setSuspensionData(PxU32 id, const PxVehicleSuspensionData& data);
+    const PxVehicleSuspensionData& getSuspensionData(PxU32 id) const;
+    void setTireData(PxU32 id, const PxVehicleTireData& data);
+    const PxVehicleTireData& getTireData(PxU32 id) const;
+    // Unit direction the wheel moves in as its spring extends, in the actor's frame.
+    void setSuspTravelDirection(PxU32 id, const PxVec3& dir);
+    const PxVec3& getSuspTravelDirection(PxU32 id) const;
+    // The wheel's rest position and the two force points, from the centre of mass, actor frame.
+    void setWheelCentreOffset(PxU32 id, const PxVec3& offset);
+    const PxVec3& getWheelCentreOffset(PxU32 id) const;
+    void setSuspForceAppPointOffset(PxU32 id, const PxVec3& offset);
+    const PxVec3& getSuspForceAppPointOffset(PxU32 id) const;
+    void setTireForceAppPointOffset(PxU32 id, const PxVec3& offset);
+    const PxVec3& getTireForceAppPointOffset(PxU32 id) const;
+    void setSceneQueryFilterData(PxU32 id, const PxFilterData& data);
+    const PxFilterData& getSceneQueryFilterData(PxU32 id) const;
+    void disableWheel(PxU32 id);
+    void enableWheel(PxU32 id);
+    bool getIsWheelDisabled(PxU32 id) const;
+
+    struct Wheel
+    {
+        PxVehicleWheelData wheel;
+        PxVehicleSuspensionData suspension;
+        PxVehicleTireData tire;
+        PxVec3 travel = PxVec3(0.0f, -1.0f, 0.0f);
+        PxVec3 centre;
+        PxVec3 suspensionForcePoint;
+        PxVec3 tireForcePoint;
+        PxFilterData queryFilter;
+        bool disabled = false;
+    };
+
+    // Made by allocate or create only.
+    PxVehicleWheelsSimData() = default;
+
+private:
+    Wheel* m_Wheels = nullptr;
+    PxU32 m_Count = 0;
+};
+
+// What the last update found for one wheel.
+struct PxWheelQueryResult
+{
+    PxVec3 suspLineStart;
+    PxVec3 suspLineDir;
+    PxReal suspLineLength = 0.0f;
+    bool isInAir = true;
+    PxActor* tireContactActor = nullptr;
+    PxShape* tireContactShape = nullptr;
+    PxU32 tireSurfaceType = 0;
+    PxVec3 tireContactPoint;
+    PxVec3 tireContactNormal;
+    PxReal tireFriction = 0.0f;
+    // How far the wheel is raised above its rest position, and its spring's force.
+    PxReal suspJounce = 0.0f;
+    PxReal suspSpringForce = 0.0f;
+};
+
+struct PxVehicleWheelQueryResult
+{
+    PxWheelQueryResult* wheelQueryResults = nullptr;
+    PxU32 nbWheelQueryResults = 0;
+};
+
+class PxVehicleNoDrive
+{
+public:
+    // Null for an actor that is not dynamic or has no scene, or for no wheels.
+    static PxVehicleNoDrive* create(PxPhysics& physics, PxRigidDynamic* actor, const PxVehicleWheelsSimData& wheelsData);
+    void release();
+    PxRigidDynamic* getRigidDynamicActor() const { return m_Actor; }
+    PxU32 getNbWheels() const;
+    PxVehicleWheelsSimData& wheelsSimData() { return *m_SimData; }
+    const PxVehicleWheelsSimData& wheelsSimData() const { return *m_SimData; }
+    void setDriveTorque(PxU32 id, PxReal torque);
+    void setBrakeTorque(PxU32 id, PxReal torque);
+    void setSteerAngle(PxU32 id, PxReal angle);
+    PxReal getDriveTorque(PxU32 id) const;
+    PxReal getBrakeTorque(PxU32 id) const;
+    PxReal getSteerAngle(PxU32 id) const;
+
+    struct Internal;
+    Internal* internal() const { return m_Internal; }
+
+    // Made by allocate or create only.
+    PxVehicleNoDrive() = default;
+
+private:
+    PxRigidDynamic* m_Actor = nullptr;
+    PxVehicleWheelsSimData* m_SimData = nullptr;
+    Internal* m_Internal = nullptr;
+};
+
+typedef PxU32 PxVehicleDrivableSurfaceType;
+
+// The friction of each tire type on each surface type; every pair starts at 1.
+class PxVehicleDrivableSurfaceToTireFrictionPairs
+{
+public:
+    static PxVehicleDrivableSurfaceToTireFrictionPairs* allocate(PxU32 maxNbTireTypes, PxU32 maxNbSurfaceTypes);
+    // The surfaces' materials with their types (a null material stands for any surface).
+    void setup(PxU32 nbTireTypes, PxU32 nbSurfaceTypes, const PxMaterial** drivableSurfaceMaterials,
+               const PxVehicleDrivableSurfaceType* drivableSurfaceTypes);
+    void release();
+    void setTypePairFriction(PxU32 surfaceType, PxU32 tireType, PxReal value);
+    PxReal getTypePairFriction(PxU32 surfaceType, PxU32 tireType) const;
+    PxU32 getNbTireTypes() const { return m_TireTypes; }
+    PxU32 getNbSurfaceTypes() const { return m_SurfaceTypes; }
+    // The surface type of a material: the type it was set up with, else 0.
+    PxU32 surfaceTypeOf(const PxMaterial* material) const;
+
+    // Made by allocate or create only.
+    PxVehicleDrivableSurfaceToTireFrictionPairs() = default;
+
+private:
+    PxReal* m_Pairs = nullptr;
+    const PxMaterial** m_Materials = nullptr;
+    PxVehicleDrivableSurfaceType* m_Types = nullptr;
+    PxU32 m_MaxTireTypes = 0, m_MaxSurfaceTypes = 0, m_TireTypes = 0, m_SurfaceTypes = 0;
+};
+
+// One ray per enabled wheel of every vehicle, in vehicle and wheel order, from the wheel's
+// highest position along its travel over compression, droop and radius, filtered by the
+// wheel's query filter data; the results go to the batch's buffer (at least that many).
+void PxVehicleSuspensionRaycasts(PxBatchQuery* batchQuery, PxU32 nbVehicles, PxVehicleNoDrive** vehicles, PxU32 nbSceneQueryResults,
+                                 PxRaycastQueryResult* sceneQueryResults);
+// Springs, dampers, tire friction and the torques over dt, from the last suspension rays; the
+// per-wheel findings go to the results when given.
+void PxVehicleUpdates(PxReal timestep, const PxVec3& gravity, const PxVehicleDrivableSurfaceToTireFrictionPairs& frictionPairs, PxU32 nbVehicles,
+                      PxVehicleNoDrive** vehicles, PxVehicleWheelQueryResult* vehicleWheelQueryResults);
+// Masses at the coordinates that add up to the total and balance it about the centre of mass,
+// gravity along the axis (0 x, 1 y, 2 z). Answers false, leaving the masses, when no such
+// distribution exists (fewer than one, or all the points on one line through the centre).
+bool PxVehicleComputeSprungMasses(PxU32 nbSprungMasses, const PxVec3* sprungMassCoordinates, const PxVec3& centreOfMass, PxReal totalMass,
+                                  PxU32 gravityDirection, PxReal* sprungMasses);
 
 bool PxInitExtensions(PxPhysics& physics);
 void PxCloseExtensions();

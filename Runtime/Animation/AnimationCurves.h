@@ -26,6 +26,8 @@ struct Vector3Curve
     static constexpr const char* kTransferTypeName = "Vector3Curve";
     std::string path;
     AnimationCurveTpl<Vector3f> curve;
+    // The legacy binding's identity hash, 0 until computed; not stored.
+    int32_t hash = 0;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -43,6 +45,8 @@ struct FloatCurve
     std::string path;
     int32_t classID = 0;
     AnimatedScriptReference script;
+    // The legacy binding's identity hash, 0 until computed; not stored.
+    int32_t hash = 0;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

@@ -65,6 +65,8 @@ struct QuaternionCurve
     static constexpr const char* kTransferTypeName = "QuaternionCurve";
     std::string path;
     AnimationCurveTpl<Quaternionf> curve;
+    // The legacy animation binding's identity hash, 0 until computed; not stored.
+    int32_t hash = 0;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)

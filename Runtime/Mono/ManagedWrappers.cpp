@@ -15,6 +15,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
+#include "Runtime/Mono/LegacyAnimationBindings.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -440,10 +441,12 @@ void InstallScriptingHooks()
     SetScriptingHooks(&kScriptingHooks);
     InstallUnusedAssetScriptingHooks();
     InstallAnimationBindingHooks();
+    InstallLegacyAnimationHooks();
 }
 
 void UninstallScriptingHooks()
 {
+    UninstallLegacyAnimationHooks();
     UninstallAnimationBindingHooks();
     UninstallUnusedAssetScriptingHooks();
     SetScriptingHooks(nullptr);

@@ -102,6 +102,7 @@ void RegisterNetworkingBindings();
 void RegisterGameCenterBindings();
 void RegisterNotificationBindings();
 void RegisterPhysicsBindings();
+void RegisterPhysics2DBindings();
 void RegisterCanvasBindings();
 void RegisterTextBindings();
 void RegisterGUIBindings();
@@ -132,6 +133,7 @@ void RegisterEngineCallList()
     RegisterGameCenterBindings();
     RegisterNotificationBindings();
     RegisterPhysicsBindings();
+    RegisterPhysics2DBindings();
     RegisterCanvasBindings();
     RegisterTextBindings();
     RegisterGUIBindings();

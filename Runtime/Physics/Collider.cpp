@@ -1,4 +1,5 @@
 #include "Runtime/Physics/Collider.h"
+#include "Runtime/Physics/WheelVehicles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,6 +269,7 @@ void Collider::ReleaseShape()
 {
     if (m_Shape == nullptr)
         return;
+    ForgetWheelContactsOfCollider(*this);
     physx::PxRigidActor* actor = m_Shape->getActor();
     if (actor->userData != nullptr)
         actor->detachShape(*m_Shape);
@@ -316,7 +318,7 @@ void Collider::OnGameObjectDeactivated(int)
 void Collider::LeaveIgnoreLists()
 {
     for (Collider* other : m_IgnoreList)
-        other->SetIgnoring(*this, false);
+        other->SetIgnoringOneSide(*this, false);
     m_IgnoreList.clear();
 }
 
@@ -418,6 +420,13 @@ bool Collider::IsIgnoring(const Collider* other) const
 }
 
 void Collider::SetIgnoring(Collider& other, bool ignore)
+{
+    // Both sides, so a collider that goes leaves no pointer to itself in the other's list.
+    SetIgnoringOneSide(other, ignore);
+    other.SetIgnoringOneSide(*this, ignore);
+}
+
+void Collider::SetIgnoringOneSide(Collider& other, bool ignore)
 {
     auto at = std::lower_bound(m_IgnoreList.begin(), m_IgnoreList.end(), &other, std::less<const Collider*>());
     const bool present = at != m_IgnoreList.end() && *at == &other;

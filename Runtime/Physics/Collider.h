@@ -80,7 +80,8 @@ public:
     physx::PxShape* GetShape() const { return m_Shape; }
     float GetContactOffset() const { return m_ContactOffset; }
 
-    // The ignore list: colliders this one never collides with, sorted by address.
+    // The ignore list: colliders this one never collides with, sorted by address; an entry is
+    // made and removed on both colliders' lists.
     bool IsIgnoring(const Collider* other) const;
     void SetIgnoring(Collider& other, bool ignore);
     const std::vector<Collider*>& GetIgnoreList() const { return m_IgnoreList; }
@@ -115,6 +116,7 @@ private:
     physx::PxU32 ReportBitsFor(int mask) const;
     void SetSuppressCollisions(bool suppress);
     void LeaveIgnoreLists();
+    void SetIgnoringOneSide(Collider& other, bool ignore);
 
     std::vector<Collider*> m_IgnoreList;
     float m_ContactOffset = 0.0f;

@@ -13,6 +13,7 @@
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/WheelVehicles.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
@@ -596,7 +597,7 @@ void PhysicsManager::StepFixed()
             node.previousRotation = ToQuaternion(pose.q);
         }
     });
-    // Wheel vehicles update here once they exist.
+    UpdateVehicles(time->GetFixedDeltaTime());
 
     SimulateAndFetch(*scene, time->GetFixedDeltaTime(), GetPhysicsStepTask());
 

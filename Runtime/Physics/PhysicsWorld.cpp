@@ -2,10 +2,12 @@
 
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Physics/CharacterControllerCallbacks.h"
 #include "Runtime/Physics/ColliderFilterShader.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysXRaycast.h"
+#include "Runtime/Physics/WheelVehicles.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Time/TimeManager.h"
@@ -108,8 +110,9 @@ void CreatePhysicsObjects()
     physx::PxCookingParams cookingParams(scale);
     cookingParams.targetPlatform = physx::PxPlatform::eARM;
     world.cooking = physx::PxCreateCooking(physx::PX_PHYSICS_VERSION, *world.foundation, cookingParams);
-    // Wheel vehicles and character controllers join the world with their kits.
+    physx::PxInitVehicleSDK(*world.physics);
     CreatePhysicsScene(false);
+    CreateControllerManager();
 }
 }  // namespace
 
@@ -150,15 +153,18 @@ void ShutdownPhysicsWorld()
     PhysicsWorld& world = s_PhysicsWorld;
     if (world.physics != nullptr)
     {
+        ReleaseControllerManager();
         if (world.scene != nullptr)
             world.scene->setSimulationEventCallback(nullptr, 0);
         ReleasePhysicsScene();
+        FreeVehicleStorage();
         if (world.cooking != nullptr)
         {
             world.cooking->release();
             world.cooking = nullptr;
         }
         physx::PxCloseExtensions();
+        physx::PxCloseVehicleSDK();
         world.physics->release();
         world.physics = nullptr;
     }
@@ -183,6 +189,7 @@ void CreatePhysicsScene(bool adaptiveForce)
     world.scene = world.physics->createScene(desc);
     if (world.scene == nullptr)
         return;
+    RecreateControllerManager();
     world.scene->setGravity(physx::PxVec3(0.0f, -9.81f, 0.0f));
     physx::PxMaterial* first = nullptr;
     if (world.physics->getMaterials(&first, 1, 0) == 0)
@@ -193,11 +200,13 @@ void CreatePhysicsScene(bool adaptiveForce)
         first->setDynamicFriction(1.0f);
         first->setRestitution(0.01f);
     }
+    PrepareVehicleState(*world.scene);
 }
 
 void ReleasePhysicsScene()
 {
     PhysicsWorld& world = s_PhysicsWorld;
+    ReleaseVehicleState();
     if (world.clothScene != nullptr)
     {
         world.clothScene->fetchResults(false);

@@ -1,4 +1,6 @@
 #include "Runtime/Physics/Rigidbody.h"
+#include "Runtime/Physics/WheelCollider.h"
+#include "Runtime/Physics/WheelVehicles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,6 +219,9 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
     for (physx::PxShape* shape : ShapesOf(*actor))
         if (Collider* collider = ColliderOf(shape))
             colliders.push_back(collider);
+    const std::vector<WheelCollider*> wheels = WheelsOfBody(*this);
+    for (WheelCollider* wheel : wheels)
+        wheel->ReleaseShape();
     for (Collider* collider : colliders)
         collider->ReleaseShape();
     if (m_InScene && actor->getScene() != nullptr)
@@ -231,6 +236,9 @@ void Rigidbody::ReleaseActor(bool recreateColliders)
             if (go != nullptr && !go->IsBeingDestroyed() && go->IsActiveInHierarchy() && collider->GetEnabled())
                 collider->CreateShape(this);
         }
+    if (recreateColliders && m_Actor != nullptr)
+        for (WheelCollider* wheel : wheels)
+            ReattachWheel(*wheel, *this);
     delete m_InterpolationNode;
     m_InterpolationNode = nullptr;
     m_AppliedCollisionDetectionMode = m_CollisionDetectionMode;
@@ -287,7 +295,7 @@ void Rigidbody::UpdateMassDistribution()
         m_Actor->setCMassLocalPose(physx::PxTransform());
         m_Actor->setMassSpaceInertiaTensor(physx::PxVec3(1.0f, 1.0f, 1.0f));
     }
-    MarkVehicleDirty();
+    UpdateVehicleMasses();
     if (m_Constraints != 0)
         ApplyConstraints();
 }
@@ -308,7 +316,7 @@ void Rigidbody::SetMass(float mass)
         UpdateMassDistribution();
     else
         m_Actor->setMass(m_Mass);
-    MarkVehicleDirty();
+    UpdateVehicleMasses();
 }
 
 void Rigidbody::SetDrag(float drag)
@@ -357,7 +365,7 @@ void Rigidbody::SetCenterOfMass(const Vector3f& centre)
         return;
     m_Actor->setCMassLocalPose(physx::PxTransform(BodyPx(centre), m_Actor->getCMassLocalPose().q));
     UpdateMassDistribution();
-    MarkVehicleDirty();
+    UpdateVehicleMasses();
 }
 
 Vector3f Rigidbody::GetCenterOfMass() const
@@ -681,4 +689,16 @@ void Joint::GetConstraintForce(const Joint& joint, Vector3f& linear, Vector3f& a
         joint.m_Joint->getConstraint()->getForce(l, a);
     linear = BodyValue(l);
     angular = BodyValue(a);
+}
+
+void Rigidbody::MarkVehicleDirty()
+{
+    if (m_VehicleIndex != -1)
+        ::MarkVehicleDirty(m_VehicleIndex);
+}
+
+void Rigidbody::UpdateVehicleMasses()
+{
+    if (m_Vehicle != nullptr)
+        UpdateVehicleSprungMasses(*this, *m_Vehicle, m_Mass);
 }

@@ -83,8 +83,17 @@ public:
     bool HasAutomaticInertia() const { return m_InertiaAutomatic; }
     physx::PxRigidDynamic* GetActor() const { return m_Actor; }
     PhysicsInterpolationNode* GetInterpolationNode() const { return m_InterpolationNode; }
-    // Wheel vehicles recompute their sprung masses here once they exist.
-    void MarkVehicleDirty() {}
+    // The body's vehicle refreshes its filter data before the next step.
+    void MarkVehicleDirty();
+    // With a vehicle, its sprung masses follow the body's mass and centre.
+    void UpdateVehicleMasses();
+    physx::PxVehicleNoDrive* GetVehicle() const { return m_Vehicle; }
+    int GetVehicleIndex() const { return m_VehicleIndex; }
+    void SetVehicle(physx::PxVehicleNoDrive* vehicle, int index)
+    {
+        m_Vehicle = vehicle;
+        m_VehicleIndex = index;
+    }
 
     // What the manager's step asks of a body.
     physx::PxRigidDynamic* GetDynamicActor() const override { return m_Actor; }
@@ -106,7 +115,7 @@ private:
 
     PhysicsBodyNode m_ListNode;
     physx::PxRigidDynamic* m_Actor = nullptr;
-    void* m_Vehicle = nullptr;
+    physx::PxVehicleNoDrive* m_Vehicle = nullptr;
     int m_VehicleIndex = -1;
     float m_Mass = 1.0f;
     float m_Drag = 0.0f;

@@ -109,6 +109,9 @@ Collider2D::Collider2D(int32_t memoryLabel, ObjectCreationMode mode) : Behaviour
 Collider2D::~Collider2D()
 {
     DestroyShapes(false);
+    // Records left in removed state from an earlier rebuild must not outlive the collider.
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->MarkColliderContacts(this, kContactNone);
 }
 
 bool Collider2D::IsActiveAndEnabled() const
@@ -270,9 +273,11 @@ void Collider2D::RecreateShapes(bool notify, int argument)
 
 void Collider2D::DestroyShapes(bool notify)
 {
-    (void)notify;  // contact records are marked here once contact delivery keeps them
     if (m_Shapes.empty())
         return;
+    // Touching pairs get their exit at the next delivery, or none at all.
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->MarkColliderContacts(this, notify ? kContactRemoved : kContactNone);
     b2Body* body = m_Shapes[0]->GetBody();
     for (b2Fixture* fixture : m_Shapes)
         body->DestroyFixture(fixture, false);

@@ -59,4 +59,7 @@ public:
     Matrix4x4f m_PoseMatrix;
     Vector3f m_BodyScale{1.0f, 1.0f, 1.0f};
     ContactHandler2D* m_ContactHandler = nullptr;
+    // Where the running scene query keeps this collider's hit: valid while the stamp is the query's.
+    uint32_t m_QueryStamp = 0;
+    int32_t m_QueryHitIndex = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Physics2D/Physics2DList.h"
@@ -35,12 +36,46 @@ public:
     Physics2DListNode<Joint2D> m_ListNode;
 };
 
-// A component that handles the contacts of its body each step.
+class b2Contact;
+class b2Fixture;
+class Collider2D;
+
+// One Box2D contact as a contact handler keeps it, seen from one of its colliders.
+struct ContactHandlerEntry2D
+{
+    Rigidbody2D* body = nullptr;
+    Collider2D* collider = nullptr;
+    b2Fixture* fixture = nullptr;
+    int32_t childIndex = 0;
+    Rigidbody2D* otherBody = nullptr;
+    Collider2D* otherCollider = nullptr;
+    b2Fixture* otherFixture = nullptr;
+    int32_t otherChildIndex = 0;
+    b2Contact* contact = nullptr;
+    bool isFixtureA = false;
+};
+
+// A component that handles the contacts of its body each step. The contact listener and filter
+// ask it through the four hooks; the component itself ships outside the engine.
 class ContactHandler2D
 {
 public:
     virtual ~ContactHandler2D() {}
     virtual void StepContacts(float fixedDeltaTime) = 0;
+    virtual bool AcceptContact(const ContactHandlerEntry2D&) { return true; }
+    virtual void ContactBegun(const ContactHandlerEntry2D&) {}
+    virtual void PreSolve(b2Contact*, bool isFixtureA) { (void)isFixtureA; }
+    // True when contacts with `other` are refused.
+    virtual bool IsExcluded(const Collider2D* other) const
+    {
+        (void)other;
+        return false;
+    }
+
     int32_t m_ContactCount = 0;
     Physics2DListNode<ContactHandler2D> m_ListNode;
+    uint8_t m_Enabled = 1;
+    uint8_t m_UseColliderMask = 0;
+    int32_t m_ColliderMask = -1;
+    std::vector<ContactHandlerEntry2D> m_Entries;
 };

@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Physics2D/Collider2D.h"
+#include "Runtime/Physics2D/Physics2DQueries.h"
 #include "Runtime/Physics2D/Physics2DSettings.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -21,6 +23,7 @@ namespace Physics2DManagerDetail
 {
 Physics2DWorld* s_World = nullptr;
 std::atomic<size_t> s_AllocatedBytes{0};
+Collision2DConverter s_CollisionConverter = nullptr;
 
 // Box2D's allocations under "Physics2D", 16-byte aligned; the size sits in front of the block.
 constexpr size_t kHeaderSize = 16;
@@ -205,10 +208,14 @@ size_t GetPhysics2DAllocatedBytes()
     return s_AllocatedBytes.load();
 }
 
-// ---------------------------------------------------------------------------------------------
-void CollisionListener2D::EndContact(b2Contact* contact)
+CollisionListener2D* GetCollisionListener2D()
 {
-    contact->SetDisabledUntilEnd(false);
+    return s_World != nullptr ? &s_World->listener : nullptr;
+}
+
+void SetCollision2DConverter(Collision2DConverter converter)
+{
+    s_CollisionConverter = converter;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -420,24 +427,62 @@ float Physics2DManager::InterpolationFraction(double currentTime, double fixedTi
     return fraction < 0.0f ? 0.0f : fraction;
 }
 
-KovraObject* Physics2DManager::CreateCollision2D(const void*)
+KovraObject* Physics2DManager::CreateCollision2D(const void* contact)
 {
-    // Contact delivery builds the managed record; until then there is none to hand out.
-    return nullptr;
+    if (contact == nullptr || s_CollisionConverter == nullptr)
+        return nullptr;
+    return s_CollisionConverter(*static_cast<const ContactRecord2D*>(contact));
 }
 
-bool Physics2DManager::RaycastIntersection(const Vector3f&, const Vector3f&, int, RaycastHit2D&, float)
+bool Physics2DManager::RaycastIntersection(const Vector3f& origin, const Vector3f& direction, int layerMask, RaycastHit2D& hit, float distance)
 {
-    return false;
+    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    if (Physics2DQueries::GetRayIntersectionAll(origin, direction, layerMask, hits, distance) == 0)
+        return false;
+    hit = hits[0];
+    return true;
 }
 
 Palvo::GameObject* Physics2DManager::GetHitGameObject(const RaycastHit2D& hit)
 {
-    (void)hit;
-    return nullptr;
+    if (hit.collider == nullptr)
+        return nullptr;
+    if (Rigidbody2D* body = hit.collider->GetAttachedRigidbody(false); body != nullptr && body->GetGameObjectPtr() != nullptr)
+        return body->GetGameObjectPtr();
+    return hit.collider->GetGameObjectPtr();
 }
 
-int Physics2DManager::CircleCastBatch(const CircleCastCommand2D*, int, RaycastHit2D*, int, int)
+int Physics2DManager::CircleCastBatch(const CircleCastCommand2D* commands, int commandCount, CircleCastResult2D* results, int resultCapacity,
+                                      int layerMask, int limit)
 {
-    return 0;
+    if (commands == nullptr || results == nullptr)
+        return 0;
+    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+    const float slop = settings != nullptr ? settings->m_MinPenetrationForPenalty : 0.01f;
+    const float infinity = std::numeric_limits<float>::infinity();
+    int written = 0;
+    for (int i = 0; i < commandCount; ++i)
+    {
+        const CircleCastCommand2D& command = commands[i];
+        const Vector2f direction(command.end.x - command.start.x, command.end.y - command.start.y);
+        const float distance = std::sqrt(direction.x * direction.x + direction.y * direction.y);
+        RaycastHit2D hit;
+        if (Physics2DQueries::CircleCast(Vector2f(command.start.x, command.start.y), direction, layerMask, &hit, 1, command.radius, distance,
+                                         -infinity, infinity) == 0)
+            continue;
+        // The array's length bounds every write, whatever the limit asks.
+        if (written >= resultCapacity)
+            return written;
+        CircleCastResult2D& result = results[written];
+        result.identifier = command.identifier;
+        result.point = Vector3f(hit.centroid.x + hit.normal.x * slop, hit.centroid.y + hit.normal.y * slop, command.end.z);
+        result.normal = Vector3f(hit.normal.x, hit.normal.y, 0.0f);
+        result.colliderInstanceID = hit.collider->GetInstanceID();
+        const Rigidbody2D* body = hit.collider->GetAttachedRigidbody(false);
+        result.bodyInstanceID = body != nullptr ? body->GetInstanceID() : result.colliderInstanceID;
+        if (written == limit)
+            return written + 1;
+        ++written;
+    }
+    return written;
 }

@@ -11,14 +11,16 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Physics2D/Joint2D.h"
+#include "Runtime/Physics2D/Physics2DContacts.h"
 #include "Runtime/Physics2D/Rigidbody2D.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 
 class Collider2D;
 
-// One hit of a 2D query.
+// One hit of a 2D query; the managed RaycastHit2D has this layout with the collider's wrapper.
 struct RaycastHit2D
 {
+    Vector2f centroid;  // where the cast shape's origin was at the hit (a ray's: the point)
     Vector2f point;
     Vector2f normal;
     float distance = 0.0f;
@@ -26,13 +28,28 @@ struct RaycastHit2D
     Collider2D* collider = nullptr;
 };
 
+// One circle cast of a batch.
 struct CircleCastCommand2D
 {
-    Vector2f origin;
+    float identifier = 0.0f;
+    Vector3f start;
+    Vector3f end;
     float radius = 0.0f;
-    Vector2f direction;
-    float distance = 0.0f;
 };
+
+// The answer to a batch command that hit: the point is just off the surface, at the command's end z.
+struct CircleCastResult2D
+{
+    float identifier = 0.0f;
+    Vector3f point;
+    Vector3f normal;
+    int32_t colliderInstanceID = 0;
+    int32_t bodyInstanceID = 0;  // the collider's own when it has no body
+};
+
+// The managed Collision2D of a delivered contact, made by the script host.
+using Collision2DConverter = KovraObject* (*)(const ContactRecord2D& entry);
+void SetCollision2DConverter(Collision2DConverter converter);
 
 // An ordered pair of colliders, lower instance ID first.
 struct Collider2DPair
@@ -62,7 +79,8 @@ public:
     KovraObject* CreateCollision2D(const void* contact) override;
     bool RaycastIntersection(const Vector3f& origin, const Vector3f& direction, int layerMask, RaycastHit2D& hit, float distance) override;
     Palvo::GameObject* GetHitGameObject(const RaycastHit2D& hit) override;
-    int CircleCastBatch(const CircleCastCommand2D* commands, int commandCount, RaycastHit2D* results, int layerMask, int limit) override;
+    int CircleCastBatch(const CircleCastCommand2D* commands, int commandCount, CircleCastResult2D* results, int resultCapacity, int layerMask,
+                        int limit) override;
 
     Physics2DList<Rigidbody2D>& GetBodyList(int index) { return m_BodyLists[index]; }
     Physics2DList<ContactHandler2D>& GetContactHandlers() { return m_ContactHandlers; }
@@ -95,19 +113,6 @@ private:
     uint8_t m_InterpolatedListDirty = 1;
 };
 
-// The contact listener and filter of the world; contact delivery is built on them.
-class CollisionListener2D : public b2ContactListener
-{
-public:
-    void EndContact(b2Contact* contact) override;
-    // Hands the contacts buffered during the step to scripts.
-    void DeliverContacts() {}
-};
-
-class ContactFilter2D : public b2ContactFilter
-{
-};
-
 // The process-wide 2D simulation: the module object, the Box2D world and its ground body.
 struct Physics2DWorld
 {
@@ -124,6 +129,8 @@ void DestroyPhysics2DWorld();
 b2World* GetBox2DWorld();
 b2Body* GetGroundBody();
 Physics2DManager* GetPhysics2DManagerForWorld();
+// Null outside the world's life.
+CollisionListener2D* GetCollisionListener2D();
 // After a scene unload: a world left with nothing but its bare ground body starts afresh.
 void ResetEmptyWorld();
 

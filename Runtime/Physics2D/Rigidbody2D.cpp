@@ -116,6 +116,8 @@ void Rigidbody2D::DestroyBody()
     }
     for (Collider2D* collider : colliders)
         collider->DestroyShapes(false);
+    if (CollisionListener2D* listener = GetCollisionListener2D())
+        listener->ForgetBody(this);
     // Joint components let go of their joints first; the lock joints go with the body.
     for (b2JointEdge* edge = m_Body->GetJointList(); edge != nullptr;)
     {

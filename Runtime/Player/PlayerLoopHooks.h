@@ -222,6 +222,7 @@ public:
 struct Vector3f;
 struct RaycastHit2D;
 struct CircleCastCommand2D;
+struct CircleCastResult2D;
 namespace Palvo { class GameObject; }
 class IPhysics2D
 {
@@ -233,8 +234,10 @@ public:
     // A 3D ray (origin, normalised direction) against the 2D world; true when `hit` was written.
     virtual bool RaycastIntersection(const Vector3f& origin, const Vector3f& direction, int layerMask, RaycastHit2D& hit, float distance) = 0;
     virtual Palvo::GameObject* GetHitGameObject(const RaycastHit2D& hit) = 0;
-    // Writes at most `limit` results; answers how many.
-    virtual int CircleCastBatch(const CircleCastCommand2D* commands, int commandCount, RaycastHit2D* results, int layerMask, int limit) = 0;
+    // One result per command that hits, stopping after the result at index `limit` (so up to
+    // limit + 1), never past `resultCapacity`; answers how many were written.
+    virtual int CircleCastBatch(const CircleCastCommand2D* commands, int commandCount, CircleCastResult2D* results, int resultCapacity,
+                                int layerMask, int limit) = 0;
 
     // Older names of the same operations.
     KovraObject* ConvertCollisionToManaged(const void* collision) { return CreateCollision2D(collision); }

@@ -409,10 +409,6 @@ struct WaitingCall
     const char* module;
 };
 const WaitingCall kWaitingCalls[] = {
-    // The physics modules' calls of the scripts' physics wrappers.
-    {"PalvoEngine.Collider2D::get_attachedRigidbody", "3D physics III"},
-    {"PalvoEngine.Physics2D::INTERNAL_CALL_Internal_Raycast", "3D physics III"},
-    {"PalvoEngine.Physics2D::INTERNAL_CALL_RaycastAll", "3D physics III"},
     // The animator's calls, registered with the animation module.
     {"PalvoEngine.Animator::StringToHash", "Animator"},
     {"PalvoEngine.Animator::SetTriggerString", "Animator"},

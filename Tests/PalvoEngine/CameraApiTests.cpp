@@ -64,7 +64,7 @@ public:
         return true;
     }
     Palvo::GameObject* GetHitGameObject(const RaycastHit2D&) override { return target; }
-    int CircleCastBatch(const CircleCastCommand2D*, int, RaycastHit2D*, int, int) override { return 0; }
+    int CircleCastBatch(const CircleCastCommand2D*, int, CircleCastResult2D*, int, int, int) override { return 0; }
 
     std::vector<int> masks;
     std::vector<float> distances;

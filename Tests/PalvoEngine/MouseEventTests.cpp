@@ -58,7 +58,7 @@ public:
     KovraObject* CreateCollision2D(const void*) override { return nullptr; }
     bool RaycastIntersection(const Vector3f& origin, const Vector3f&, int, RaycastHit2D&, float) override { return std::fabs(origin.x - x) < 0.5f && target; }
     Palvo::GameObject* GetHitGameObject(const RaycastHit2D&) override { return target; }
-    int CircleCastBatch(const CircleCastCommand2D*, int, RaycastHit2D*, int, int) override { return 0; }
+    int CircleCastBatch(const CircleCastCommand2D*, int, CircleCastResult2D*, int, int, int) override { return 0; }
     float x = 0.0f;
     Palvo::GameObject* target = nullptr;
 };

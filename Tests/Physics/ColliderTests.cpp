@@ -159,6 +159,17 @@ TEST_F(ColliderTest, DeactivationEmptiesTheIgnoreListsBothWaysAndTheManagerReads
     EXPECT_FALSE(c->IsIgnoring(a));
 }
 
+TEST_F(ColliderTest, AnIgnoreEntryIsMutualSoAColliderThatGoesLeavesNoneBehind)
+{
+    BoxCollider* a = AddBox(MakeObject("A", Vector3f(0.0f, 0.0f, 0.0f)));
+    BoxCollider* b = AddBox(MakeObject("B", Vector3f(0.0f, 0.0f, 0.0f)));
+    a->SetIgnoring(*b, true);
+    EXPECT_TRUE(b->IsIgnoring(a));
+    // Destroyed first, the ignored one takes itself out of the other's list.
+    DestroyObjectLowLevel(b);
+    EXPECT_TRUE(a->GetIgnoreList().empty());
+}
+
 TEST_F(ColliderTest, AMovedStaticColliderFollowsItsTransformAndAnInfinitePoseIsRefusedWithThePath)
 {
     Palvo::GameObject* go = MakeObject("Crate", Vector3f(1.0f, 2.0f, 3.0f));

@@ -9,69 +9,9 @@
 
 namespace
 {
-// A unit box placed at the collider's pose relative to its body, scaled by that pose's axes.
-class TestBoxCollider2D : public Collider2D
-{
-    PALVO_DECLARE_CLASS(TestBoxCollider2D, Collider2D, 317)
-
-public:
-    TestBoxCollider2D(int32_t label, ObjectCreationMode mode) : Collider2D(label, mode) {}
-    // Enable and disable paths are the concrete class's: this one builds when it joins and
-    // keeps its fixtures when disabled, so that a rebuild is what drops them.
-    void RegisterWithManager() override { RecreateShapes(false, 0); }
-    void UnregisterFromManager() override {}
-
-    static int& Builds()
-    {
-        static int builds = 0;
-        return builds;
-    }
-
-    void CreateShapes(int) override
-    {
-        ++Builds();
-        b2Body* body = nullptr;
-        Matrix4x4f pose;
-        ComputePoseRelativeToBody(body, pose, nullptr);
-        const Vector3f x = pose.GetAxisX();
-        const Vector3f y = pose.GetAxisY();
-        b2PolygonShape box;
-        box.SetAsBox(0.5f * std::sqrt(x.x * x.x + x.y * x.y), 0.5f * std::sqrt(y.x * y.x + y.y * y.y), b2Vec2(pose[12], pose[13]),
-                     std::atan2(x.y, x.x));
-        b2FixtureDef def;
-        def.shape = &box;
-        def.density = 1.0f;
-        def.userData.pointer = reinterpret_cast<uintptr_t>(this);
-        m_Shapes.push_back(body->CreateFixture(&def));
-        m_PoseMatrix = pose;
-        m_BodyScale = BodyScaleOf(body);
-    }
-};
-
-class Collider2DTest : public Physics2DTest
+class Collider2DTest : public Collider2DTestBase
 {
 protected:
-    void RegisterTestClasses() override
-    {
-        Physics2DTest::RegisterTestClasses();
-        RegisterClassIDFor<TestBoxCollider2D>();
-    }
-    void SetUp() override
-    {
-        Physics2DTest::SetUp();
-        Manager().AddColliderClass(TestBoxCollider2D::kClassID);
-    }
-
-    TestBoxCollider2D* AddCollider(Palvo::GameObject* go)
-    {
-        TestBoxCollider2D* c = NewObjectWithInstanceID<TestBoxCollider2D>(kMemBaseObject);
-        go->AddComponentInternal(c);
-        if (c->m_Shapes.empty())
-            c->RecreateShapes(false, 0);
-        TestBoxCollider2D::Builds() = 0;
-        return c;
-    }
-
     static b2Vec2 ShapeCentre(const Collider2D* c)
     {
         const b2PolygonShape* box = static_cast<const b2PolygonShape*>(c->m_Shapes[0]->GetShape());

@@ -298,6 +298,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.animationClips = true;
         else if (arguments[i] == "--animator")
             options.animator = true;
+        else if (arguments[i] == "--legacy-animation")
+            options.legacyAnimation = true;
         else if ((arguments[i] == "--rendering-path" || arguments[i] == "--cubes" || arguments[i] == "--shadows" || arguments[i] == "--cascades" ||
                   arguments[i] == "--clip-version") &&
                  i + 1 < arguments.size())

@@ -96,6 +96,8 @@ void ListScripts(Object& manager, RecipeFile& file, const RecipeOptions& options
         pathIDs.push_back(kProbeAssetScriptPathID);
     if (BuildsAnimationClips(options) && options.Allows(MonoScript::kClassName))
         pathIDs.push_back(kAnimatorProbeScriptPathID);
+    if (options.legacyAnimation && BuildsAnimationClips(options) && options.Allows(MonoScript::kClassName))
+        pathIDs.push_back(kAnimationProbeScriptPathID);
     if (BuildsNetProbe(options))
         for (int64_t pathID : {kNetBeaconScriptPathID, kNetBallScriptPathID})
             pathIDs.push_back(pathID);

@@ -28,6 +28,8 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
             addScript(options.with[i], WithScriptPathID(i));
         if (BuildsAnimationClips(options))
             addScript("ScriptTests.AnimatorProbe", kAnimatorProbeScriptPathID);
+        if (options.legacyAnimation && BuildsAnimationClips(options))
+            addScript("ScriptTests.AnimationProbe", kAnimationProbeScriptPathID);
         if (BuildsNetProbe(options))
         {
             addScript("ScriptTests.NetBeacon", kNetBeaconScriptPathID);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <limits>
 
+#include "Runtime/Animation/Animation.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -335,6 +336,7 @@ void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
 static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0SourceProbe(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0Walker(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0Slider(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0HiddenCube(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options);
@@ -352,6 +354,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
         AddLevel0Scripts(file, options);
         AddLevel0SourceProbe(file, options);
         AddLevel0Walker(file, options);
+        AddLevel0Slider(file, options);
     }
     AddLevel0Colliders(file, options);
     AddLevel0Renderers(file, options);
@@ -422,6 +425,32 @@ static void AddLevel0Walker(RecipeFile& file, const RecipeOptions& options)
         transform->SetParent(static_cast<Transform*>(walker->FindTransform()), kKeepLocalValues);
         transform->SetLocalPosition(Vector3f(0.5f, 0.5f, 0.0f));
     }
+}
+
+// With --legacy-animation, "World" gains "Slider" at (-1.5, 0.5, -2), the cube in "Sample
+// Material", with an Animation playing "Slide" on load (its list "Slide" and "Walk", wrap mode 0,
+// always animated) and ScriptTests.AnimationProbe, which "Slide"'s event "Hit" calls.
+static void AddLevel0Slider(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.legacyAnimation || !BuildsAnimationClips(options) || !options.Allows(Animation::kClassName))
+        return;
+    int64_t pathID = NextPathID(file);
+    Palvo::GameObject* slider = AddSampleCube(file, options, "Slider", Vector3f(-1.5f, 0.5f, -2.0f), pathID);
+    if (slider == nullptr)
+        return;
+    // The clips in the order the shared assets hold them: Slide, Spin, Walk.
+    const int64_t slidePathID = kSampleAnimationFirstPathID, walkPathID = kSampleAnimationFirstPathID + 2;
+    Animation* animation = NewObjectWithInstanceID<Animation>(kMemBaseObject);
+    animation->m_Animation.SetInstanceID(ExternalID(file, "sharedassets0.assets", slidePathID));
+    animation->m_Animations.resize(2);
+    animation->m_Animations[0].SetInstanceID(ExternalID(file, "sharedassets0.assets", slidePathID));
+    animation->m_Animations[1].SetInstanceID(ExternalID(file, "sharedassets0.assets", walkPathID));
+    animation->m_PlayAutomatically = true;
+    animation->m_WrapMode = 0;
+    animation->m_CullingType = Animation::kCullingAlwaysAnimate;
+    slider->AddComponentInternal(animation);
+    file.Add(animation, pathID++);
+    AddScriptComponent(file, *slider, "ScriptTests.AnimationProbe", kAnimationProbeScriptPathID, pathID++);
 }
 
 // With ScriptTests.SourceProbe, "World" gains "Listener" at the origin with an audio listener,

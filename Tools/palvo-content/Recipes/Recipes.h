@@ -74,6 +74,9 @@ struct RecipeOptions
     // true: the clips, and "World" gains "Walker" with ScriptTests.AnimatorProbe and its child
     // "Body", the cube in "Sample Material", for the animator's bindings.
     bool animator = false;
+    // true: the clips, and "World" gains "Slider", the cube in "Sample Material" with a legacy
+    // Animation of "Slide" and "Walk" and ScriptTests.AnimationProbe.
+    bool legacyAnimation = false;
     // Above 0: the clips are stored as that version of their class (4 to 6; for fuzzing the
     // conversions of older clips).
     int clipVersion = 0;
@@ -212,6 +215,8 @@ inline constexpr int64_t kSampleAudioFirstPathID = 300;
 // assets file holds at kAnimatorProbeScriptPathID.
 inline constexpr int64_t kSampleAnimationFirstPathID = 400;
 inline constexpr int64_t kAnimatorProbeScriptPathID = 120;
+// With --legacy-animation: the script of ScriptTests.AnimationProbe on "Slider".
+inline constexpr int64_t kAnimationProbeScriptPathID = 123;
 // With ScriptTests.NetProbe: the scripts of "Beacon" and of the prefab "NetBall", and the prefab
 // (root, transform, view, script, child, transform, view) in the managers' assets file, mapped by
 // the network manager from the GUID (1, 0, 0, 2); level0's "Beacon" under "World" at (1, 0.5, 2)
@@ -224,7 +229,7 @@ void AddNetProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t 
 void AddNetBallPrefab(RecipeFile& file, const RecipeOptions& options);
 inline bool BuildsAnimationClips(const RecipeOptions& options)
 {
-    return (options.animationClips || options.animator || options.clipVersion != 0) && options.Allows("AnimationClip");
+    return (options.animationClips || options.animator || options.legacyAnimation || options.clipVersion != 0) && options.Allows("AnimationClip");
 }
 void AddSampleAnimationClips(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
 

@@ -1,0 +1,13 @@
+#pragma once
+
+// The script host's side of the legacy animation, installed with the scripting hooks.
+
+#include "Runtime/Mono/ScriptingTypes.h"
+
+class AnimationState;
+
+void InstallLegacyAnimationHooks();
+void UninstallLegacyAnimationHooks();
+// A state's script-visible object (made on first use) and the state behind such an object.
+KovraObject* GetManagedAnimationState(AnimationState& state);
+AnimationState* GetNativeAnimationState(KovraObject* managed);
