@@ -117,7 +117,8 @@ public:
     {
         if (m_ConvertCase == -2 && style == 0 && (size == 0 || size == m_FontSize))
         {
-            const uint32_t index = static_cast<uint32_t>(code - m_AsciiStartOffset);
+            // Unsigned: a stored start offset far from the code wraps past the table.
+            const uint32_t index = static_cast<uint32_t>(code) - static_cast<uint32_t>(m_AsciiStartOffset);
             if (index < 256 && index < m_AsciiTable.size())
                 return m_AsciiTable[index].advance != 0.0f ? &m_AsciiTable[index] : nullptr;
         }

@@ -215,7 +215,7 @@ bool Font::AddCharacterToTexture(int32_t code, int32_t size, int32_t style, floa
                     -static_cast<float>(height + 2 * p) / h);
     info.vert = vert;
     info.advance = static_cast<float>(glyph.advance);
-    info.index = static_cast<uint32_t>(code - m_AsciiStartOffset);
+    info.index = static_cast<uint32_t>(ConvertCharacter(code));
     info.size = size == m_FontSize ? 0 : size;
     info.style = style;
     info.lastUsedFrame = CurrentFontFrame();
@@ -298,7 +298,10 @@ void Font::CollectCharactersUsedThisFrame(const uint16_t* characters, int32_t co
     {
         if (info.lastUsedFrame != frame)
             continue;
-        codes.push_back(static_cast<int32_t>(info.index) + m_AsciiStartOffset);
+        const int64_t code = static_cast<int64_t>(static_cast<int32_t>(info.index)) + m_AsciiStartOffset;
+        if (code < INT32_MIN || code > INT32_MAX)
+            continue;
+        codes.push_back(static_cast<int32_t>(code));
         sizes.push_back(info.size);
         styles.push_back(info.style);
     }
@@ -367,7 +370,8 @@ bool Font::RequestCharacters(const uint16_t* characters, int32_t count, int32_t 
             largest = std::max(largest, s);
             const int32_t code = haveOverrides ? codes[static_cast<size_t>(e)] : characters[e];
             ++e;
-            if (code < 32 || TouchCharacterInFrame(code, s, st, frame))
+            // A code the start offset takes out of range names no character: nothing to add.
+            if (code < 32 || ConvertCharacter(code) < 0 || TouchCharacterInFrame(code, s, st, frame))
                 continue;
             if (AddCharacterToTexture(code, s, st, renderScale))
                 continue;
