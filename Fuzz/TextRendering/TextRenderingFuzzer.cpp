@@ -165,6 +165,9 @@ void FuzzLayout(const uint8_t* data, size_t size)
     layout.Prepare();
     layout.Run();
     layout.GetTextRect();
+    // Each input starts from an empty texture: the glyphs of earlier inputs would make every
+    // later one slower.
+    LayoutFont()->ResetCachedTexture();
     s_Device->calls.clear();
 }
 

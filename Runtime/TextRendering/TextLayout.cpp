@@ -142,11 +142,19 @@ bool TextLayout::Prepare()
         }
     }
 
+    // The characters the run can reach: the buffer's room, and at most the cut of a long text.
+    // Glyphs of characters past them would go into the texture for nothing.
+    const size_t room = m_VertexCount >= 4 ? (m_VertexCount - 4) / 4 : 0;
+    maxChars = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(m_Length), room));
+    const bool cut = static_cast<int64_t>(maxChars) * 4 + 4 > 65535;
+    if (cut)
+        maxChars = kMaxLayoutCharacters;
+
     const int savedDisallow = IsImmediateDestroyDisallowed();
     SetDisallowImmediateDestroy(1);
     const uint16_t space = ' ';
     m_Font.RequestCharacters(&space, 1, m_LayoutSize, style, std::vector<FormatChange>(), pixelsPerUnit);
-    m_Font.RequestCharacters(m_Text, m_Length, m_LayoutSize, style, m_FormatChanges, pixelsPerUnit);
+    m_Font.RequestCharacters(m_Text, maxChars, m_LayoutSize, style, m_FormatChanges, pixelsPerUnit);
     SetDisallowImmediateDestroy(savedDisallow);
 
     float spaceAdvance = m_Font.GetAdvance(' ', m_LayoutSize, style);
@@ -170,13 +178,8 @@ bool TextLayout::Prepare()
     m_TopLineHeight = m_DefaultLineHeight;
     m_SpaceAdvance = -1.0f;
 
-    const size_t room = m_VertexCount >= 4 ? (m_VertexCount - 4) / 4 : 0;
-    maxChars = static_cast<int32_t>(std::min<size_t>(static_cast<size_t>(m_Length), room));
-    if (static_cast<int64_t>(maxChars) * 4 + 4 > 65535)
-    {
+    if (cut)
         ErrorString("String too long for TextMeshGenerator. Cutting off characters.");
-        maxChars = kMaxLayoutCharacters;
-    }
     characterPositions.assign(static_cast<size_t>(maxChars) + 1, Vector2f());
     characterWidths.assign(static_cast<size_t>(maxChars) + 1, 0.0f);
     characterLineHeights.assign(static_cast<size_t>(maxChars) + 1, 0.0f);
