@@ -21,6 +21,7 @@
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/NativeMessages.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Time/TimeManager.h"
 
 bool g_PalvoRenderingInited;
@@ -306,6 +307,17 @@ void PalvoAppController::HandleQuitRequest()
         app->Terminate();
 }
 
+namespace
+{
+// A level the engine loaded becomes the active scene: the platform's event script may wait for it.
+void TellPlatformLevelLoaded(RuntimeScene*, RuntimeScene* next)
+{
+    if (next != nullptr)
+        if (PlatformApplication* app = PlatformApplication::Shared())
+            app->LevelLoaded(next->GetBuildIndex());
+}
+}
+
 void PalvoAppController::StartPalvo()
 {
     PalvoAssert(!g_PalvoAppReady, "[PalvoAppController startPalvo:] called after Palvo has been initialized");
@@ -316,6 +328,13 @@ void PalvoAppController::StartPalvo()
     // After graphics start, so that a device, when there is one, exists.
     RegisterCommandLineNativePlugin();
     DisplayManager::Instance().UpdateDisplayListInPalvo();
+    // Once per process: the scene manager outlives a stop and a second start.
+    if (RuntimeSceneManager* scenes = GetRuntimeSceneManager())
+    {
+        auto& callbacks = scenes->GetActiveSceneChangedCallbacks();
+        if (std::find(callbacks.functions, callbacks.functions + callbacks.count, &TellPlatformLevelLoaded) == callbacks.functions + callbacks.count)
+            RuntimeSceneManager::RegisterCallback(callbacks, &TellPlatformLevelLoaded);
+    }
     PalvoLoadFirstScene();
     if (PalvoFirstSceneFailed())
     {

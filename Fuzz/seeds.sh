@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip physics tracking glesupload animation network netreaders gameservice bitstream gi textrendering
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip audiomixer physics tracking glesupload animation network netreaders gameservice bitstream gi textrendering
 }
 
 fuzz_program() {
@@ -33,6 +33,7 @@ fuzz_program() {
     shaders) echo Fuzz/Shaders/ShadersFuzzer ;;
     audio) echo Fuzz/Audio/AudioSoundFuzzer ;;
     audioclip) echo Fuzz/Audio/AudioClipFuzzer ;;
+    audiomixer) echo Fuzz/Audio/AudioMixerConstantFuzzer ;;
     physics) echo Fuzz/Physics/PhysicsCookedMeshFuzzer ;;
     tracking) echo Fuzz/Tracking/TrackingReadersFuzzer ;;
     glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
@@ -62,6 +63,7 @@ fuzz_max_len() {
     shaders) echo 8192 ;;
     audio) echo 4096 ;;
     audioclip) echo 8192 ;;
+    audiomixer) echo 8192 ;;
     physics) echo 4096 ;;
     tracking) echo 4096 ;;
     glesupload) echo 65536 ;;
@@ -183,6 +185,9 @@ PY
     audioclip)
       # The program writes a WAV clip, a tracker clip and a chained-Ogg clip, each followed by its data.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program audioclip)" >/dev/null 2>&1 || return 1 ;;
+    audiomixer)
+      # The program writes a tree of groups with effects, sends and snapshots, and a lone master.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program audiomixer)" >/dev/null 2>&1 || return 1 ;;
     mesh)
       # The program writes the quads (triangles, strip, compressed) in each reader's form.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program mesh)" >/dev/null 2>&1 || return 1 ;;

@@ -2,7 +2,8 @@
 // whatever muscle clip it holds is sampled as the animator samples it: every curve at the clip's
 // start, middle and stop (all at once and one by one), the human pose of those values, the
 // human motion transforms, and the root motion from normalised time 0.9 to 1.1 (across the loop
-// seam when the clip loops), forwards and backwards. The clip's bindings are then merged into an
+// seam when the clip loops), forwards and backwards, and the clip evaluated as a human clip (plain
+// and mirrored) and retargeted onto the sample body with its IK pass. The clip's bindings are then merged into an
 // animation set, bound to a fixed three-level hierarchy with a light and renderers, and the values
 // read from it written back. With PALVO_FUZZ_WRITE_SEEDS set to a folder,
 // the program writes every clip of the serialized file it is given as a seed there and ends.
@@ -25,6 +26,9 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Animation/Dezedaz/ClipMuscle.h"
+#include "Runtime/Animation/Dezedaz/HumanClip.h"
+#include "Runtime/Animation/Dezedaz/HumanRetarget.h"
+#include "Runtime/Animation/Dezedaz/SampleHuman.h"
 #include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
@@ -59,6 +63,34 @@ void SampleMuscleClip(const dezedaz::ClipMuscleConstant& muscle)
         EvaluateClipRootMotion(muscle, input, motion, *memory);
         SampleHumanMotionTransforms(muscle, input, motion, *memory);
     }
+    SampleHuman body = CreateSampleHuman(SampleHumanOptions(), allocator);
+    SkeletonPose* local = CreateSkeletonPose(*body.skeleton, allocator);
+    SkeletonPose* global = CreateSkeletonPose(*body.skeleton, allocator);
+    SkeletonPose* scratch = CreateSkeletonPose(*body.skeleton, allocator);
+    for (bool mirror : {false, true})
+    {
+        ClipEvalInput input;
+        input.m_PreviousTime = 0.4f;
+        input.m_Time = 0.6f;
+        input.m_Mirror = mirror;
+        input.m_TargetIndex = 4;
+        input.m_TargetTime = 0.5f;
+        EvaluateClip(clip, muscle.m_StartTime + 0.6f * (muscle.m_StopTime - muscle.m_StartTime), *memory, output->m_Values);
+        SampleHumanMotionTransforms(muscle, input, motion, *memory);
+        EvaluateHumanClip(muscle, input, output->m_Values, output->m_Count, motion, pose, *memory);
+        HumanPose work;
+        HumanPoseToSkeletonPose(*body.human, pose, nullptr, xform(), work, *local, *global);
+        work.m_GoalArray[0].m_WeightT = work.m_GoalArray[2].m_WeightR = work.m_GoalArray[3].m_HintWeightT = 1.0f;
+        work.m_LookAtWeight = float4(0.5f, 0.5f, 0.5f, 0.5f);
+        work.m_LookAtPosition = pose.m_RootX.t;
+        ComputeGlobalPose(*body.skeleton, *local, *global);
+        SolveHumanIK(*body.human, work, *local, *global, *scratch);
+        sum += local->transforms[1].q.w;
+    }
+    DestroySkeletonPose(scratch, allocator);
+    DestroySkeletonPose(global, allocator);
+    DestroySkeletonPose(local, allocator);
+    DestroySampleHuman(body, allocator);
     // Keeps the sampling from being optimised away.
     if (sum == 12345.678f && motion.m_DeltaTime == 12345.678f)
         std::fputc(' ', stderr);

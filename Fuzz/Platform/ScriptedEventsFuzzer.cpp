@@ -14,8 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string error;
     if (ParseScriptedEvents(text, events, error))
     {
+        // Ordered by segment (the lines after each await-level), then by frame.
         for (size_t i = 1; i < events.size(); ++i)
-            if (events[i].frame < events[i - 1].frame)
+            if (events[i].segment < events[i - 1].segment ||
+                (events[i].segment == events[i - 1].segment && events[i].frame < events[i - 1].frame))
                 __builtin_trap();
         return 0;
     }

@@ -259,6 +259,7 @@ namespace System
     public delegate void AsyncCallback(IAsyncResult ar);
     public delegate void UnhandledExceptionEventHandler(object sender, UnhandledExceptionEventArgs e);
     public delegate void EventHandler(object sender, EventArgs e);
+    public delegate void Action();
     public delegate void Action<T>(T obj);
     public delegate bool Predicate<T>(T obj);
 

@@ -33,10 +33,12 @@ public:
 
     void PumpEvents(PlatformApplication& app) override
     {
-        while (m_Next < m_Events.size() && m_Events[m_Next].frame <= app.Frames())
+        while (m_AwaitedLevel < 0 && m_Next < m_Events.size() && m_Events[m_Next].frame <= app.Frames() - m_SegmentStart)
         {
             const ScriptedEvent event = m_Events[m_Next++];
-            if (event.kind == ScriptedEvent::kTouch)
+            if (event.kind == ScriptedEvent::kAwaitLevel)
+                m_AwaitedLevel = event.level;
+            else if (event.kind == ScriptedEvent::kTouch)
                 DeliverTouch(app, event);
             else if (event.kind == ScriptedEvent::kKey)
                 PlatformDeliverKey(event.key, event.down);
@@ -53,6 +55,15 @@ public:
     double Now(const PlatformApplication& app) const override { return static_cast<double>(app.Ticks()) / app.TicksPerSecond(); }
 
     bool HasPendingWork(const PlatformApplication&) const override { return m_Next < m_Events.size(); }
+
+    // The lines after an await-level count their frames from the awaited load.
+    void LevelLoaded(PlatformApplication& app, int32_t level) override
+    {
+        if (level != m_AwaitedLevel)
+            return;
+        m_AwaitedLevel = -1;
+        m_SegmentStart = app.Frames();
+    }
 
 private:
     // The script's position is in window points from the top left.
@@ -98,6 +109,7 @@ private:
             case ScriptedEvent::kNetConnect:
             case ScriptedEvent::kNetDisconnect: app.Delegate()->ReceiveNetworkEvent(event); break;
             case ScriptedEvent::kAd: app.Delegate()->ReceiveAdEvent(event); break;
+            case ScriptedEvent::kAwaitLevel: break;
         }
     }
 
@@ -135,6 +147,8 @@ private:
     }
 
     std::vector<ScriptedEvent> m_Events;
+    int32_t m_AwaitedLevel = -1;
+    int64_t m_SegmentStart = 0;
     PlatformTouchTracker m_Tracker;  // by the script's finger
     size_t m_Next = 0;
 };

@@ -232,6 +232,11 @@ void PlatformApplication::RequestQuit()
     m_Delegate->HandleQuitRequest();
 }
 
+void PlatformApplication::LevelLoaded(int32_t level)
+{
+    m_Backend->LevelLoaded(*this, level);
+}
+
 void PlatformApplication::Terminate()
 {
     m_Terminating = true;

@@ -191,6 +191,8 @@ public:
     // False when there is no such screen.
     bool DisconnectScreen(int index);
     void RequestQuit();
+    // The engine has loaded the level of that build index (the backend's script may wait for it).
+    void LevelLoaded(int32_t level);
     // Ends the run loop; the delegate hears WillTerminate.
     void Terminate();
     // Asks the root view controller to follow the device orientation again.
@@ -253,6 +255,7 @@ public:
     virtual void WindowShown(PlatformWindow&) {}
     virtual void WindowResized(PlatformWindow&) {}
     virtual void Stop() {}
+    virtual void LevelLoaded(PlatformApplication&, int32_t) {}
 };
 
 typedef std::unique_ptr<PlatformBackend> (*PlatformBackendFactory)();

@@ -109,6 +109,7 @@ const Name kNames[] = {
     {"net-connect", ScriptedEvent::kNetConnect, true},
     {"net-disconnect", ScriptedEvent::kNetDisconnect, false},
     {"ad", ScriptedEvent::kAd, true},
+    {"await-level", ScriptedEvent::kAwaitLevel, true},
 };
 
 // The numbers after the event's name: exactly `count` finite ones.
@@ -249,6 +250,7 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    int segment = 0;
     while (std::getline(lines, line))
     {
         ++number;
@@ -284,6 +286,7 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
         event.kind = name->kind;
         event.line = number;
         event.where = where;
+        event.segment = segment;
         if (event.kind == ScriptedEvent::kKey)
         {
             // Some names are two words ("left shift").
@@ -463,6 +466,17 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
             error = where + "the display size must be WxH in pixels, both above 0";
             return false;
         }
+        else if (event.kind == ScriptedEvent::kAwaitLevel)
+        {
+            long long level = 0;
+            if (!ParseNumber(parts[2], 0, 65535, level))
+            {
+                error = where + "the level must be a build index from 0 to 65535";
+                return false;
+            }
+            event.level = static_cast<int>(level);
+            ++segment;
+        }
         else if (event.kind == ScriptedEvent::kAd)
         {
             static const char* const kAdKinds[] = {"banner-clicked", "banner-loaded", "banner-failed", "interstitial-loaded", "interstitial-viewed"};
@@ -476,7 +490,9 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
         }
         events.push_back(event);
     }
-    std::stable_sort(events.begin(), events.end(), [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
+    std::stable_sort(events.begin(), events.end(), [](const ScriptedEvent& a, const ScriptedEvent& b) {
+        return a.segment != b.segment ? a.segment < b.segment : a.frame < b.frame;
+    });
     return true;
 }
 

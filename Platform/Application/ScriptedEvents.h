@@ -22,6 +22,8 @@
 //   net-server PORT MAXCONN [PASSWORD], net-connect HOST PORT [PASSWORD], net-disconnect (test
 //   support: the network manager starts a server, connects to one, disconnects; PORT 0 to 65535,
 //   MAXCONN 0 to 4096)
+//   await-level N (the lines after it wait until the level of build index N has loaded after
+//   this line's frame, and their frames count from that load; N from 0 to 65535)
 
 #include <cstdint>
 #include <string>
@@ -59,6 +61,7 @@ struct ScriptedEvent
         kNetConnect,
         kNetDisconnect,
         kAd,
+        kAwaitLevel,
     };
     // Controller buttons and axes by their index in these lists.
     static constexpr const char* kControllerButtons[] = {"a", "b", "x", "y", "up", "down", "left", "right", "l1", "r1", "l2", "r2", "pause"};
@@ -99,9 +102,12 @@ struct ScriptedEvent
     std::string host;          // net-connect
     std::string password;      // net-server, net-connect: "" for none
     std::string adKind;        // ad: banner-clicked, banner-loaded, banner-failed, interstitial-loaded, interstitial-viewed
+    int level = 0;             // await-level
+    int segment = 0;           // how many await-level lines come before this one's
 };
 
-// Parses a script; events come out ordered by frame, lines of one frame in file order. False
+// Parses a script; events come out ordered by segment, then by frame, lines of one frame in file
+// order. False
 // with a message naming the line (echoed escaped, at most 80 characters) on the first bad one.
 bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& events, std::string& error);
 // Reads and parses a script file: a regular file of at most 16 MiB (a FIFO or a device is

@@ -280,6 +280,15 @@ FMOD_RESULT DSP::release()
     if (m_Channel != nullptr || this == impl.root)
         return FMOD_ERR_INVALID_PARAM;
     LeaveGroupHeads(impl, this);
+    // A channel that plays the unit ends with it.
+    for (Channel* channel : impl.channels)
+    {
+        if (channel->m_PlayedDSP == this)
+        {
+            channel->m_PlayedDSP = nullptr;
+            channel->m_Playing = false;
+        }
+    }
     if (m_Description.release != nullptr)
         m_Description.release(&m_State);
     impl.dsps.erase(std::remove(impl.dsps.begin(), impl.dsps.end(), this), impl.dsps.end());
@@ -571,21 +580,114 @@ FMOD_RESULT ChannelGroup::setVolume(float volume)
 {
     FMOD_FAULT("ChannelGroup::setVolume");
     std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
-    m_Unit->m_Gain = volume;
+    m_Volume = volume;
+    m_Unit->m_Gain = m_Volume * m_GroupVolume;
     return FMOD_OK;
 }
 
 FMOD_RESULT ChannelGroup::getVolume(float* volume)
 {
-    *volume = m_Unit->m_Gain;
+    *volume = m_Volume;
     return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::setGroupVolume(float volume)
+{
+    FMOD_FAULT("ChannelGroup::setGroupVolume");
+    std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
+    m_GroupVolume = volume;
+    m_Unit->m_Gain = m_Volume * m_GroupVolume;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getGroupVolume(float* volume)
+{
+    *volume = m_GroupVolume;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::setMute(bool mute)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
+    m_Muted = mute;
+    m_Unit->m_Silenced = m_Paused || m_Muted;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getMute(bool* mute)
+{
+    *mute = m_Muted;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::setPitch(float pitch)
+{
+    std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
+    m_Pitch = pitch;
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getPitch(float* pitch)
+{
+    *pitch = m_Pitch;
+    return FMOD_OK;
+}
+
+namespace
+{
+// The channels whose unit feeds the group's channel target, in the order they were made.
+template<class F>
+void ForEachChannelOf(SystemImpl& impl, ChannelGroup& group, F f)
+{
+    for (Channel* channel : impl.channels)
+    {
+        for (int i = 0; i < channel->m_Unit->m_OutputCount; ++i)
+        {
+            if (channel->m_Unit->m_Outputs[i]->m_Output == group.m_Target)
+            {
+                if (!f(channel))
+                    return;
+                break;
+            }
+        }
+    }
+}
+}
+
+FMOD_RESULT ChannelGroup::getNumChannels(int* count)
+{
+    if (count == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
+    *count = 0;
+    ForEachChannelOf(*m_System->m_Impl, *this, [count](Channel*) {
+        ++*count;
+        return true;
+    });
+    return FMOD_OK;
+}
+
+FMOD_RESULT ChannelGroup::getChannel(int index, Channel** channel)
+{
+    if (channel == nullptr)
+        return FMOD_ERR_INVALID_PARAM;
+    std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
+    *channel = nullptr;
+    int at = 0;
+    ForEachChannelOf(*m_System->m_Impl, *this, [&](Channel* c) {
+        if (at++ != index)
+            return true;
+        *channel = c;
+        return false;
+    });
+    return *channel != nullptr ? FMOD_OK : FMOD_ERR_INVALID_PARAM;
 }
 
 FMOD_RESULT ChannelGroup::setPaused(bool paused)
 {
     std::lock_guard<std::recursive_mutex> hold(m_System->m_Impl->lock);
     m_Paused = paused;
-    m_Unit->m_Silenced = paused;
+    m_Unit->m_Silenced = m_Paused || m_Muted;
     return FMOD_OK;
 }
 
@@ -692,6 +794,8 @@ FMOD_RESULT System::release()
         delete channel;
     for (Sound* sound : impl.sounds)
         delete sound;
+    for (Reverb* reverb : impl.reverbs)
+        delete reverb;
     for (ChannelGroup* group : impl.groups)
     {
         delete[] group->m_Children;
@@ -1045,6 +1149,8 @@ FMOD_RESULT System::createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp
     made->m_Description = *description;
     made->m_Description.name[31] = '\0';
     made->m_State.plugindata = nullptr;
+    // The description's user data becomes the unit's, before its create callback runs.
+    made->m_UserData = description->userdata;
     if (made->m_Description.create != nullptr)
     {
         FMOD_RESULT result = made->m_Description.create(&made->m_State);

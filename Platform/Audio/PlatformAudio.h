@@ -153,6 +153,8 @@ namespace FMOD
 {
 class System;
 class Sound;
+class Reverb;
+struct ReverbUnit;
 struct Decoder;
 struct StreamState;
 class Channel;
@@ -267,6 +269,44 @@ struct FMOD_VECTOR
     float x, y, z;
 };
 
+// The built-in unit types the layer makes (createDSPByType): a pass-through mixer, a second-order
+// low-pass (parameter 0 the cutoff in Hz, 1 the resonance) and the SFX reverb (the I3DL2
+// properties of setProperties on its reverb). Other types are not supported.
+enum FMOD_DSP_TYPE
+{
+    FMOD_DSP_TYPE_UNKNOWN = 0,
+    FMOD_DSP_TYPE_MIXER = 1,
+    FMOD_DSP_TYPE_LOWPASS = 3,
+    FMOD_DSP_TYPE_SFXREVERB = 17,
+};
+
+// Environment reverb properties (80 bytes); levels in mB, times in seconds, Diffusion and Density
+// in percent.
+struct FMOD_REVERB_PROPERTIES
+{
+    int Instance;
+    int Environment;
+    float EnvDiffusion;
+    int Room;
+    int RoomHF;
+    int RoomLF;
+    float DecayTime;
+    float DecayHFRatio;
+    float DecayLFRatio;
+    int Reflections;
+    float ReflectionsDelay;
+    int Reverb;
+    float ReverbDelay;
+    float ModulationTime;
+    float ModulationDepth;
+    float HFReference;
+    float LFReference;
+    float Diffusion;
+    float Density;
+    unsigned Flags;
+};
+static_assert(sizeof(FMOD_REVERB_PROPERTIES) == 80);
+
 namespace FMOD
 {
 FMOD_RESULT Memory_Initialize(void* pool, int poolLength, FMOD_MEMORY_ALLOCCALLBACK alloc, FMOD_MEMORY_REALLOCCALLBACK realloc, FMOD_MEMORY_FREECALLBACK free, unsigned types);
@@ -360,12 +400,27 @@ public:
     FMOD_RESULT getNumGroups(int* count);
     FMOD_RESULT getGroup(int index, ChannelGroup** group);
     FMOD_RESULT getParentGroup(ChannelGroup** group);
+    // A muted group mixes nothing; its group volume is a factor of its own beside setVolume's;
+    // its pitch is kept (channels do not follow it here).
+    FMOD_RESULT setMute(bool mute);
+    FMOD_RESULT getMute(bool* mute);
+    FMOD_RESULT setGroupVolume(float volume);
+    FMOD_RESULT getGroupVolume(float* volume);
+    FMOD_RESULT setPitch(float pitch);
+    FMOD_RESULT getPitch(float* pitch);
+    // The channels that play into the group itself (not its child groups).
+    FMOD_RESULT getNumChannels(int* count);
+    FMOD_RESULT getChannel(int index, Channel** channel);
 
     // The layer's own state, not for callers.
     friend struct SystemImpl;
     friend class System;
     friend class Channel;
     ChannelGroup() = default;
+    bool m_Muted = false;
+    float m_Volume = 1.0f;
+    float m_GroupVolume = 1.0f;
+    float m_Pitch = 1.0f;
     System* m_System = nullptr;
     char m_Name[64] = {};
     // The group's own unit (its volume applies there) and, below it, the unit its channels and
@@ -473,12 +528,43 @@ public:
     // Whether it has played backwards since its position was last set.
     bool m_MovedBackwards = false;
     Decoder* m_Decoder = nullptr;
+    // The unit a channel of playDSP plays (no sound).
+    DSP* m_PlayedDSP = nullptr;
+    void RenderPlayedDSP(float* out, unsigned frames, int channels);
     enum Fill { kFilled, kStarving, kEnded };
     Fill FillStage(bool loop);
     void Consume(unsigned frames);
     void WaitForStream(StreamState& stream, bool loop);
     bool Looping() const;
     void DetachStream();
+};
+
+// A 3D reverb: an "SFX Reverb" unit (connected below the output's root) that the channels send to
+// by their reverb Room level (gain 10^(Room/2000)), weighed by their distance to the reverb: 1
+// inside the minimum distance, 0 beyond the maximum, linear between.
+class Reverb
+{
+public:
+    FMOD_RESULT release();
+    FMOD_RESULT setActive(bool active);
+    FMOD_RESULT getActive(bool* active);
+    FMOD_RESULT set3DAttributes(const FMOD_VECTOR* position, float minDistance, float maxDistance);
+    FMOD_RESULT get3DAttributes(FMOD_VECTOR* position, float* minDistance, float* maxDistance);
+    FMOD_RESULT setProperties(const FMOD_REVERB_PROPERTIES* properties);
+    FMOD_RESULT getProperties(FMOD_REVERB_PROPERTIES* properties);
+
+    // The layer's own state, not for callers.
+    friend struct SystemImpl;
+    friend class System;
+    Reverb() = default;
+    ~Reverb();
+    System* m_System = nullptr;
+    DSP* m_Unit = nullptr;
+    bool m_Active = false;
+    FMOD_VECTOR m_Position{};
+    float m_MinDistance = 0.0f;
+    float m_MaxDistance = 0.0f;
+    FMOD_REVERB_PROPERTIES m_Properties{};
 };
 
 class Sound
@@ -571,6 +657,11 @@ public:
     FMOD_RESULT getMasterChannelGroup(ChannelGroup** group);
     FMOD_RESULT createChannelGroup(const char* name, ChannelGroup** group);
     FMOD_RESULT createDSP(const FMOD_DSP_DESCRIPTION* description, DSP** dsp);
+    FMOD_RESULT createDSPByType(FMOD_DSP_TYPE type, DSP** dsp);
+    FMOD_RESULT createReverb(Reverb** reverb);
+    // Plays a unit as a channel's source: it reads silence at the output's rate and channel count
+    // and its output is mixed at the channel's volume (a stereo channel's centre pan is unity).
+    FMOD_RESULT playDSP(DSP* dsp, ChannelGroup* group, bool paused, Channel** channel);
     FMOD_RESULT getDSPHead(DSP** head);
     // name_or_data is a file name (through the installed file callbacks), or with FMOD_OPENMEMORY
     // the bytes themselves (exinfo->length long).
@@ -597,6 +688,7 @@ private:
     friend class Channel;
     friend class ChannelGroup;
     friend class Sound;
+    friend class Reverb;
     friend FMOD_RESULT System_Create(System** system);
     System() = default;
     ~System();

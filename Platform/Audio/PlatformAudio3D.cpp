@@ -124,6 +124,7 @@ void SystemImpl::Place(Channel& channel, const SystemImpl& impl, float attenuati
 void SystemImpl::UpdatePlacement()
 {
     std::lock_guard<std::recursive_mutex> hold(lock);
+    UpdateReverbSends();
     if (!placementChanged)
         return;
     placementChanged = false;

@@ -299,6 +299,12 @@ void Channel::Consume(unsigned frames)
 void Channel::Render(float* out, unsigned frames, int channels, uint64_t tick)
 {
     std::fill(out, out + frames * static_cast<unsigned>(channels), 0.0f);
+    if (m_PlayedDSP != nullptr && m_Playing && !m_EndReported && !m_Paused && !m_Mute && tick + frames > m_StartTick)
+    {
+        const unsigned skip = tick < m_StartTick ? static_cast<unsigned>(m_StartTick - tick) : 0;
+        RenderPlayedDSP(out + static_cast<size_t>(skip) * channels, frames - skip, channels);
+        return;
+    }
     if (!m_Playing || m_EndReported || m_Paused || m_Sound == nullptr || m_Mute || tick + frames <= m_StartTick)
         return;
     // No frequency plays nothing; only a decoded sample plays backwards.
@@ -554,6 +560,9 @@ FMOD_RESULT Channel::setPosition(unsigned position, FMOD_TIMEUNIT unit)
         frame = uint64_t(position) * static_cast<uint64_t>(m_Sound != nullptr ? m_Sound->m_Rate : 0) / 1000;
     else if (unit != FMOD_TIMEUNIT_PCM)
         return FMOD_ERR_INVALID_PARAM;
+    // A played unit has no position to move.
+    if (m_PlayedDSP != nullptr)
+        return FMOD_OK;
     if (m_Sound == nullptr || frame > m_Sound->m_Frames)
         return FMOD_ERR_INVALID_PARAM;
     // A stream's thread seeks its decoder (and runs a user sound's set-position callback); what it

@@ -51,6 +51,9 @@ struct SystemImpl
     std::vector<ChannelGroup*> groups;
     std::vector<Channel*> channels;
     std::vector<Sound*> sounds;
+    // The 3D reverbs; their channel sends follow the channels' Room levels and places.
+    std::vector<Reverb*> reverbs;
+    void UpdateReverbSends();
 
     // The output thread mixes whole blocks until the clock reaches the target; with an exact
     // target the last block ends on it.

@@ -306,6 +306,8 @@ void ShapeImpl::PlaceOwnObject()
 
 ActorCore& CoreOf(PxActor& actor)
 {
+    if (actor.getType() == PxActorType::eCLOTH)
+        return ClothCoreOf(actor);
     if (actor.getType() == PxActorType::eRIGID_STATIC)
         return static_cast<StaticActorImpl&>(actor).Core();
     return static_cast<DynamicActorImpl&>(actor).Core();

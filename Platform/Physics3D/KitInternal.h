@@ -63,6 +63,7 @@ void RemoveInOrder(btAlignedObjectArray<T>& list, const T& key)
 class PhysicsImpl;
 class SceneImpl;
 class ShapeImpl;
+class ClothFabricImpl;
 
 // A cooked convex hull; shapes hold references to it.
 class ConvexMeshImpl final : public PxConvexMesh
@@ -622,6 +623,7 @@ public:
     PxTriangleMesh* createTriangleMesh(PxInputData& stream) override;
     PxU32 getNbConvexMeshes() const override { return static_cast<PxU32>(m_ConvexMeshes.size()); }
     PxU32 getNbTriangleMeshes() const override { return static_cast<PxU32>(m_TriangleMeshes.size()); }
+    PxCloth* createCloth(const PxTransform& globalPose, PxClothFabric& fabric, const PxClothParticle* particles, PxU32 flags) override;
 
     // The objects forget their records when released one by one.
     void Forget(ConvexMeshImpl* mesh) { RemoveInOrder(m_ConvexMeshes, mesh); }
@@ -631,6 +633,8 @@ public:
     void Forget(PxActor* actor) { RemoveInOrder(m_Actors, actor); }
     void Remember(JointImpl* joint) { m_Joints.push_back(joint); }
     void Forget(JointImpl* joint) { RemoveInOrder(m_Joints, joint); }
+    void Forget(ClothFabricImpl* fabric) { RemoveInOrder(m_Fabrics, fabric); }
+    void Track(ClothFabricImpl* fabric) { m_Fabrics.push_back(fabric); }
 
 private:
     template<class Impl>
@@ -644,7 +648,14 @@ private:
     btAlignedObjectArray<SceneImpl*> m_Scenes;
     btAlignedObjectArray<PxActor*> m_Actors;
     btAlignedObjectArray<JointImpl*> m_Joints;
+    btAlignedObjectArray<ClothFabricImpl*> m_Fabrics;
 };
+
+// Cloth actors (KitCloth.cpp): their core, their step in a scene, and a fabric freed with the
+// physics object whatever its references.
+ActorCore& ClothCoreOf(PxActor& actor);
+void StepCloth(PxActor& actor, PxReal dt, const PxVec3& gravity);
+void DestroyFabric(ClothFabricImpl* fabric);
 
 // Copies up to bufferSize entries of a list from startIndex; answers how many were written.
 template<class Out, class In>

@@ -79,7 +79,9 @@ const ShapeImpl* FilterShapeOf(const btBroadphaseProxy* proxy)
 
 bool IsActorKind(PxActor& actor, PxU32 types)
 {
-    const PxU32 flag = actor.getType() == PxActorType::eRIGID_STATIC ? PxActorTypeFlag::eRIGID_STATIC : PxActorTypeFlag::eRIGID_DYNAMIC;
+    const PxU32 flag = actor.getType() == PxActorType::eRIGID_STATIC ? PxActorTypeFlag::eRIGID_STATIC
+                       : actor.getType() == PxActorType::eCLOTH  ? PxActorTypeFlag::eCLOTH
+                                                                  : PxActorTypeFlag::eRIGID_DYNAMIC;
     return (types & flag) != 0;
 }
 }  // namespace
@@ -240,6 +242,12 @@ void SceneImpl::addActor(PxActor& actor)
     if (!CheckNotStepping("PxScene::addActor"))
         return;
     core.scene = this;
+    // Cloth is stepped by the scene but takes no part in the rigid world.
+    if (actor.getType() == PxActorType::eCLOTH)
+    {
+        m_Actors.push_back(&actor);
+        return;
+    }
     if (actor.getType() == PxActorType::eRIGID_STATIC)
         static_cast<StaticActorImpl&>(actor).AddToWorld(*m_World);
     else
@@ -254,6 +262,12 @@ void SceneImpl::removeActor(PxActor& actor, bool)
     ActorCore& core = CoreOf(actor);
     if (core.scene != this || !CheckNotStepping("PxScene::removeActor"))
         return;
+    if (actor.getType() == PxActorType::eCLOTH)
+    {
+        core.scene = nullptr;
+        RemoveInOrder(m_Actors, &actor);
+        return;
+    }
     for (int i = 0; i < core.joints.size(); ++i)
         core.joints[i]->Detach();
     if (actor.getType() == PxActorType::eRIGID_STATIC)
@@ -328,6 +342,9 @@ void SceneImpl::RunStep()
     for (int i = 0; i < m_Joints.size(); ++i)
         if (m_Joints[i]->CheckBreak(m_StepTime))
             m_Broken.push_back(m_Joints[i]);
+    for (int i = 0; i < m_Actors.size(); ++i)
+        if (m_Actors[i]->getType() == PxActorType::eCLOTH)
+            StepCloth(*m_Actors[i], m_StepTime, getGravity());
 }
 
 bool SceneImpl::checkResults(bool block)
@@ -575,6 +592,8 @@ void PhysicsImpl::release()
         m_Joints[m_Joints.size() - 1]->release();
     while (m_Materials.size() > 0)
         m_Materials[m_Materials.size() - 1]->release();
+    while (m_Fabrics.size() > 0)
+        DestroyFabric(m_Fabrics[m_Fabrics.size() - 1]);
     // Meshes still held by their creators go with the physics object.
     while (m_ConvexMeshes.size() > 0)
         m_ConvexMeshes[m_ConvexMeshes.size() - 1]->Destroy();

@@ -569,6 +569,7 @@ enum Enum : PxU32
 {
     eRIGID_STATIC = 0,
     eRIGID_DYNAMIC = 1,
+    eCLOTH = 2,
 };
 }
 
@@ -578,6 +579,7 @@ enum Enum : PxU32
 {
     eRIGID_STATIC = 1,
     eRIGID_DYNAMIC = 2,
+    eCLOTH = 4,
 };
 }
 
@@ -1041,6 +1043,161 @@ protected:
     virtual ~PxBatchQuery() {}
 };
 
+// ---------------------------------------------------------------------------------------------
+// Cloth: particles in the cloth's own frame joined by a fabric of stretch and bending links,
+// stepped with its scene. What the links alone do not give is projected after each solver pass:
+// motion constraints (a sphere per particle it must stay in), separation constraints (a sphere
+// it must stay out of), tethers to the fixed particles, collision spheres and capsules, virtual
+// particles on the triangles, and swept contact.
+struct PxClothParticle
+{
+    PxVec3 pos;
+    // 0 holds the particle where it is.
+    PxReal invWeight = 0.0f;
+    PxClothParticle() = default;
+    PxClothParticle(const PxVec3& p, PxReal w) : pos(p), invWeight(w) {}
+};
+
+struct PxClothParticleMotionConstraint
+{
+    PxVec3 pos;
+    PxReal radius = 0.0f;
+};
+
+struct PxClothParticleSeparationConstraint
+{
+    PxVec3 pos;
+    PxReal radius = 0.0f;
+};
+
+struct PxClothCollisionSphere
+{
+    PxVec3 pos;
+    PxReal radius = 0.0f;
+};
+
+namespace PxClothFabricPhaseType
+{
+enum Enum : PxU32
+{
+    eINVALID = 0,
+    eVERTICAL = 1,
+    eHORIZONTAL = 2,
+    eBENDING = 3,
+    eSHEARING = 4,
+};
+}
+
+struct PxClothStretchConfig
+{
+    PxReal stiffness = 1.0f;
+};
+
+struct PxClothTetherConfig
+{
+    PxReal stiffness = 1.0f;
+    PxReal stretchLimit = 1.0f;
+};
+
+namespace PxClothFlag
+{
+enum Enum : PxU32
+{
+    eSWEPT_CONTACT = 2,
+};
+}
+
+// Points (stride 16: a PxClothParticle each) and 16-bit triangles (stride 6).
+struct PxClothMeshDesc
+{
+    PxBoundedData points;
+    PxBoundedData triangles;
+};
+
+class PxClothFabric
+{
+public:
+    virtual void release() = 0;
+    virtual PxU32 getNbParticles() const = 0;
+    virtual PxU32 getNbTriangles() const = 0;
+
+protected:
+    virtual ~PxClothFabric() {}
+};
+
+// Null, with a report, for a mesh without points or with an index past them.
+PxClothFabric* PxClothFabricCreate(PxPhysics& physics, const PxClothMeshDesc& desc, const PxVec3& gravity, bool useGeodesicTether = true);
+
+namespace PxDataAccessFlag
+{
+enum Enum : PxU32
+{
+    eREADABLE = 1,
+    eWRITABLE = 2,
+};
+}
+
+// The particles while locked; writes reach the cloth at unlock when locked writable.
+class PxClothParticleData
+{
+public:
+    PxClothParticle* particles = nullptr;
+    PxClothParticle* previousParticles = nullptr;
+    virtual void unlock() = 0;
+
+protected:
+    virtual ~PxClothParticleData() {}
+};
+
+class PxCloth : public PxActor
+{
+public:
+    virtual PxClothFabric* getFabric() const = 0;
+    virtual PxU32 getNbParticles() const = 0;
+    // Current and previous particles (either may be null: kept); refused when one is not finite.
+    virtual void setParticles(const PxClothParticle* currentParticles, const PxClothParticle* previousParticles) = 0;
+    virtual PxClothParticleData* lockParticleData(PxU32 flags) = 0;
+    // One per particle, or null to remove them; refused when one is not finite.
+    virtual void setMotionConstraints(const PxClothParticleMotionConstraint* constraints) = 0;
+    virtual PxU32 getNbMotionConstraints() const = 0;
+    virtual void setSeparationConstraints(const PxClothParticleSeparationConstraint* constraints) = 0;
+    virtual PxU32 getNbSeparationConstraints() const = 0;
+    virtual void setCollisionSpheres(const PxClothCollisionSphere* spheres, PxU32 count) = 0;
+    virtual PxU32 getNbCollisionSpheres() const = 0;
+    virtual void addCollisionCapsule(PxU32 first, PxU32 second) = 0;
+    virtual PxU32 getNbCollisionCapsules() const = 0;
+    // The frame the particles live in moves toward the target over the next step.
+    virtual void setTargetPose(const PxTransform& pose) = 0;
+    virtual void setGlobalPose(const PxTransform& pose) = 0;
+    virtual PxTransform getGlobalPose() const = 0;
+    virtual void clearInterpolation() = 0;
+    virtual void setStretchConfig(PxClothFabricPhaseType::Enum type, const PxClothStretchConfig& config) = 0;
+    virtual PxClothStretchConfig getStretchConfig(PxClothFabricPhaseType::Enum type) const = 0;
+    virtual void setTetherConfig(const PxClothTetherConfig& config) = 0;
+    virtual PxClothTetherConfig getTetherConfig() const = 0;
+    virtual void setClothFlag(PxClothFlag::Enum flag, bool value) = 0;
+    virtual PxU32 getClothFlags() const = 0;
+    virtual void setActorFlag(PxActorFlag::Enum flag, bool value) = 0;
+    virtual PxU32 getActorFlags() const = 0;
+    virtual void setDampingCoefficient(const PxVec3& damping) = 0;
+    virtual void setLinearInertiaScale(const PxVec3& scale) = 0;
+    virtual void setAngularInertiaScale(const PxVec3& scale) = 0;
+    virtual void setFrictionCoefficient(PxReal friction) = 0;
+    virtual void setCollisionMassScale(PxReal scale) = 0;
+    // Per virtual particle four indices: three particles and a weight row.
+    virtual void setVirtualParticles(PxU32 numParticles, const PxU32* indices, PxU32 numWeights, const PxVec3* weights) = 0;
+    virtual PxU32 getNbVirtualParticles() const = 0;
+    // Solver passes per second.
+    virtual void setSolverFrequency(PxReal frequency) = 0;
+    virtual PxReal getSolverFrequency() const = 0;
+    virtual void setSleepLinearVelocity(PxReal threshold) = 0;
+    // The particles' box in the world, its extents scaled by the inflation.
+    virtual PxBounds3 getWorldBounds(PxReal inflation = 1.01f) const = 0;
+
+protected:
+    ~PxCloth() override {}
+};
+
 class PxPhysics;
 
 class PxScene
@@ -1120,6 +1277,9 @@ public:
     virtual PxTriangleMesh* createTriangleMesh(PxInputData& stream) = 0;
     virtual PxU32 getNbConvexMeshes() const = 0;
     virtual PxU32 getNbTriangleMeshes() const = 0;
+    // A cloth of the fabric's particles at the pose; null, with a report, for a particle count
+    // other than the fabric's or a particle that is not finite.
+    virtual PxCloth* createCloth(const PxTransform& globalPose, PxClothFabric& fabric, const PxClothParticle* particles, PxU32 flags) = 0;
 
 protected:
     virtual ~PxPhysics() {}

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Platform/Audio/PlatformAudio.h"
 
@@ -53,6 +54,8 @@ static_assert(offsetof(PluginEffectDefinition, name) == 32);
 static_assert(offsetof(PluginEffectDefinition, process) == 88);
 static_assert(offsetof(PluginEffectDefinition, getFloatParameter) == 120);
 
+struct EffectDescriptor;
+
 // The per-instance record every plugin callback receives (its first 80 bytes), then ours.
 struct EffectInstanceState
 {
@@ -69,10 +72,30 @@ struct EffectInstanceState
     uint32_t dspBufferSize;
     uint32_t hostVersion;
     uint8_t pad1[8];
-    const PluginEffectDefinition* definition;
+    // The entry's ring of instances (a ring of its own when the entry tracks none).
+    EffectInstanceState* ringPrev;
+    EffectInstanceState* ringNext;
+    EffectDescriptor* descriptor;
+    FMOD::DSP* dsp;
 };
+static_assert(offsetof(EffectInstanceState, sideChainBuffer) == 24);
+static_assert(offsetof(EffectInstanceState, flags) == 40);
 static_assert(offsetof(EffectInstanceState, hostState) == 48);
+static_assert(offsetof(EffectInstanceState, spatializerData) == 56);
 static_assert(offsetof(EffectInstanceState, hostVersion) == 68);
+static_assert(offsetof(EffectInstanceState, ringPrev) == 80);
+
+// Flag bits of a definition and of an instance.
+enum : uint64_t
+{
+    kEffectFlagSideChainTarget = 1,
+    kEffectFlagSpatializer = 2,
+};
+enum : uint32_t
+{
+    kEffectStateGroupMuted = 4,
+    kEffectStateSideChainTarget = 8,
+};
 
 // What a source shares with its spatializer effect: the listener's and the source's matrices,
 // the spatial blend, reverb zone mix, spread (degrees) and stereo pan the source last wrote, and
@@ -89,6 +112,49 @@ struct SpatializerData
 };
 static_assert(sizeof(SpatializerData) == 152);
 
-// Makes a DSP of the definition whose callbacks forward to the plugin's with the instance state;
-// null (after logging) when the layer refuses it.
-FMOD::DSP* CreateEffectDSP(FMOD::System* system, const PluginEffectDefinition& definition, AudioHostState* hostState, void* effectData);
+// A definition made into a unit description whose callbacks forward to the plugin's: a private
+// copy of the definition and its parameters (names and texts cut to their fields), counted by
+// the entries and instances that use it.
+struct EffectDescriptor
+{
+    FMOD_DSP_DESCRIPTION description;
+    PluginEffectDefinition definition;
+    PluginEffectParameter* parameters;
+    FMOD_DSP_PARAMETERDESC* parameterDescriptions;
+    char** descriptionTexts;
+    int32_t referenceCount;
+};
+
+// More parameters than this is no definition (a count is bounded before anything is copied).
+constexpr uint32_t kMaxEffectParameters = 1024;
+
+// Null for a definition that is refused: too many parameters, or parameters without their array.
+EffectDescriptor* BuildEffectDescriptor(const PluginEffectDefinition& definition);
+void ReleaseEffectDescriptor(EffectDescriptor* descriptor);
+
+// A registry entry: the descriptor, whether the last update saw it, the unit type it is made as
+// (0: its own description) and, when it tracks them, the ring of its instances.
+struct EffectDefinition
+{
+    EffectDescriptor* descriptor;
+    bool seen;
+    int32_t registeredType;
+    EffectInstanceState* instances;
+
+    const PluginEffectDefinition& Definition() const { return descriptor->definition; }
+    const char* Name() const { return descriptor->description.name; }
+};
+EffectDefinition* CreateEffectDefinition(const PluginEffectDefinition& definition, bool trackInstances);
+// Releases every tracked instance's unit, then the descriptor.
+void DestroyEffectDefinition(EffectDefinition* entry);
+// Makes a unit of the entry whose callbacks forward to the plugin's with a new instance state;
+// null when the layer refuses it. The spatializer data is handed out when asked for and present.
+FMOD::DSP* CreateEffectDSP(FMOD::System* system, EffectDefinition& entry, AudioHostState* hostState, void* effectData, float* sideChainBuffer = nullptr,
+                           SpatializerData** spatializerData = nullptr);
+// Brings the manager's registry in step with what the loaded plug-ins publish; null and 0 with
+// audio disabled or nothing registered.
+EffectDefinition** UpdateEffectDefinitions(int32_t* count);
+// The spatializers among the registered definitions, after an update.
+void GetSpatializerDefinitions(std::vector<EffectDefinition*>& list);
+// The instance state a unit of the bridge carries; null for other units.
+EffectInstanceState* EffectStateOf(FMOD::DSP* dsp);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
@@ -20,6 +21,11 @@ void OnListenerAddedComponent(void* receiver, int, MessageData&)
 {
     static_cast<AudioListener*>(static_cast<Palvo::Component*>(receiver))->ApplyListenerFilters();
 }
+
+const char* const kFilterTakenBySource =
+    "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are instantiated separately, the "
+    "custom script DSP filter components may only be used by either the AudioSource or AudioListener at a time. In this case it was attached "
+    "to the AudioListener first, so it remains connected to this.";
 
 const Transform* TransformOf(const Palvo::Component& component)
 {
@@ -112,15 +118,22 @@ void AudioListener::ApplyListenerFilters()
     // Each goes in at index 0: the last component ends up first in the chain.
     for (FMOD::DSP* dsp : filters)
     {
+        if (AudioCustomFilter* filter = AudioCustomFilter::OfDSP(dsp))
+        {
+            // A script filter serves one owner: the source that has it keeps it.
+            if (filter->GetPlayingSource() != nullptr)
+            {
+                WarningStringObject(kFilterTakenBySource, GetInstanceID());
+                continue;
+            }
+            filter->SetListener(this);
+        }
         FMOD_CHECKED(dsp->remove());
         FMOD_CHECKED(GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0));
     }
 }
 
-void AudioListener::ReleaseFilterDSPs()
-{
-    std::vector<FMOD::DSP*> filters;
-    AudioPlacement::CollectFilterDSPs(GetGameObjectPtr(), false, filters);
-    for (FMOD::DSP* dsp : filters)
-        FMOD_CHECKED(dsp->release());
-}
+// The built-in filters' units on its game object go with the sound system; no built-in filter
+// component class exists yet, so there is none. Script filters' units go with their filters when
+// the manager shuts the sound system down.
+void AudioListener::ReleaseFilterDSPs() {}

@@ -1,5 +1,6 @@
 #include "Runtime/Audio/AudioManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,15 +8,20 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEffectBridge.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
+#include "Runtime/Audio/ReverbZone.h"
 #include "Runtime/Audio/ScriptAudioBuffers.h"
+#include "Runtime/Audio/mixer/AudioMixerRuntime.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
@@ -339,7 +345,9 @@ bool AudioManager::InitializeSoundSystem()
     s_HostState.dspBufferSize.store(static_cast<uint32_t>(m_DSPBufferSize), std::memory_order_relaxed);
     s_HostState.dspTick.store(GetDSPClock(), std::memory_order_relaxed);
 
-    m_MasterDSP = CreateEffectDSP(m_System, MasterDefinition(), &s_HostState, nullptr);
+    if (m_MasterDefinition == nullptr)
+        m_MasterDefinition = CreateEffectDefinition(MasterDefinition(), false);
+    m_MasterDSP = CreateEffectDSP(m_System, *m_MasterDefinition, &s_HostState, nullptr);
     if (m_MasterDSP != nullptr)
         FMOD_CHECKED(m_ChannelGroup_FMODMaster->addDSP(m_MasterDSP, NULL));
 
@@ -502,11 +510,29 @@ void AudioManager::ShutdownSoundSystem()
 {
     if (m_System == nullptr)
         return;
+    // Script filters keep their bypass across a reset.
+    for (AudioCustomFilter* filter = AudioCustomFilter::First(); filter != nullptr; filter = filter->Next())
+    {
+        FMOD::DSP* dsp = filter->GetDSPIfCreated();
+        AudioCustomFilter* customFilter = nullptr;
+        if (dsp == nullptr)
+            continue;
+        FMOD_RESULT result = FMOD_OK;
+        CheckFMODCall(result = dsp->getUserData((void**)&customFilter), __FILE__, __LINE__, "result = dsp->getUserData((void**)&customFilter)");
+        if (result == FMOD_OK && customFilter == filter)
+            CheckFMODCall(result = dsp->getBypass(&customFilter->m_SavedBypassState), __FILE__, __LINE__,
+                          "result = dsp->getBypass(&customFilter->m_SavedBypassState)");
+    }
     // What sources and listeners built on the system goes first.
     for (AudioSource* source : LiveObjects<AudioSource>())
         source->ReleaseSoundObjects();
     for (AudioListener* listener : LiveObjects<AudioListener>())
         listener->ReleaseFilterDSPs();
+    // The listeners' script filters (and any other left) go with the system.
+    for (AudioCustomFilter* filter = AudioCustomFilter::First(); filter != nullptr; filter = filter->Next())
+        filter->ReleaseDSP();
+    for (AudioSoundSystemClient* client : m_SoundSystemClients)
+        client->ReleaseSoundObjects();
     FMOD::ChannelGroup** groups[] = {&m_ChannelGroup_FX_IgnoreVolume, &m_ChannelGroup_NoFX_IgnoreVolume, &m_ChannelGroup_FX_UseVolume,
                                      &m_ChannelGroup_NoFX_UseVolume};
     for (FMOD::ChannelGroup** group : groups)
@@ -554,12 +580,40 @@ void AudioManager::ResetSoundSystem()
             source->OnAfterLoad(kDefaultAwakeFromLoad);
         for (AudioListener* listener : LiveObjects<AudioListener>())
             listener->ApplyListenerFilters();
+        for (AudioCustomFilter* filter = AudioCustomFilter::First(); filter != nullptr; filter = filter->Next())
+        {
+            FMOD::DSP* dsp = filter->GetBehaviour() != nullptr && filter->GetBehaviour()->IsActive() ? filter->GetDSP() : nullptr;
+            if (dsp == nullptr)
+                continue;
+            AudioCustomFilter* customFilter = nullptr;
+            Behaviour* behaviour = filter->GetBehaviour();
+            FMOD_RESULT result = FMOD_OK;
+            CheckFMODCall(result = dsp->getUserData((void**)&customFilter), __FILE__, __LINE__, "result = dsp->getUserData((void**)&customFilter)");
+            if (result == FMOD_OK && customFilter == filter)
+                FMOD_CHECKED(dsp->setBypass(customFilter->m_SavedBypassState));
+            else
+                FMOD_CHECKED(dsp->setBypass(!behaviour->GetEnabled()));
+        }
+        // Reverb zones make their reverbs again.
+        for (AudioSoundSystemClient* client : m_SoundSystemClients)
+            client->RecreateSoundObjects();
     }
     // The filter array follows the output's format.
     if (m_ScriptBuffers != nullptr)
         m_ScriptBuffers->Reset(m_System);
     m_NotificationPending = true;
     NotifyConfigurationChanged();
+}
+
+void AudioManager::AddSoundSystemClient(AudioSoundSystemClient* client)
+{
+    if (client != nullptr && std::find(m_SoundSystemClients.begin(), m_SoundSystemClients.end(), client) == m_SoundSystemClients.end())
+        m_SoundSystemClients.push_back(client);
+}
+
+void AudioManager::RemoveSoundSystemClient(AudioSoundSystemClient* client)
+{
+    m_SoundSystemClients.erase(std::remove(m_SoundSystemClients.begin(), m_SoundSystemClients.end(), client), m_SoundSystemClients.end());
 }
 
 void AudioManager::RequestNotification(bool deviceWasChanged)
@@ -632,6 +686,12 @@ void AudioManager::CleanupBeforeDestroy()
         PALVO_DELETE(m_ScriptBuffers, kMemAudio);
         m_ScriptBuffers = nullptr;
     }
+    // Their units went with the system.
+    for (EffectDefinition* entry : m_EffectDefinitions)
+        DestroyEffectDefinition(entry);
+    m_EffectDefinitions.clear();
+    DestroyEffectDefinition(m_MasterDefinition);
+    m_MasterDefinition = nullptr;
     GlobalGameManager::CleanupBeforeDestroy();
 }
 
@@ -826,7 +886,27 @@ void AudioManager::UpdateRouting()
     if (m_System == nullptr)
         return;
     ForEach(m_PlayingSources, [](AudioSource& source) { source.ApplyRouting(); });
+    // A mixer routing its output may make its runtime, which routes again: the list is copied.
+    const std::vector<AudioMixer*> mixers = m_Mixers;
+    for (AudioMixer* mixer : mixers)
+        mixer->RouteOutput();
 }
+
+void AudioManager::AddMixer(AudioMixer* mixer)
+{
+    if (mixer != nullptr && std::find(m_Mixers.begin(), m_Mixers.end(), mixer) == m_Mixers.end())
+        m_Mixers.push_back(mixer);
+}
+
+void AudioManager::AddReverbZone(ReverbZone* zone)
+{
+    if (zone != nullptr && std::find(m_ReverbZones.begin(), m_ReverbZones.end(), zone) == m_ReverbZones.end())
+        m_ReverbZones.push_back(zone);
+}
+
+void AudioManager::RemoveReverbZone(ReverbZone* zone) { m_ReverbZones.erase(std::remove(m_ReverbZones.begin(), m_ReverbZones.end(), zone), m_ReverbZones.end()); }
+
+void AudioManager::RemoveMixer(AudioMixer* mixer) { m_Mixers.erase(std::remove(m_Mixers.begin(), m_Mixers.end(), mixer), m_Mixers.end()); }
 
 void AudioManager::AddListener(AudioListener* listener)
 {
@@ -856,22 +936,23 @@ void AudioManager::SetListenerAttributes(const Vector3f& position, const Vector3
     m_System->set3DListenerAttributes(0, &p, &v, &f, &u);
 }
 
-std::vector<const PluginEffectDefinition*>& AudioManager::GetEffectDefinitionArray()
+std::vector<EffectDefinition*>& AudioManager::GetEffectDefinitionArray()
 {
     if (m_EffectDefinitions.capacity() == 0)
         m_EffectDefinitions.reserve(1024);
     return m_EffectDefinitions;
 }
 
-const PluginEffectDefinition* AudioManager::FindSpatializerDefinition()
+EffectDefinition* AudioManager::FindSpatializerDefinition()
 {
     if (m_SpatializerPlugin.empty())
         return nullptr;
-    for (const PluginEffectDefinition* definition : GetEffectDefinitionArray())
+    std::vector<EffectDefinition*> spatializers;
+    GetSpatializerDefinitions(spatializers);
+    for (EffectDefinition* entry : spatializers)
     {
-        // Bit 1 of the flags marks a spatializer.
-        if (definition != nullptr && (definition->flags & 2u) != 0 && m_SpatializerPlugin == definition->name)
-            return definition;
+        if (m_SpatializerPlugin == entry->Name())
+            return entry;
     }
     return nullptr;
 }
@@ -880,9 +961,16 @@ void AudioManager::Update()
 {
     if (m_System == nullptr)
         return;
+    const TimeManager* time = GetTimeManagerPtr();
+    const float deltaTime = time != nullptr ? time->GetDeltaTime() : 0.0f;
+    const std::vector<AudioMixer*> mixers = m_Mixers;
+    for (AudioMixer* mixer : mixers)
+        mixer->Update(deltaTime);
     ProcessScheduledSources();
     ForEach(m_Listeners, [](AudioListener& listener) { listener.Update(); });
     ForEach(m_PlayingSources, [](AudioSource& source) { source.Update(); });
+    for (ReverbZone* zone : m_ReverbZones)
+        zone->Update();
     int rate = 0;
     m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     s_HostState.sampleRate.store(static_cast<uint32_t>(rate), std::memory_order_relaxed);

@@ -43,10 +43,21 @@ inline FMOD_RESULT CheckFMODCall(FMOD_RESULT result, const char* file, int line,
 
 class AudioClip;
 class AudioListener;
+class AudioMixer;
+class ReverbZone;
+// What else builds on the sound system (reverb zones, mixers): released at its shutdown and, for
+// those that come back, made again after a reset.
+class AudioSoundSystemClient
+{
+public:
+    virtual ~AudioSoundSystemClient() {}
+    virtual void ReleaseSoundObjects() = 0;
+    virtual void RecreateSoundObjects() {}
+};
 class AudioSource;
 class ScriptAudioBuffers;
 class WWW;
-struct PluginEffectDefinition;
+struct EffectDefinition;
 struct Vector3f;
 
 class AudioManager : public GlobalGameManager
@@ -123,11 +134,20 @@ public:
     void AddListener(AudioListener* listener);
     void RemoveListener(AudioListener* listener);
     AudioListener* GetActiveListener() const;
+    // Reverb zones and mixers join while they hold objects of the sound system.
+    void AddSoundSystemClient(AudioSoundSystemClient* client);
+    // Mixers updated every frame and routed with the sources.
+    void AddMixer(AudioMixer* mixer);
+    void RemoveMixer(AudioMixer* mixer);
+    // Reverb zones updated every frame after the sources.
+    void AddReverbZone(ReverbZone* zone);
+    void RemoveReverbZone(ReverbZone* zone);
+    void RemoveSoundSystemClient(AudioSoundSystemClient* client);
     void SetListenerAttributes(const Vector3f& position, const Vector3f& velocity, const Vector3f& forward, const Vector3f& up);
     // The native effect definitions (registered by the effect bridge; 1024 places on first use)
     // and the spatializer among them that "m_SpatializerPlugin" names.
-    std::vector<const PluginEffectDefinition*>& GetEffectDefinitionArray();
-    const PluginEffectDefinition* FindSpatializerDefinition();
+    std::vector<EffectDefinition*>& GetEffectDefinitionArray();
+    EffectDefinition* FindSpatializerDefinition();
 
     // The device callback's side: a notification, and on failure a reset in the next update.
     void RequestNotification(bool deviceWasChanged);
@@ -211,7 +231,12 @@ private:
     SoundList<AudioSource> m_PlayingSources;
     SoundList<AudioListener> m_Listeners;
     SoundList<AudioSource> m_ScheduledSources;
-    std::vector<const PluginEffectDefinition*> m_EffectDefinitions;
+    std::vector<EffectDefinition*> m_EffectDefinitions;
+    // The "MasterDSP"'s own entry (no plug-in publishes it).
+    EffectDefinition* m_MasterDefinition = nullptr;
+    std::vector<AudioSoundSystemClient*> m_SoundSystemClients;
+    std::vector<AudioMixer*> m_Mixers;
+    std::vector<ReverbZone*> m_ReverbZones;
 };
 
 AudioManager& GetAudioManager();

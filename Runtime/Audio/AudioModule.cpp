@@ -3,7 +3,9 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/VideoTexture.h"
@@ -72,10 +74,32 @@ public:
         int type = SoundTypeOfExtension(GetFileExtension(std::string(url)));
         return type != 0 && type != 14;
     }
+    void* GetCustomFilterDSP(void* filter) override { return filter != nullptr ? static_cast<AudioCustomFilter*>(filter)->GetDSP() : nullptr; }
+    void* CreateAudioCustomFilter(Object* behaviour) override
+    {
+        if (behaviour == nullptr || !behaviour->IsDerivedFrom<Behaviour>())
+            return nullptr;
+        return PalvoNewObject<AudioCustomFilter>(kMemAudio, 16, __FILE__, __LINE__, static_cast<Behaviour*>(behaviour));
+    }
+    void DestroyAudioCustomFilter(void* filter) override
+    {
+        if (filter != nullptr)
+            PalvoDeleteObject(static_cast<AudioCustomFilter*>(filter), kMemAudio);
+    }
+    void* GetExistingCustomFilterDSP(void* filter) override
+    {
+        return filter != nullptr ? static_cast<AudioCustomFilter*>(filter)->GetDSPIfCreated() : nullptr;
+    }
+    // A script filter's bypass follows its behaviour's enabled state, which the mixer thread reads
+    // from the filter.
     void SetDSPBypass(void* dsp, bool bypass) override
     {
-        if (dsp != nullptr)
-            static_cast<FMOD::DSP*>(dsp)->setBypass(bypass);
+        if (dsp == nullptr)
+            return;
+        FMOD::DSP* unit = static_cast<FMOD::DSP*>(dsp);
+        if (AudioCustomFilter* filter = AudioCustomFilter::OfDSP(unit))
+            filter->SetEnabled(!bypass);
+        unit->setBypass(bypass);
     }
     void ApplyAudioSettings(int mode) override
     {

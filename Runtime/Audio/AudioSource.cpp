@@ -5,17 +5,21 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioClip.h"
+#include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioEffectBridge.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Audio/ScriptAudioBuffers.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/Word.h"
 
 PALVO_IMPLEMENT_CLASS(AudioBehaviour)
 PALVO_IMPLEMENT_CLASS(AudioSource)
@@ -73,6 +77,10 @@ void SetSingleKey(AnimationCurve& curve, float value)
 }
 
 const char* const kDisabledPlay = "Can not play a disabled audio source";
+const char* const kFilterTakenByListener =
+    "GameObject has both an AudioSource and an AudioListener attached. While built-in filters like lowpass are instantiated separately, the "
+    "custom script DSP filter components may only be used by either the AudioSource or AudioListener at a time. In this case it was attached "
+    "to the AudioListener first, so it remains connected to this.";
 const char* const kNoSpatializer =
     "Failed to initialize spatializer. No plugin has been selected. Please check that the project audio settings and the plugin importer "
     "settings have been set up correctly.";
@@ -103,12 +111,38 @@ bool AudioPlacement::HierarchyHasComponent(const Palvo::GameObject* go, int32_t 
     return false;
 }
 
+void AudioSource::CollectOwnFilterDSPs(bool create, std::vector<FMOD::DSP*>& out) const
+{
+    out.clear();
+    if (!m_Destroying)
+        CollectFilterDSPs(GetGameObjectPtr(), create, out);
+}
+
 void AudioPlacement::CollectFilterDSPs(const Palvo::GameObject* go, bool create, std::vector<FMOD::DSP*>& out)
 {
-    // No filter component exists yet (built-in and script filters come with the filter layer).
-    (void)go;
-    (void)create;
+    // Script filters through the script host; no built-in filter component class exists.
     out.clear();
+    if (go == nullptr)
+        return;
+    if (!create)
+    {
+        // The units there are, from the filters themselves: nothing of the game object is read (its
+        // components may be going).
+        for (AudioCustomFilter* filter = AudioCustomFilter::First(); filter != nullptr; filter = filter->Next())
+        {
+            if (filter->GetDSPIfCreated() != nullptr && filter->GetBehaviour() != nullptr && filter->GetBehaviour()->GetGameObjectPtr() == go)
+                out.push_back(filter->GetDSPIfCreated());
+        }
+        return;
+    }
+    const AudioScriptingHooks* hooks = GetAudioScriptingHooks();
+    if (hooks == nullptr || hooks->componentFilterDSP == nullptr)
+        return;
+    for (int i = 0; i < go->GetComponentCount(); ++i)
+    {
+        if (void* dsp = hooks->componentFilterDSP(go->GetComponentPtrAtIndex(i), create))
+            out.push_back(static_cast<FMOD::DSP*>(dsp));
+    }
 }
 
 Vector3f AudioPlacement::FiniteOrZero(const Vector3f& v)
@@ -146,6 +180,10 @@ AudioSource::~AudioSource()
             channel->SetOwnerSource(nullptr);
     }
     m_Channel = SoundChannel();
+    // The components beside it may be gone already: their filters are not looked for.
+    m_Destroying = true;
+    if (AudioCustomFilter* filter = AudioCustomFilter::OfDSP(m_PlayingDSP))
+        filter->SetPlayingSource(nullptr);
     // Groups only exist while the sound system runs (its shutdown takes them first).
     if (m_DryGroup != nullptr || m_WetGroup != nullptr || m_SpatializerDSP != nullptr)
         ReleaseSoundObjects();
@@ -305,9 +343,14 @@ void AudioSource::ReleaseSoundObjects()
 {
     Stop(true);
     std::vector<FMOD::DSP*> filters;
-    CollectFilterDSPs(GetGameObjectPtr(), false, filters);
+    CollectOwnFilterDSPs(false, filters);
     for (FMOD::DSP* dsp : filters)
-        FMOD_CHECKED(dsp->release());
+    {
+        if (AudioCustomFilter* filter = AudioCustomFilter::OfDSP(dsp))
+            filter->ReleaseDSP();
+        else
+            FMOD_CHECKED(dsp->release());
+    }
     m_SpatializerData = nullptr;
     if (m_SpatializerDSP != nullptr)
         FMOD_CHECKED(m_SpatializerDSP->release());
@@ -382,8 +425,10 @@ void AudioSource::Play(double delaySeconds)
         // Without a clip the first script filter plays as a generator; with none there is
         // nothing to play.
         std::vector<FMOD::DSP*> filters;
-        CollectFilterDSPs(GetGameObjectPtr(), true, filters);
+        CollectOwnFilterDSPs(true, filters);
         if (filters.empty())
+            return;
+        if (!PlayFilter(filters[0]))
             return;
     }
     if (SoundChannelInstance* channel = m_Channel.Get())
@@ -454,12 +499,16 @@ void AudioSource::Stop(bool stopOneShots)
     if (m_PlayingDSP != nullptr)
     {
         FMOD_CHECKED(m_PlayingDSP->remove());
+        void* data = nullptr;
+        FMOD_CHECKED(m_PlayingDSP->getUserData(&data));
+        if (AudioCustomFilter* filter = AudioCustomFilter::OfDSP(m_PlayingDSP); filter != nullptr && filter == data)
+            filter->SetPlayingSource(nullptr);
         m_PlayingDSP = nullptr;
     }
     if (m_OneShots.empty())
     {
         std::vector<FMOD::DSP*> filters;
-        CollectFilterDSPs(GetGameObjectPtr(), false, filters);
+        CollectOwnFilterDSPs(false, filters);
         for (FMOD::DSP* dsp : filters)
             FMOD_CHECKED(dsp->remove());
         if (AudioManager* manager = GetAudioManagerPtr())
@@ -679,16 +728,12 @@ void AudioSource::SetupGroups()
     }
     else if (m_SpatializerDSP == nullptr)
     {
-        const PluginEffectDefinition* definition = manager->FindSpatializerDefinition();
+        EffectDefinition* definition = manager->FindSpatializerDefinition();
         if (definition == nullptr)
             WarningStringObject(kNoSpatializer, GetInstanceID());
-        else if (m_DryGroup != nullptr && (m_SpatializerDSP = CreateEffectDSP(system, *definition, &GetAudioHostState(), nullptr)) != nullptr)
-        {
+        else if (m_DryGroup != nullptr &&
+                 (m_SpatializerDSP = CreateEffectDSP(system, *definition, &GetAudioHostState(), nullptr, nullptr, &m_SpatializerData)) != nullptr)
             FMOD_CHECKED(m_DryGroup->addDSP(m_SpatializerDSP, NULL));
-            void* state = nullptr;
-            m_SpatializerDSP->getUserData(&state);
-            m_SpatializerData = state != nullptr ? static_cast<SpatializerData*>(static_cast<EffectInstanceState*>(state)->spatializerData) : nullptr;
-        }
     }
     ApplyRouting();
     UpdateAllChannels3D();
@@ -722,9 +767,54 @@ void AudioSource::ApplyRouting()
             FMOD_CHECKED(target->addGroup(m_WetGroup));
     }
     std::vector<FMOD::DSP*> filters;
-    CollectFilterDSPs(GetGameObjectPtr(), true, filters);
+    CollectOwnFilterDSPs(true, filters);
     for (FMOD::DSP* dsp : filters)
         FMOD_CHECKED(dsp->setActive(!m_BypassEffects));
+}
+
+bool AudioSource::PlayFilter(FMOD::DSP* dsp)
+{
+    AudioCustomFilter* filter = AudioCustomFilter::OfDSP(dsp);
+    const Palvo::GameObject* go = GetGameObjectPtr();
+    if (filter == nullptr)
+    {
+        WarningStringObject(FormatString("Only custom filters can be played. Please add a custom filter or an audioclip to the audiosource (%s).",
+                                         go != nullptr ? go->GetName() : "").c_str(),
+                            GetInstanceID());
+        return false;
+    }
+    if (filter->GetListener() != nullptr)
+    {
+        WarningStringObject(kFilterTakenByListener, GetInstanceID());
+        return false;
+    }
+    filter->SetPlayingSource(this);
+    m_PlayingDSP = dsp;
+    FMOD_CHECKED(dsp->remove());
+    FMOD::System* system = GetAudioManager().GetFMODSystem();
+    FMOD::Channel* played = nullptr;
+    const FMOD_RESULT result = system->playDSP(dsp, nullptr, true, &played);
+    if (result != FMOD_OK)
+    {
+        if (result == FMOD_ERR_CHANNEL_ALLOC)
+            WarningStringObject("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
+        else
+            ErrorStringObject(FormatString("Sound could not be played. FMOD Error: %s", FMOD_ErrorString(result)).c_str(), GetInstanceID());
+        filter->SetPlayingSource(nullptr);
+        m_PlayingDSP = nullptr;
+        return false;
+    }
+    FMOD_CHECKED(played->setMode(FMOD_SOFTWARE | FMOD_3D | FMOD_LOOP_NORMAL));
+    int rate = 0;
+    FMOD_CHECKED(system->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr));
+    FMOD_CHECKED(played->setFrequency(static_cast<float>(rate)));
+    m_Channel = SoundChannel::Create(SoundHandle(), true);
+    if (SoundChannelInstance* channel = m_Channel.Get())
+    {
+        channel->SetFMODChannel(played);
+        channel->SetOwnerSource(this);
+    }
+    return true;
 }
 
 void AudioSource::AttachWetFilters()
@@ -732,7 +822,7 @@ void AudioSource::AttachWetFilters()
     if (m_WetGroup == nullptr)
         return;
     std::vector<FMOD::DSP*> filters;
-    CollectFilterDSPs(GetGameObjectPtr(), true, filters);
+    CollectOwnFilterDSPs(true, filters);
     for (FMOD::DSP* dsp : filters)
     {
         if (dsp == m_PlayingDSP)

@@ -134,6 +134,11 @@ public:
     void SetupGroups();
     void ApplyRouting();
     void AttachWetFilters();
+    // Plays a script filter's unit as the main channel's source; false (after the warning) when it
+    // cannot.
+    bool PlayFilter(FMOD::DSP* dsp);
+    // The filter units of its game object; none while it is being destroyed.
+    void CollectOwnFilterDSPs(bool create, std::vector<FMOD::DSP*>& out) const;
     void ApplyAll();
     void UpdateAllChannels3D();
     // Stops everything and releases the filters' and the spatializer's units and both groups
@@ -215,6 +220,7 @@ private:
     uint32_t m_StartPosition = 0;
     bool m_Paused = true;
     FMOD::DSP* m_PlayingDSP = nullptr;
+    bool m_Destroying = false;
     FMOD::DSP* m_SpatializerDSP = nullptr;
     SpatializerData* m_SpatializerData = nullptr;
     bool m_Upgraded = false;

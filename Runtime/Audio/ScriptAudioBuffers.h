@@ -26,6 +26,12 @@ struct AudioScriptingHooks
     // managed exception, which it logged with the object's instance ID.
     bool (*invokeWithArray)(const ScriptingMethod* method, Object* object, ScriptingArray* array);
     bool (*invokeWithInt)(const ScriptingMethod* method, Object* object, int32_t value);
+    // A script filter: OnAudioFilterRead of the behaviour (null without), called with the block and
+    // its channel count (false after a logged exception); and the filter unit of a component on a
+    // game object (null for a component that is no script filter), made when `create` is set.
+    const ScriptingMethod* (*filterReadMethod)(Object* behaviour);
+    bool (*invokeFilterRead)(const ScriptingMethod* method, Object* object, ScriptingArray* array, int32_t channels);
+    void* (*componentFilterDSP)(Object* component, bool create);
 };
 void SetAudioScriptingHooks(const AudioScriptingHooks* hooks);
 const AudioScriptingHooks* GetAudioScriptingHooks();

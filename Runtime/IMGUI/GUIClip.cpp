@@ -54,19 +54,37 @@ GUIClipStack::GUIClipStack()
 
 void GUIClipStack::BeginClipPass(GUIEventData& event)
 {
-    m_AbsoluteMouse = Vector2f(event.mousePositionX, event.mousePositionY);
-    m_PreviousAbsoluteMouse = Vector2f(event.mousePositionX - event.mouseDeltaX, event.mousePositionY - event.mouseDeltaY);
+    const float x = event.mousePositionX, y = event.mousePositionY;
+    const float previousX = x - event.mouseDeltaX, previousY = y - event.mouseDeltaY;
+    m_AbsoluteMouse = Vector2f(x, y);
+    m_PreviousAbsoluteMouse = Vector2f(previousX, previousY);
     if (!m_IdentityMatrix)
     {
         m_Matrix.SetIdentity();
         m_InverseMatrix.SetIdentity();
         m_IdentityMatrix = true;
     }
-    // The storage stays from pass to pass.
-    m_Records.resize(1);
+    // The storage stays from pass to pass (the last pass's end left it empty).
     const Rectf top(-10000.0f, -10000.0f, 40000.0f, 40000.0f);
-    m_Records[0] = GUIClipRecord{top, top, Vector2f(10000.0f, 10000.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)};
-    ApplyClip(event);
+    const GUIClipRecord record{top, top, Vector2f(10000.0f, 10000.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)};
+    if (m_Records.size() != 1)
+    {
+        m_Records.clear();
+        m_Records.push_back(record);
+    }
+    else
+        m_Records[0] = record;
+    // ApplyClip on the top-level record, worked out: its origin (visible plus scroll offset) is
+    // (0, 0) and the matrix the identity, so the local position is the absolute one.
+    m_MouseInClip = x >= top.x && x < top.x + top.width && y >= top.y && y < top.y + top.height ? -1 : 0;
+    if (event.type != kGUIScrollWheel)
+    {
+        event.mouseDeltaX = x - previousX;
+        event.mouseDeltaY = y - previousY;
+    }
+    m_VisibleRect = Rectf(-record.scrollOffset.x, -record.scrollOffset.y, top.width, top.height);
+    if (event.type == kGUIRepaint && IsGfxDevice())
+        LoadRepaintTransform(record);
 }
 
 void GUIClipStack::EndClipPass(GUIEventData& event)
@@ -195,6 +213,11 @@ void GUIClipStack::ApplyClip(GUIEventData& event)
 
     if (event.type != kGUIRepaint || !IsGfxDevice())
         return;
+    LoadRepaintTransform(r);
+}
+
+void GUIClipStack::LoadRepaintTransform(const GUIClipRecord& r)
+{
     GfxDevice& device = GetGfxDevice();
     float targetW = 0.0f, targetH = 0.0f;
     if (RenderTexture* active = RenderTexture::GetActive())

@@ -52,6 +52,8 @@ public:
 
 private:
     void ApplyClip(GUIEventData& event);
+    // ApplyClip's repaint step: the device's viewport, projection and view, and the clip texture.
+    void LoadRepaintTransform(const GUIClipRecord& r);
     Vector2f ToClip(const Vector2f& point) const;
 
     std::vector<GUIClipRecord> m_Records;

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/AudioVideoBindings.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
@@ -234,9 +235,31 @@ bool InvokeWithInt(const ScriptingMethod* method, Object* object, int32_t value)
     return InvokeOnWrapper(method, object, [value](ScriptingArguments& arguments) { arguments.AddInt(value); });
 }
 
+const ScriptingMethod* FilterReadMethod(Object* behaviour)
+{
+    return behaviour != nullptr && behaviour->IsDerivedFrom<MonoBehaviour>() ? static_cast<MonoBehaviour*>(behaviour)->GetAudioFilterReadMethod() : nullptr;
+}
+
+bool InvokeFilterRead(const ScriptingMethod* method, Object* object, ScriptingArray* array, int32_t channels)
+{
+    return InvokeOnWrapper(method, object, [array, channels](ScriptingArguments& arguments) {
+        arguments.AddArray(array);
+        arguments.AddInt(channels);
+    });
+}
+
+void* ComponentFilterDSP(Object* component, bool create)
+{
+    if (component == nullptr || !component->IsDerivedFrom<MonoBehaviour>())
+        return nullptr;
+    MonoBehaviour* behaviour = static_cast<MonoBehaviour*>(component);
+    return create ? behaviour->GetOrCreateAudioFilterDSP() : behaviour->GetAudioFilterDSPIfCreated();
+}
+
 const AudioScriptingHooks kAudioScriptingHooks = {
     &ScriptingGetCurrentDomain, &NewFloatArray,     &FloatArrayData,  &ScriptingGCHandleNewPinned, &ScriptingGCHandleGetTarget,
     &ScriptingGCHandleFree,     &ThreadAttachEnter, &ThreadAttachLeave, &InvokeWithArray,          &InvokeWithInt,
+    &FilterReadMethod,          &InvokeFilterRead,  &ComponentFilterDSP,
 };
 }
 

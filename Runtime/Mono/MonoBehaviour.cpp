@@ -724,12 +724,13 @@ void MonoBehaviour::AddToCallLists()
 {
     MonoScript* script = GetScript();
     const int32_t order = script != nullptr ? script->m_ExecutionOrder : 0;
-    if (Method(kSlotUpdate) != nullptr)
-        GetBehaviourManagerInstance()->AddBehaviour(m_UpdateNode, order);
-    if (Method(kSlotFixedUpdate) != nullptr)
-        GetFixedBehaviourManagerInstance()->AddBehaviour(m_FixedUpdateNode, order);
-    if (Method(kSlotLateUpdate) != nullptr)
-        GetLateBehaviourManagerInstance()->AddBehaviour(m_LateUpdateNode, order);
+    // A process without the frame managers (a tool, a test of loading alone) has no lists to join.
+    if (auto* manager = GetBehaviourManagerInstance(); manager != nullptr && Method(kSlotUpdate) != nullptr)
+        manager->AddBehaviour(m_UpdateNode, order);
+    if (auto* manager = GetFixedBehaviourManagerInstance(); manager != nullptr && Method(kSlotFixedUpdate) != nullptr)
+        manager->AddBehaviour(m_FixedUpdateNode, order);
+    if (auto* manager = GetLateBehaviourManagerInstance(); manager != nullptr && Method(kSlotLateUpdate) != nullptr)
+        manager->AddBehaviour(m_LateUpdateNode, order);
     if (Method(kSlotOnRenderObject) != nullptr && s_RenderObjectList != nullptr)
     {
         // At the front of the list.
@@ -1234,6 +1235,8 @@ void* MonoBehaviour::GetAudioFilterDSPIfCreated()
     IAudio* audio = GetIAudio();
     return audio != nullptr && m_AudioCustomFilter != nullptr ? audio->GetExistingCustomFilterDSP(m_AudioCustomFilter) : nullptr;
 }
+
+const ScriptingMethod* MonoBehaviour::GetAudioFilterReadMethod() const { return Method(kSlotOnAudioFilterRead); }
 
 void MonoBehaviour::SetAudioFilterBypass(bool bypass)
 {

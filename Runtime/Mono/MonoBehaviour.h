@@ -146,6 +146,7 @@ public:
     void* GetOrCreateAudioFilterDSP();
     void* GetAudioFilterDSPIfCreated();
     void SetAudioFilterBypass(bool bypass);
+    const ScriptingMethod* GetAudioFilterReadMethod() const;
 
     // Invoke and InvokeRepeating. The rate check raises into managed code.
     static bool IsValidInvokeRate(float rate);

@@ -9,6 +9,8 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/MeshCollider.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
@@ -677,8 +679,40 @@ void PhysicsManager::InterpolateBy(float diff, float fixedDelta)
 
 void PhysicsManager::LateClothUpdate()
 {
-    // Cloth steps here once cloth exists; the skinning jobs it starts are finished below.
+    PhysicsWorld& world = GetPhysicsWorld();
+    if (world.physics == nullptr)
+        return;
+    std::vector<SkinnedMeshRenderer*> processed;
+    if (world.clothScene != nullptr)
+    {
+        // The cloth renderers' skinning into their CPU arrays, handed to their cloth.
+        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(false, &processed);
+        physx::PxScene& scene = *world.clothScene;
+        if (scene.getNbActors(physx::PxActorTypeFlag::eCLOTH) == 0)
+        {
+            scene.fetchResults(false);
+            scene.release();
+            world.clothScene = nullptr;
+        }
+        else
+        {
+            const TimeManager* time = GetTimeManagerPtr();
+            const float dt = time != nullptr ? time->GetDeltaTime() : 0.0f;
+            if (IsPlayMode() && dt > 0.0f)
+                SimulateAndFetch(scene, dt, GetClothStepTask());
+            else
+                scene.fetchResults(true);
+            const physx::PxU32 count = scene.getNbActors(physx::PxActorTypeFlag::eCLOTH);
+            std::vector<physx::PxActor*> cloths(count);
+            scene.getActors(physx::PxActorTypeFlag::eCLOTH, cloths.data(), count, 0);
+            for (physx::PxActor* actor : cloths)
+                if (Cloth* cloth = static_cast<Cloth*>(static_cast<physx::PxCloth*>(actor)->userData))
+                    cloth->ReadBack();
+        }
+    }
     SyncJobFence(m_SkinningFence);
+    if (!processed.empty())
+        SkinnedMeshRenderer::ApplyClothResults(processed);
 }
 
 // ---------------------------------------------------------------------------------------------

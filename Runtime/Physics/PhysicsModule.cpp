@@ -1,4 +1,5 @@
 #include "Runtime/Physics/PhysicsModule.h"
+#include "Runtime/Physics/Cloth.h"
 
 #include <new>
 
@@ -116,8 +117,30 @@ void PhysicsModule::CookMeshToBytes(Mesh* mesh, int targetPlatform, std::vector<
     ::CookMeshToBytes(mesh, false, targetPlatform, bytes);
 }
 
-void PhysicsModule::UpdateClothFromSkin(Object*, void*, void*, void*, void*, bool)
+// The stride argument points at the byte stride; the count is the renderer's and passes unread.
+void PhysicsModule::UpdateClothFromSkin(Object* cloth, void* vertices, void* normals, void* stride, void*, bool readBack)
 {
+    if (cloth == nullptr || cloth->GetClassID() != Cloth::kClassID || stride == nullptr)
+        return;
+    Cloth& component = static_cast<Cloth&>(*cloth);
+    component.UpdateFromSkin(vertices, normals, *static_cast<const int*>(stride));
+    if (readBack)
+        component.ReadBack();
+}
+
+void PhysicsModule::SetClothSkinnedVertices(Object* cloth, void* positions, void* normals, void*, int stride, bool reset)
+{
+    UpdateClothFromSkin(cloth, positions, normals, &stride, nullptr, reset);
+}
+
+bool PhysicsModule::GetClothWorldBounds(Object* cloth, Vector3f& center, Vector3f& extent)
+{
+    if (cloth == nullptr || cloth->GetClassID() != Cloth::kClassID || static_cast<Cloth*>(cloth)->GetSdkCloth() == nullptr)
+        return false;
+    const AABB& bounds = static_cast<Cloth*>(cloth)->GetBounds();
+    center = bounds.m_Center;
+    extent = bounds.m_Extent;
+    return true;
 }
 
 // The kit makes no height fields yet, so there is nothing to release.

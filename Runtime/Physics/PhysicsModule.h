@@ -29,6 +29,9 @@ public:
     void* CreateMeshFromMesh(Mesh* mesh, bool convex, const Matrix4x4f& transform, int options) override;
     void CookMeshToBytes(Mesh* mesh, int targetPlatform, std::vector<uint8_t>& bytes) override;
     void UpdateClothFromSkin(Object* cloth, void* vertices, void* normals, void* stride, void* count, bool readBack) override;
+    // The renderer's older form of the exchange: its flag reads the result back at once.
+    void SetClothSkinnedVertices(Object* cloth, void* positions, void* normals, void* tangents, int stride, bool reset) override;
+    bool GetClothWorldBounds(Object* cloth, Vector3f& center, Vector3f& extent) override;
     void ReleaseHeightField(void* heightField) override;
     void* CreateHeightField(const void* description) override;
     void ReleaseTriangleMesh(void* mesh) override;

@@ -88,6 +88,15 @@ bool SubMeshInsideData(const SharedMeshData& data, const BatchElement& e)
            data.m_VertexData.GetChannel(kShaderChannelVertex).dimension >= 3;
 }
 
+void PrefetchRecordHead(const CanvasRenderRecord& record)
+{
+    const char* head = reinterpret_cast<const char*>(&record);
+    const char* end = reinterpret_cast<const char*>(&record.subMeshes[1]);
+    for (const char* p = head; p < end; p += 64)
+        __builtin_prefetch(p);
+    __builtin_prefetch(end - 1);
+}
+
 void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBuild& build, BatchElement& e)
 {
     const bool inSlots = slot < record.slotCount;
@@ -137,16 +146,34 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
         e.meshData = nullptr;
 }
 
-int32_t FloorToCell(double q)
+// floor(v / 120) and ceil(v / 120) for |v| <= 1.2e11: the product by the reciprocal, corrected by
+// one where it rounded across a multiple of 120 (the multiples are exact in double). No division.
+constexpr double kInverseGridCellSize = 1.0 / 120.0;
+
+int32_t FloorToCell(double v)
 {
-    const int32_t t = static_cast<int32_t>(q);
-    return static_cast<double>(t) > q ? t - 1 : t;
+    const double q = v * kInverseGridCellSize;
+    int32_t t = static_cast<int32_t>(q);
+    if (static_cast<double>(t) > q)
+        --t;
+    if (static_cast<double>(t) * 120.0 > v)
+        --t;
+    else if (static_cast<double>(t + 1) * 120.0 <= v)
+        ++t;
+    return t;
 }
 
-int32_t CeilToCell(double q)
+int32_t CeilToCell(double v)
 {
-    const int32_t t = static_cast<int32_t>(q);
-    return static_cast<double>(t) < q ? t + 1 : t;
+    const double q = v * kInverseGridCellSize;
+    int32_t t = static_cast<int32_t>(q);
+    if (static_cast<double>(t) < q)
+        ++t;
+    if (static_cast<double>(t - 1) * 120.0 >= v)
+        --t;
+    else if (static_cast<double>(t) * 120.0 < v)
+        ++t;
+    return t;
 }
 
 // The cells of 120 x 120 units the sort job keeps its entries in. A first pass finds the cells of
@@ -370,48 +397,74 @@ private:
 // element order, so a stable sort on the first three keeps the fourth: a least-significant-byte
 // radix sort over their twelve bytes, passing over the bytes every record shares (a canvas has few
 // depths, materials and textures, so most bytes are alike).
-uint32_t SortKeyWord(const BatchSortRecord& r, int word)
+template<int kWord>
+uint32_t SortKeyWord(const BatchSortRecord& r)
 {
-    switch (word)
-    {
-        case 0: return r.textureID;
-        case 1: return uint32_t(r.materialID) ^ 0x80000000u;
-        default: return uint32_t(r.depth) ^ 0x80000000u;
-    }
+    if constexpr (kWord == 0)
+        return r.textureID;
+    else if constexpr (kWord == 1)
+        return uint32_t(r.materialID) ^ 0x80000000u;
+    else
+        return uint32_t(r.depth) ^ 0x80000000u;
 }
 
-void RadixSortRecords(BatchSortRecord* records, uint32_t n)
+// The bits in which some record's key words differ from the first record's: kept up while the
+// records are made, so the sort needs no pass of its own to find them.
+struct SortKeyDifference
+{
+    uint32_t words[3] = {0, 0, 0};
+    uint32_t first[3] = {0, 0, 0};
+
+    void Add(const BatchSortRecord& r, bool isFirst)
+    {
+        const uint32_t w[3] = {SortKeyWord<0>(r), SortKeyWord<1>(r), SortKeyWord<2>(r)};
+        for (int k = 0; k < 3; ++k)
+        {
+            if (isFirst)
+                first[k] = w[k];
+            words[k] |= w[k] ^ first[k];
+        }
+    }
+};
+
+template<int kWord>
+void RadixPass(const BatchSortRecord* from, BatchSortRecord* to, uint32_t n, uint32_t shift)
+{
+    uint32_t count[256];
+    std::memset(count, 0, sizeof(count));
+    for (uint32_t i = 0; i < n; ++i)
+        ++count[(SortKeyWord<kWord>(from[i]) >> shift) & 0xFF];
+    uint32_t offset = 0;
+    for (uint32_t& c : count)
+    {
+        const uint32_t here = c;
+        c = offset;
+        offset += here;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        to[count[(SortKeyWord<kWord>(from[i]) >> shift) & 0xFF]++] = from[i];
+}
+
+void RadixSortRecords(BatchSortRecord* records, uint32_t n, const SortKeyDifference& difference)
 {
     constexpr int kBytes = 12;
-    // The bits in which some record differs from the first: only those bytes are sorted on.
-    uint32_t differ[3] = {0, 0, 0};
-    for (uint32_t i = 1; i < n; ++i)
-        for (int w = 0; w < 3; ++w)
-            differ[w] |= SortKeyWord(records[i], w) ^ SortKeyWord(records[0], w);
     BatchSortRecord* scratch = nullptr;
     BatchSortRecord* from = records;
-    uint32_t count[256];
     for (int b = 0; b < kBytes; ++b)
     {
         const int word = b / 4;
         const uint32_t shift = 8 * (b % 4);
-        if (((differ[word] >> shift) & 0xFF) == 0)
+        if (((difference.words[word] >> shift) & 0xFF) == 0)
             continue;
         if (scratch == nullptr)
             scratch = AllocateJobArray<BatchSortRecord>(n);
         BatchSortRecord* to = from == records ? scratch : records;
-        std::memset(count, 0, sizeof(count));
-        for (uint32_t i = 0; i < n; ++i)
-            ++count[(SortKeyWord(from[i], word) >> shift) & 0xFF];
-        uint32_t offset = 0;
-        for (uint32_t& c : count)
-        {
-            const uint32_t here = c;
-            c = offset;
-            offset += here;
-        }
-        for (uint32_t i = 0; i < n; ++i)
-            to[count[(SortKeyWord(from[i], word) >> shift) & 0xFF]++] = from[i];
+        if (word == 0)
+            RadixPass<0>(from, to, n, shift);
+        else if (word == 1)
+            RadixPass<1>(from, to, n, shift);
+        else
+            RadixPass<2>(from, to, n, shift);
         from = to;
     }
     if (from != records)
@@ -442,6 +495,22 @@ struct MeshStreams
     unsigned channels = 0;  // bit 0 normals, 1 colours, 2 uv0, 3 uv1, 4 tangents
 
     void Resolve(const SharedMeshData& data);
+
+private:
+    // The layout the streams were last found in, and each stream's distance from the data's start:
+    // meshes of one layout (each element's own quad, say) only move the streams to their data.
+    struct Layout
+    {
+        ChannelInfo channels[kShaderChannelCount];
+        uint32_t streamOffsets[4];
+        uint8_t streamStrides[4];
+        uint32_t channelMask;
+    };
+    static void Take(const VertexData& v, Layout& layout);
+    void FindStreams(const VertexData& v);
+    bool m_HaveLayout = false;
+    Layout m_Layout{};
+    const uint8_t* m_Data = nullptr;
 };
 
 // A channel's stream from the item's first vertex, when the mesh has it in a format read here.
@@ -458,10 +527,53 @@ const uint8_t* ChannelStream(const VertexData& data, int channel, uint8_t format
     stride = stream.stride;
     return data.GetDataPtr() + stream.offset + size_t(firstVertex) * stream.stride + info.offset;
 }
+void MeshStreams::Take(const VertexData& v, Layout& layout)
+{
+    std::memcpy(layout.channels, v.GetChannels(), sizeof(layout.channels));
+    for (int i = 0; i < 4; ++i)
+    {
+        layout.streamOffsets[i] = v.GetStream(i).offset;
+        layout.streamStrides[i] = v.GetStream(i).stride;
+    }
+    layout.channelMask = v.GetChannelMask();
+}
+
 void MeshStreams::Resolve(const SharedMeshData& data)
 {
     mesh = &data;
     const VertexData& v = data.m_VertexData;
+    const uint8_t* start = v.GetDataPtr();
+    if (m_HaveLayout && start != nullptr)
+    {
+        Layout layout;
+        Take(v, layout);
+        if (std::memcmp(&layout, &m_Layout, sizeof(layout)) == 0)
+        {
+            const auto move = [start, this](const uint8_t*& stream) {
+                if (stream != nullptr)
+                    stream = start + (stream - m_Data);
+            };
+            move(positions);
+            move(normals);
+            move(colors);
+            move(uv0);
+            move(uv1);
+            move(tangents);
+            m_Data = start;
+            return;
+        }
+    }
+    FindStreams(v);
+    m_HaveLayout = start != nullptr;
+    if (m_HaveLayout)
+    {
+        Take(v, m_Layout);
+        m_Data = start;
+    }
+}
+
+void MeshStreams::FindStreams(const VertexData& v)
+{
     positions = ChannelStream(v, kShaderChannelVertex, kChannelFormatFloat, 3, 0, positionStride);
     normals = ChannelStream(v, kShaderChannelNormal, kChannelFormatFloat, 3, 0, normalStride);
     colors = ChannelStream(v, kShaderChannelColor, kChannelFormatColor, 4, 0, colorStride);
@@ -643,15 +755,14 @@ bool IsGridElement(const BatchElement& e, BatchCellRange& r)
 
 bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r)
 {
-    // A float below a multiple of 120 lies below it by far more than a double quotient's rounding,
-    // and a multiple itself divides exactly: the double quotient's floor and ceiling are the
-    // cells' (a limit of 1e9 keeps them in 32 bits and turns away infinities and NaN).
-    const double qx0 = static_cast<double>(e.overlapA.x) / kGridCellSize, qy0 = static_cast<double>(e.overlapA.y) / kGridCellSize;
-    const double qx1 = static_cast<double>(e.overlapB.x) / kGridCellSize, qy1 = static_cast<double>(e.overlapB.y) / kGridCellSize;
-    if (!(std::fabs(qx0) <= 1e9 && std::fabs(qy0) <= 1e9 && std::fabs(qx1) <= 1e9 && std::fabs(qy1) <= 1e9))
+    // Coordinates up to 1.2e11 (cells up to 1e9) keep the cells in 32 bits; infinities and NaN
+    // are turned away.
+    const double ax = e.overlapA.x, ay = e.overlapA.y, bx = e.overlapB.x, by = e.overlapB.y;
+    constexpr double kLimit = 1e9 * kGridCellSize;
+    if (!(std::fabs(ax) <= kLimit && std::fabs(ay) <= kLimit && std::fabs(bx) <= kLimit && std::fabs(by) <= kLimit))
         return false;
-    const int32_t x0 = FloorToCell(qx0), y0 = FloorToCell(qy0);
-    const int32_t x1 = std::max(x0, CeilToCell(qx1)), y1 = std::max(y0, CeilToCell(qy1));
+    const int32_t x0 = FloorToCell(ax), y0 = FloorToCell(ay);
+    const int32_t x1 = std::max(x0, CeilToCell(bx)), y1 = std::max(y0, CeilToCell(by));
     if (static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0) > kMaxGridCellsPerElement)
         return false;
     r = BatchCellRange{x0, x1, y0, y1};
@@ -693,6 +804,10 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
             __builtin_prefetch(mesh + 64);
             __builtin_prefetch(mesh + 128);
         }
+        // The records lie far apart (their eight sub-meshes): what is read here, up to the first
+        // sub-mesh, asked for a few records ahead too (the mesh address above comes from there).
+        if (r + 10 < last)
+            PrefetchRecordHead(build.records[r + 10]);
         const CanvasRenderRecord& record = build.records[r];
         const int slots = std::clamp(record.slotCount, 1, kCanvasMaxSlots);
         for (int k = 0; k < slots; ++k)
@@ -701,6 +816,8 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
             MakeElement(record, k, build, e);
             if (!e.valid)
                 continue;
+            // Its place in the array: the combine step renumbers only the blocks it moves.
+            e.elementIndex = static_cast<int32_t>(block.first + count);
             ++count;
             vertices += e.vertexCount;
             indices += e.indexCount;
@@ -719,13 +836,15 @@ void CanvasBatchBuild::CombineJob(void* data)
     {
         const Block& block = build.blocks[b];
         if (block.count != 0 && block.first != count)
+        {
             std::memmove(static_cast<void*>(build.elements + count), build.elements + block.first, sizeof(BatchElement) * block.count);
+            for (uint32_t i = count; i < count + block.count; ++i)
+                build.elements[i].elementIndex = static_cast<int32_t>(i);
+        }
         count += block.count;
     }
     build.elementCount = count;
     build.combined = true;
-    for (uint32_t i = 0; i < count; ++i)
-        build.elements[i].elementIndex = static_cast<int32_t>(i);
 }
 
 namespace
@@ -768,6 +887,7 @@ void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* so
     grid.Lay();
 
     int32_t base = 0, j = 0;
+    SortKeyDifference difference;
     bool inBarrierRun = false;
     // The cells found are kept for the appends, for the few cells an element usually covers.
     constexpr uint32_t kKept = 16;
@@ -830,9 +950,10 @@ void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* so
             j = std::max(j, depth);
         }
         sorted[i] = BatchSortRecord{e.elementIndex, depth, e.materialID, e.textureID};
+        difference.Add(sorted[i], i == 0);
     }
     FreeJobArray(onlyCell);
-    RadixSortRecords(sorted, n);
+    RadixSortRecords(sorted, n, difference);
 }
 }  // namespace
 
@@ -867,8 +988,21 @@ void CanvasBatchBuild::BatchJob(void* data)
     const uint32_t n = build.elementCount;
     build.items = AllocateJobArray<BatchDrawItem>(n);
     build.itemCount = 0;
+    // Held locally: the item stores could alias the build's fields and the bounds.
+    BatchDrawItem* const items = build.items;
+    uint32_t itemCount = 0;
+    BatchElement* const elements = build.elements;
+    const BatchSortRecord* const sortRecords = build.sortRecords;
+    const uint64_t vertexCapacity = build.vertexCapacity, indexCapacity = build.indexCapacity;
+    const bool linear = build.linear;
+    // The canvas colour turned linear once, not per element.
+    ColorRGBAf canvas = build.canvasColor;
+    if (linear)
+        for (int c = 0; c < 3; ++c)
+            canvas[c] = CanvasGammaToLinear(canvas[c]);
+    MinMaxAABB bounds = out.m_Bounds;
     uint32_t verticesWritten = 0, indicesWritten = 0;
-    auto elementAt = [&build](uint32_t i) -> BatchElement& { return build.elements[build.sortRecords[i].elementIndex]; };
+    auto elementAt = [elements, sortRecords](uint32_t i) -> BatchElement& { return elements[sortRecords[i].elementIndex]; };
     uint32_t i = 0;
     while (i < n)
     {
@@ -876,7 +1010,7 @@ void CanvasBatchBuild::BatchJob(void* data)
         if (s.nestedCanvasMarker)
         {
             out.m_DrawGroups.push_back(CanvasDrawGroup{1, 0, 0, 0});
-            BatchDrawItem& placeholder = build.items[build.itemCount++];
+            BatchDrawItem& placeholder = items[itemCount++];
             std::memset(static_cast<void*>(&placeholder), 0, sizeof(placeholder));
             ++i;
             continue;
@@ -921,26 +1055,24 @@ void CanvasBatchBuild::BatchJob(void* data)
                 firstOfSub = false;
                 ++i;
                 // What the buffers were sized for bounds what is written.
-                if (uint64_t(verticesWritten) + g.vertexCount > build.vertexCapacity || uint64_t(indicesWritten) + g.indexCount > build.indexCapacity)
+                if (uint64_t(verticesWritten) + g.vertexCount > vertexCapacity || uint64_t(indicesWritten) + g.indexCount > indexCapacity)
+                {
+                    g.meshData->Release();
                     continue;
-                BatchDrawItem& item = build.items[build.itemCount++];
+                }
+                // The element's reference goes to the item.
+                BatchDrawItem& item = items[itemCount++];
                 item.meshData = g.meshData;
-                elementAt(i - 1).meshData = nullptr;
                 item.firstVertex = g.firstVertex;
                 item.vertexCount = g.vertexCount;
                 item.firstIndexByte = g.firstIndexByte;
                 item.indexCount = g.indexCount;
                 item.matrix = &g.record->matrix;
                 const CanvasRenderRecord& record = *g.record;
-                ColorRGBAf canvas = build.canvasColor, element = record.color;
-                if (build.linear)
-                {
+                ColorRGBAf element = record.color;
+                if (linear)
                     for (int c = 0; c < 3; ++c)
-                    {
-                        canvas[c] = CanvasGammaToLinear(canvas[c]);
                         element[c] = CanvasGammaToLinear(element[c]);
-                    }
-                }
                 item.color = ColorRGBAf(canvas.r * element.r, canvas.g * element.g, canvas.b * element.b, canvas.a * element.a * record.groupAlpha);
                 item.subBatchBaseVertex = range.baseVertex;
                 item.valid = 1;
@@ -948,7 +1080,7 @@ void CanvasBatchBuild::BatchJob(void* data)
                 subIndices += g.indexCount;
                 verticesWritten += g.vertexCount;
                 indicesWritten += g.indexCount;
-                GrowBounds(out.m_Bounds, record.canvasBounds);
+                GrowBounds(bounds, record.canvasBounds);
             }
             range.vertexCount = subVertices;
             range.indexCount = subIndices;
@@ -957,6 +1089,9 @@ void CanvasBatchBuild::BatchJob(void* data)
         }
         out.m_DrawGroups.push_back(group);
     }
+    build.itemCount = itemCount;
+    out.m_Bounds = bounds;
+    build.batched = true;
 }
 
 void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void* indexData)
@@ -1034,8 +1169,8 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             indexCursor += indexCount;
             // Released while its record is still in the cache, not in a pass of its own.
             item.meshData->Release();
-            item.meshData = nullptr;
         }
+        build.itemsReleased = true;
     }
     Destroy(&build);
 }
@@ -1062,15 +1197,20 @@ void CanvasBatchBuild::Destroy(CanvasBatchBuild* build)
             if (elements[i].meshData != nullptr)
                 elements[i].meshData->Release();
     };
-    if (build->combined)
-        release(build->elements, build->elementCount);
-    else
-        for (uint32_t b = 0; b < build->blockCount; ++b)
-            release(build->elements + build->blocks[b].first, build->blocks[b].count);
-    // The items' references that were not written (no device, or a build stopped early).
-    for (uint32_t k = 0; k < build->itemCount; ++k)
-        if (build->items[k].meshData != nullptr)
-            build->items[k].meshData->Release();
+    // Once batched, the elements' references belong to the items (or were dropped).
+    if (!build->batched)
+    {
+        if (build->combined)
+            release(build->elements, build->elementCount);
+        else
+            for (uint32_t b = 0; b < build->blockCount; ++b)
+                release(build->elements + build->blocks[b].first, build->blocks[b].count);
+    }
+    // The items' references when nothing was written (no device).
+    if (!build->itemsReleased)
+        for (uint32_t k = 0; k < build->itemCount; ++k)
+            if (build->items[k].meshData != nullptr)
+                build->items[k].meshData->Release();
     FreeJobArray(build->elements);
     FreeJobArray(build->sortRecords);
     FreeJobArray(build->items);

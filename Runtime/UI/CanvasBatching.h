@@ -81,7 +81,7 @@ struct alignas(64) BatchElement
     uint8_t clipEnabled;
 
     const CanvasRenderRecord* record;
-    SharedMeshData* meshData;  // a reference is held while the element is valid and not a marker
+    SharedMeshData* meshData;  // a reference is held while the element is valid and not a marker, until the batch job hands it on
     uint32_t firstIndexByte, indexCount, firstVertex, vertexCount;  // of the slot's sub-mesh
     Rectf clipRect;
     uint8_t alphaOnlyTexture;
@@ -213,6 +213,8 @@ struct CanvasBatchBuild
     BatchSortRecord* sortRecords;  // in drawing order
     BatchDrawItem* items;
     uint32_t itemCount;
+    bool batched;        // the batch job ran: the elements' references went to the items or were dropped
+    bool itemsReleased;  // the geometry job wrote the items and dropped their references
 
     static void ElementJob(void* data, uint32_t block);
     static void CombineJob(void* data);

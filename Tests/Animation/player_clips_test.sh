@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The sample's animation clips in the player: the content tool writes five, the clip probe lists
+# The sample's animation clips in the player: the content tool writes six, the clip probe lists
 # them after loading and samples two through the animation runtime, in either byte order, and the
 # scene's picture stays as it was.
 set -u
@@ -9,12 +9,13 @@ if ! "$tool" build --out "$tmp/u" --animation-clips >"$tmp/build.log" 2>&1; then
   echo "FAIL building the loose sample:"; cat "$tmp/build.log"; exit 1
 fi
 count="$("$tool" dump "$tmp/u/Data/sharedassets0.assets" | grep -c 'class 74 (AnimationClip)')"
-[ "$count" = 5 ] || { echo "FAIL: $count clips in sharedassets0.assets"; fail=1; }
+[ "$count" = 6 ] || { echo "FAIL: $count clips in sharedassets0.assets"; fail=1; }
 
 # Walk's x is 0.5 + t and a normalised 1.5 clamps to clip time 1; Drift from 0.9 to 1.1 crosses
 # its seam once: 2 - 1.8 + 0.2 = 0.4 over 0.2 s.
 expected='probe: ClipProbe Drift: legacy False, range 0 1, events 0, human False, bindings 0, duration 1
 probe: ClipProbe Hold: legacy False, range 0 0, events 0, human False, bindings 1, duration 1
+probe: ClipProbe Nod: legacy False, range 0 0, events 0, human True, bindings 0, duration 1
 probe: ClipProbe Slide: legacy True, range 0 0.5, events 1, human False, bindings 0, duration 1
 probe: ClipProbe Spin: legacy True, range 0 1.25, events 0, human False, bindings 0, duration 1, keys 0 0.5 1.25
 probe: ClipProbe Walk: legacy False, range 0 1, events 1, human False, bindings 2, duration 1

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads a RIFF WAV file of 32-bit float samples and reports it in blocks of 1024 frames.
 
-Usage: check_wav.py FILE.wav [--silent] [--blocks N[,M...]] [--click-check]
+Usage: check_wav.py FILE.wav [--silent] [--blocks N[,M...]] [--click-check] [--hum-check]
   --silent       every sample must be 0.0
   --blocks       the whole blocks the file must hold (one of the listed counts)
   --click-check  the mix of ScriptTests.SourceProbe (48,000 Hz stereo): silence, then from an
@@ -9,6 +9,10 @@ Usage: check_wav.py FILE.wav [--silent] [--blocks N[,M...]] [--click-check]
                  amplitude 0.5) x 0.35355339 on both sides; silence; a second onset 896 frames
                  past a block, 95,104 or 96,128 frames after the first, left 0 and right the click
                  x 0.5; silence to the end. Every sample within 4e-5 of the sine.
+  --hum-check    the mix of ScriptTests.SourceProbe with ScriptTests.HumProbe: the clicks of
+                 --click-check at half their level (the listener's halving filter), then silence
+                 until a block with a sample that is not 0; from that block on every sample of both
+                 channels is 0.125 (the hum generator's 0.25 halved) within 1e-7, to the end.
 Prints "blocks=<n> frames=<n> channels=<n> rate=<n> peak=<p>"; exit 1 when a check fails.
 """
 
@@ -25,8 +29,9 @@ def click(frame):
     return 0.5 * math.sin(2.0 * math.pi * 1000.0 * frame / 48000.0)
 
 
-def click_check(channels, rate, values):
-    """The problems found in the source probe's mix (an empty list when it is right)."""
+def click_check(channels, rate, values, scale=1.0, hum=False):
+    """The problems found in the source probe's mix (an empty list when it is right); `scale` is
+    the clicks' level, `hum` the hum probe's generator after them."""
     if channels != 2 or rate != 48000:
         return ["not 48,000 Hz stereo (%d channels at %d Hz)" % (channels, rate)]
     frames = len(values) // 2
@@ -55,7 +60,7 @@ def click_check(channels, rate, values):
     problems = []
     if first < 0 or first % 1024 != 0:
         problems.append("the first onset (frame %d) is not on a whole block" % first)
-    problems += compare(max(first, 0), 0.35355339, 0.35355339, "first")
+    problems += compare(max(first, 0), 0.35355339 * scale, 0.35355339 * scale, "first")
     heard = first_sound(first + CLICK_FRAMES)
     if heard is None:
         return problems + ["no second onset"]
@@ -64,9 +69,20 @@ def click_check(channels, rate, values):
         problems.append("the second onset (frame %d) is %d frames past a block, not 896" % (second, second % 1024))
     if second - first not in (95104, 96128):
         problems.append("the onsets are %d frames apart, not 95,104 or 96,128" % (second - first))
-    problems += compare(second, 0.0, 0.5, "second")
+    problems += compare(second, 0.0, 0.5 * scale, "second")
     after = first_sound(second + CLICK_FRAMES)
-    if after is not None:
+    if hum:
+        if after is None:
+            return problems + ["no hum after the second click"]
+        block = after - after % 1024
+        if block < second + CLICK_FRAMES:
+            return problems + ["the hum (frame %d) starts in a block of the second click" % after]
+        for f in range(block, frames):
+            if abs(left[f] - 0.125) > 1e-7 or abs(right[f] - 0.125) > 1e-7:
+                return problems + ["the hum's frame %d is (%.8g, %.8g), not (0.125, 0.125)" % (f, left[f], right[f])]
+        if not problems:
+            print("hum-check: the hum from frame %d (block %d) to the end" % (block, block // 1024))
+    elif after is not None:
         problems.append("sound after the second click, at frame %d" % after)
     if not problems:
         print("click-check: onsets at frames %d and %d, %d frames apart" % (first, second, second - first))
@@ -131,8 +147,9 @@ def main(argv):
     if allowed is not None and blocks not in allowed:
         print("check_wav: %d blocks, expected %s" % (blocks, " or ".join(map(str, allowed))), file=sys.stderr)
         ok = False
-    if "--click-check" in argv:
-        for problem in click_check(channels, rate, values):
+    if "--click-check" in argv or "--hum-check" in argv:
+        hum = "--hum-check" in argv
+        for problem in click_check(channels, rate, values, 0.5 if hum else 1.0, hum):
             print("check_wav: %s" % problem, file=sys.stderr)
             ok = False
     return 0 if ok else 1

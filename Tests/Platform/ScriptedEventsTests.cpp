@@ -328,3 +328,39 @@ TEST(ScriptedEvents, AdLinesNameOneOfTheFiveAdEvents)
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
 }
+
+TEST(ScriptedEvents, AwaitLevelStartsASegmentWhoseFramesCountFromTheLoad)
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    // The frames after the wait are relative: 20 after the load comes after 122 before it.
+    ASSERT_TRUE(ParseScriptedEvents("100 touch 0 began 20 300\n122 await-level 1\n40 key escape down\n20 touch 0 began 25 170\n"
+                                    "300 await-level 0\n5 quit\n",
+                                    events, error))
+        << error;
+    const struct
+    {
+        int64_t frame;
+        ScriptedEvent::Kind kind;
+        int segment;
+    } expected[] = {{100, ScriptedEvent::kTouch, 0}, {122, ScriptedEvent::kAwaitLevel, 0}, {20, ScriptedEvent::kTouch, 1},
+                    {40, ScriptedEvent::kKey, 1},    {300, ScriptedEvent::kAwaitLevel, 1}, {5, ScriptedEvent::kQuit, 2}};
+    ASSERT_EQ(events.size(), std::size(expected));
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        EXPECT_EQ(events[i].frame, expected[i].frame) << i;
+        EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(events[i].segment, expected[i].segment) << i;
+    }
+    EXPECT_EQ(events[1].level, 1);
+    EXPECT_EQ(events[4].level, 0);
+
+    for (const char* bad : {"122 await-level x\n", "1 await-level -1\n", "1 await-level 65536\n", "1 await-level\n", "1 await-level 1 2\n"})
+    {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParseScriptedEvents(bad, events, error));
+        EXPECT_NE(error.find("line 1 '"), std::string::npos) << error;
+    }
+    ParseScriptedEvents("122 await-level x\n", events, error);
+    EXPECT_EQ(error, "line 1 '122 await-level x': the level must be a build index from 0 to 65535");
+}

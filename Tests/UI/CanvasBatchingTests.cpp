@@ -139,6 +139,43 @@ TEST(CanvasBatchDepths, DepthsAndDrawingOrder)
     }
 }
 
+// The cells of 120 units an overlap rectangle covers, at and around multiples of 120, below zero
+// and far out; too far, not finite or too many cells: none (the element is a barrier).
+TEST(CanvasBatchDepths, GridCellsOfAnOverlapRectangle)
+{
+    struct Case
+    {
+        const char* what;
+        float x0, y0, x1, y1;
+        bool found;
+        UI::BatchCellRange cells;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"one cell, edges on multiples", 0, 0, 120, 120, true, {0, 1, 0, 1}},
+        {"below zero the cells count down", -120, -240, -0.5f, 119.99f, true, {-1, 0, -2, 1}},
+        {"just below and above multiples", 119.99999f, 240.00002f, 360, 480.00003f, true, {0, 3, 2, 5}},
+        {"a width of zero on a multiple covers no cell", 240, 0, 240, 10, true, {2, 2, 0, 1}},
+        {"max below min covers no cell", 240, 0, 100, 10, true, {2, 2, 0, 1}},
+        // 1e11 as a float is 99,999,997,952: 833,333,316.27 cells.
+        {"far out", 1e11f, 0, 1e11f, 10, true, {833333316, 833333317, 0, 1}},
+        {"past 1.2e11", 2e11f, 0, 2e11f, 10, false, {}},
+        {"not finite", nan, 0, 10, 10, false, {}},
+        {"infinite", 0, 0, std::numeric_limits<float>::infinity(), 10, false, {}},
+        {"300 x 300 cells", 0, 0, 36000, 36000, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        UI::BatchCellRange got{-7, -7, -7, -7};
+        ASSERT_EQ(UI::BatchCellRangeOf(TestElement(0, c.x0, c.y0, c.x1, c.y1, 5), got), c.found) << c.what;
+        if (c.found)
+        {
+            EXPECT_EQ(std::vector<int32_t>({got.x0, got.x1, got.y0, got.y1}), std::vector<int32_t>({c.cells.x0, c.cells.x1, c.cells.y0, c.cells.y1}))
+                << c.what;
+        }
+    }
+}
+
 TEST(CanvasBatchDepths, SameBatchStateAndGamma)
 {
     BatchElement a = TestElement(0, 0, 0, 1, 1, 5);
@@ -356,6 +393,33 @@ TEST_F(CanvasBatchTest, VertexColoursTimesTheItemColour)
     EXPECT_EQ(std::vector<int>(v[1].color, v[1].color + 4), (std::vector<int>{0, 128, 0, 153}));
     EXPECT_EQ(std::vector<int>(v[3].color, v[3].color + 4), (std::vector<int>{255, 128, 255, 77}));
     ExpectNear(v[0].normal, Vector3f(0, 0, 1));  // the mesh's own normal
+}
+
+// Meshes of one layout, then one with colours and normals, then the first layout again: each
+// item's vertices come from its own mesh's streams.
+TEST_F(CanvasBatchTest, ItemsOfMeshesInTurnOfTwoLayouts)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    ui_test::QuadOptions coloured;
+    coloured.colors = true;
+    coloured.normals = true;
+    Element("A", TransformOf(*canvas), Rectf(0, 0, 10, 10))->SetColor(ColorRGBAf(0, 0, 1, 1));
+    Element("B", TransformOf(*canvas), Rectf(100, 0, 10, 10))->SetColor(ColorRGBAf(0, 1, 0, 1));
+    Element("C", TransformOf(*canvas), Rectf(200, 0, 10, 10), nullptr, coloured);
+    Element("D", TransformOf(*canvas), Rectf(300, 0, 10, 10))->SetColor(ColorRGBAf(1, 0, 0, 1));
+    Update(*canvas);
+    const std::vector<UIVertex> v = Written<UIVertex>(Data(*canvas).GetVertexBuffer());
+    ASSERT_EQ(v.size(), 16u);
+    // Vertex 3 of each is its rectangle's (x + 10, 10).
+    for (const auto& [item, x] : std::vector<std::pair<int, float>>{{0, 10}, {1, 110}, {2, 210}, {3, 310}})
+        ExpectNear(v[static_cast<size_t>(4 * item + 3)].position, Vector3f(x, 10, 0));
+    EXPECT_EQ(std::vector<int>(v[3].color, v[3].color + 4), (std::vector<int>{0, 0, 255, 255}));
+    EXPECT_EQ(std::vector<int>(v[7].color, v[7].color + 4), (std::vector<int>{0, 255, 0, 255}));
+    EXPECT_EQ(std::vector<int>(v[8].color, v[8].color + 4), (std::vector<int>{255, 0, 0, 255})) << "the mesh's own colour";
+    ExpectNear(v[8].normal, Vector3f(0, 0, 1));
+    EXPECT_EQ(std::vector<int>(v[15].color, v[15].color + 4), (std::vector<int>{255, 0, 0, 255}));
+    ExpectNear(v[15].normal, Vector3f(0, 0, -1));
+    EXPECT_EQ(v[15].uv0.x, 1.0f);
 }
 
 TEST_F(CanvasBatchTest, LinearRenderingTurnsTheColoursLinear)

@@ -89,6 +89,42 @@ TEST_P(CanvasJobsTest, ManyRecordsKeepTheirOrder)
     }
 }
 
+// Every other element of the first 2,048 unseen (alpha 0): the blocks after them move up in the
+// combine step and keep record order, numbered anew.
+TEST_P(CanvasJobsTest, BlocksMovedUpKeepTheirOrder)
+{
+    constexpr int kElements = 4100;
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Mesh* mesh = FiveQuads();
+    for (int i = 0; i < kElements; ++i)
+    {
+        UI::RectTransform* node = Node("E", &TransformOf(*canvas));
+        node->SetLocalPosition(Place(i));
+        CanvasRenderer* r = Add<CanvasRenderer>(*node);
+        r->SetMesh(mesh);
+        r->SetMaterialCount(1);
+        r->SetMaterial(material, 0);
+        if (i < 2048 && i % 2 == 0)
+            r->SetColor(ColorRGBAf(1, 1, 1, 0));
+    }
+    for (int round = 0; round < 2; ++round)
+    {
+        canvas->GetRenderRecords().SetFlags(UI::kCanvasBatchesDirty);
+        Update(*canvas);
+        // 1,024 + 2,052 elements of 20 vertices.
+        EXPECT_EQ(SubBatches(*canvas), (std::vector<ui_test::SubBatchView>{{0, 92280, 0, 61520}}));
+        const std::vector<UIVertex> vertices = Written<UIVertex>(canvas->GetDrawData().GetVertexBuffer());
+        ASSERT_GE(vertices.size(), 61520u);
+        // Drawn element k: record 2k + 1 below 1,024, then record 2,048 + (k - 1,024).
+        for (const auto& [k, i] : std::vector<std::pair<int, int>>{{0, 1}, {1, 3}, {1023, 2047}, {1024, 2048}, {2000, 3024}, {3075, 4099}})
+        {
+            const Vector3f at = Place(i);
+            EXPECT_EQ(vertices[static_cast<size_t>(20 * k)].position.x, at.x) << k;
+            EXPECT_EQ(vertices[static_cast<size_t>(20 * k)].position.y, at.y) << k;
+        }
+    }
+}
+
 // A renderer destroyed, or its canvas, while the canvas's jobs run: the detach waits for them.
 TEST_P(CanvasJobsTest, WhatGoesWhileABuildRuns)
 {

@@ -22,6 +22,9 @@ typedef RecipeFile (*Recipe)(const RecipeOptions& options);
 // The files of the bundle, in the order they are written.
 const Recipe kRecipes[] = {BuildGlobalGameManagers, BuildGlobalGameManagersAssets, BuildLevel0, BuildSharedAssets0,
                            BuildLevel1, BuildSharedAssets1, BuildBuiltinResources};
+// The application's bundle: its own scenes in the sample's places.
+const Recipe kAppRecipes[] = {BuildGlobalGameManagers, BuildGlobalGameManagersAssets, BuildAppLevel0, BuildSharedAssets0,
+                              BuildAppLevel1, BuildSharedAssets1, BuildBuiltinResources};
 }
 
 namespace
@@ -166,7 +169,7 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
     }
     const RecipeOptions& options = recipeOptions;
     bool built = true;
-    for (Recipe recipe : kRecipes)
+    for (Recipe recipe : options.app ? kAppRecipes : kRecipes)
         if (built && !WriteRecipe(recipe, options, loose))
             built = false;
     // A recipe may have started the script runtime for its script components' fields.
@@ -300,6 +303,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.animator = true;
         else if (arguments[i] == "--legacy-animation")
             options.legacyAnimation = true;
+        else if (arguments[i] == "--app")
+            options.app = true;
         else if ((arguments[i] == "--rendering-path" || arguments[i] == "--cubes" || arguments[i] == "--shadows" || arguments[i] == "--cascades" ||
                   arguments[i] == "--clip-version") &&
                  i + 1 < arguments.size())

@@ -73,4 +73,17 @@ void HumanPoseFromDeltaStart(const ClipMuscleConstant& muscle, const ValueDelta*
 void EvaluateClipRootMotion(const ClipMuscleConstant& muscle, const ClipEvalInput& input, MotionOutput& output, ClipMemory& memory);
 xform LoopCrossingDelta(const xform& current, const xform& previous, const xform& cycleStart, const xform& cycleEnd, int32_t crossings);
 xform RepeatCycleTransform(const xform& cycle, int32_t count);
+
+// The transform operations root motion is built from, shared with the human clip evaluation.
+namespace rootmotion
+{
+// The motion from p to c, and b followed by d; scales ignored.
+xform Delta(const xform& p, const xform& c);
+xform Compose(const xform& b, const xform& d);
+float4 Yaw(const float4& q);
+// The clip's root settings (orientation offset, level, kept originals, loop-blend flags) on the
+// start, stop, previous and current transforms.
+void AdjustRootTransforms(const ClipMuscleConstant& muscle, xform& s, xform& e, xform& p, xform& c);
+int32_t CrossingCount(float wholeDifference);
+}  // namespace rootmotion
 }  // namespace dezedaz

@@ -10,7 +10,7 @@ namespace dezedaz
 {
 using namespace math;
 
-namespace
+namespace rootmotion
 {
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kTwoPi = 6.2831853f;
@@ -97,7 +97,9 @@ int32_t CrossingCount(float wholeDifference)
         return 0;
     return n < static_cast<float>(INT32_MAX) ? static_cast<int32_t>(n) : INT32_MAX;
 }
-}  // namespace
+}  // namespace rootmotion
+
+using namespace rootmotion;
 
 xform RepeatCycleTransform(const xform& cycle, int32_t count)
 {

@@ -187,9 +187,17 @@ void ComputeGlobalPose(const Skeleton& skeleton, const SkeletonPose& local, Skel
 {
     if (skeleton.nodeCount == 0)
         return;
-    global.transforms[0] = local.transforms[0];
+    // The arrays once, not through their offsets at every node.
+    const SkeletonNode* nodes = skeleton.nodeList.Get();
+    const xform* l = local.transforms.Get();
+    xform* g = global.transforms.Get();
+    g[0] = l[0];
+    // Any node without a parent is a root of its own (skeleton data may hold more than one).
     for (uint32_t i = 1; i < skeleton.nodeCount; ++i)
-        global.transforms[i] = XformMul(global.transforms[Parent(skeleton, int32_t(i))], local.transforms[i]);
+    {
+        const int32_t parent = nodes[i].parentNode;
+        g[i] = parent < 0 ? l[i] : XformMul(g[parent], l[i]);
+    }
 }
 
 void ComputeGlobalMatrixPose(const Skeleton& skeleton, const SkeletonMatrixPose& local, SkeletonMatrixPose& global)
@@ -198,7 +206,10 @@ void ComputeGlobalMatrixPose(const Skeleton& skeleton, const SkeletonMatrixPose&
         return;
     global.matrices[0] = local.matrices[0];
     for (uint32_t i = 1; i < skeleton.nodeCount; ++i)
-        global.matrices[i] = MatrixMul(global.matrices[Parent(skeleton, int32_t(i))], local.matrices[i]);
+    {
+        const int32_t parent = Parent(skeleton, int32_t(i));
+        global.matrices[i] = parent < 0 ? local.matrices[i] : MatrixMul(global.matrices[parent], local.matrices[i]);
+    }
 }
 
 void ComputeGlobalChain(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global, int32_t node, int32_t top)
@@ -242,15 +253,18 @@ void ComputeGlobalRotations(const Skeleton& skeleton, const SkeletonPose& local,
 
 void ComputeLocalChain(const Skeleton& skeleton, const SkeletonPose& global, SkeletonPose& local, int32_t node, int32_t top)
 {
+    const SkeletonNode* nodes = skeleton.nodeList.Get();
+    const xform* g = global.transforms.Get();
+    xform* l = local.transforms.Get();
     for (;;)
     {
-        const int32_t parent = Parent(skeleton, node);
+        const int32_t parent = nodes[node].parentNode;
         if (parent == -1)
         {
-            local.transforms[node] = global.transforms[node];
+            l[node] = g[node];
             return;
         }
-        local.transforms[node] = LocalOf(global.transforms[parent], global.transforms[node]);
+        l[node] = LocalOf(g[parent], g[node]);
         if (node == top)
             return;
         node = parent;

@@ -102,7 +102,17 @@ inline float Dot(const float4& a, const float4& b)
 inline float Dot3(const float4& a, const float4& b) { return Dot(float4(a.x, a.y, a.z, 0.0f), b); }
 inline float4 Cross3(const float4& a, const float4& b)
 {
+#if defined(__SSE2__)
+    // (a b.yzx - a.yzx b).yzx: lane by lane the same products and difference as the scalar
+    // form, in three shuffles; w cleared.
+    const __m128 va = Load(a), vb = Load(b);
+    const __m128 ayzx = _mm_shuffle_ps(va, va, _MM_SHUFFLE(3, 0, 2, 1)), byzx = _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m128 t = _mm_sub_ps(_mm_mul_ps(va, byzx), _mm_mul_ps(ayzx, vb));
+    const __m128 keepXYZ = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return Store(_mm_and_ps(_mm_shuffle_ps(t, t, _MM_SHUFFLE(3, 0, 2, 1)), keepXYZ));
+#else
     return float4(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f);
+#endif
 }
 inline float4 Max(const float4& a, const float4& b)
 {
@@ -172,26 +182,60 @@ inline bool SignBitSet(float s) { return std::signbit(s); }
 
 // Quaternions.
 inline float4 QuatIdentity() { return float4(0.0f, 0.0f, 0.0f, 1.0f); }
-inline float4 QuatConj(const float4& q) { return float4(-q.x, -q.y, -q.z, q.w); }
+inline float4 QuatConj(const float4& q)
+{
+#if defined(__SSE2__)
+    const __m128 negateXYZ = _mm_castsi128_ps(_mm_set_epi32(0, static_cast<int>(0x80000000u), static_cast<int>(0x80000000u), static_cast<int>(0x80000000u)));
+    return Store(_mm_xor_ps(Load(q), negateXYZ));
+#else
+    return float4(-q.x, -q.y, -q.z, q.w);
+#endif
+}
 inline float4 QuatMul(const float4& a, const float4& b)
 {
+#if defined(__SSE2__)
+    // ((t0 +- t1) +- t2) - t3 per lane, the scalar form's terms in the scalar form's order.
+    const __m128 va = Load(a), vb = Load(b);
+    const __m128 t0 = _mm_mul_ps(_mm_shuffle_ps(va, va, _MM_SHUFFLE(3, 3, 3, 3)), vb);
+    const __m128 t1 = _mm_mul_ps(_mm_shuffle_ps(va, va, _MM_SHUFFLE(0, 2, 1, 0)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(0, 3, 3, 3)));
+    const __m128 t2 = _mm_mul_ps(_mm_shuffle_ps(va, va, _MM_SHUFFLE(1, 0, 2, 1)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(1, 1, 0, 2)));
+    const __m128 t3 = _mm_mul_ps(_mm_shuffle_ps(va, va, _MM_SHUFFLE(2, 1, 0, 2)), _mm_shuffle_ps(vb, vb, _MM_SHUFFLE(2, 0, 2, 1)));
+    const __m128 negateW = _mm_castsi128_ps(_mm_set_epi32(static_cast<int>(0x80000000u), 0, 0, 0));
+    return Store(_mm_sub_ps(_mm_add_ps(_mm_add_ps(t0, _mm_xor_ps(t1, negateW)), _mm_xor_ps(t2, negateW)), t3));
+#else
     return float4(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y + a.y * b.w + a.z * b.x - a.x * b.z,
                   a.w * b.z + a.z * b.w + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
+#endif
 }
 // v rotated by q: v + w c + u x c with u the vector part and c = 2 (u x v); v.w is kept.
 inline float4 QuatRotate(const float4& q, const float4& v)
 {
+#if defined(__SSE2__)
+    const float4 u = Store(_mm_and_ps(Load(q), _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1))));
+#else
     const float4 u(q.x, q.y, q.z, 0.0f);
+#endif
     const float4 c = Cross3(u, v) * 2.0f;
     return v + c * q.w + Cross3(u, c);
 }
 // q / |q|; a zero-length q gives the identity, never NaN.
 inline float4 QuatNormalize(const float4& q)
 {
+#if defined(__SSE2__)
+    // The dot product in every lane (the same sums as Dot), refined in every lane alike.
+    const __m128 v = Load(q);
+    __m128 d = _mm_mul_ps(v, v);
+    d = _mm_add_ps(d, _mm_shuffle_ps(d, d, _MM_SHUFFLE(2, 3, 0, 1)));
+    d = _mm_add_ps(d, _mm_shuffle_ps(d, d, _MM_SHUFFLE(1, 0, 3, 2)));
+    if (_mm_cvtss_f32(d) == 0.0f)
+        return QuatIdentity();
+    return Store(_mm_mul_ps(v, Rsqrt4(d)));
+#else
     const float d = Dot(q, q);
     if (d == 0.0f)
         return QuatIdentity();
     return q * Rsqrt(d);
+#endif
 }
 // q, or -q when it lies on the other hemisphere from ref.
 inline float4 QuatSignAligned(const float4& q, const float4& ref) { return CopySignBitOnto(q, Dot(q, ref)); }

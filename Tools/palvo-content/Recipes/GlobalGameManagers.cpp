@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/SensorInput.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -33,13 +35,24 @@ void Configure(Object& manager, RecipeFile& file, const RecipeOptions& options)
     if (BuildSettings* build = dynamic_cast<BuildSettings*>(&manager))
     {
         build->scenes = {kFirstScenePath, kSecondScenePath};
+        if (options.app)
+            build->scenes = {kAppFirstScenePath, kAppSecondScenePath};
         // The data carries the version it was built with; version checks of the player read it.
         build->m_Version = SerializedFileWriterOptions().engineVersion;
         build->isDebugBuild = false;
         FillBundleClassHashes(*build);
     }
     if (MonoManager* mono = dynamic_cast<MonoManager*>(&manager))
-        mono->m_AssemblyNames = SampleAssemblyNames();
+        mono->m_AssemblyNames = options.app ? AppAssemblyNames() : SampleAssemblyNames();
+    // The application's back button: "escape".
+    if (InputManager* input = dynamic_cast<InputManager*>(&manager); input != nullptr && options.app)
+    {
+        InputAxis back("Back");
+        back.positiveButton = PalvoStringToKeyCode("escape");
+        back.gravity = 1000.0f;
+        back.sensitivity = 1000.0f;
+        input->GetAxes().push_back(back);
+    }
     // The deferred paths light and reflect with the default resources' shaders.
     if (GraphicsSettings* graphics = dynamic_cast<GraphicsSettings*>(&manager))
     {
@@ -92,10 +105,16 @@ void ListScripts(Object& manager, RecipeFile& file, const RecipeOptions& options
         pathIDs.push_back(kLifecycleProbeScriptPathID + offset);
     for (size_t i = 0; i < options.with.size(); ++i)
         pathIDs.push_back(WithScriptPathID(i));
+    if (options.app)
+        for (size_t i = 0; i < AppScriptCount(); ++i)
+            pathIDs.push_back(kAppScriptFirstPathID + static_cast<int64_t>(i));
     if (BuildsProbeAsset(options))
         pathIDs.push_back(kProbeAssetScriptPathID);
     if (BuildsAnimationClips(options) && options.Allows(MonoScript::kClassName))
         pathIDs.push_back(kAnimatorProbeScriptPathID);
+    if (BuildsHumProbe(options))
+        for (int64_t pathID : {kHalvingFilterScriptPathID, kHumGeneratorScriptPathID})
+            pathIDs.push_back(pathID);
     if (options.legacyAnimation && BuildsAnimationClips(options) && options.Allows(MonoScript::kClassName))
         pathIDs.push_back(kAnimationProbeScriptPathID);
     if (BuildsNetProbe(options))

@@ -28,8 +28,15 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
             addScript(options.with[i], WithScriptPathID(i));
         if (BuildsAnimationClips(options))
             addScript("ScriptTests.AnimatorProbe", kAnimatorProbeScriptPathID);
+        if (BuildsHumProbe(options))
+        {
+            addScript("ScriptTests.HalvingFilter", kHalvingFilterScriptPathID);
+            addScript("ScriptTests.HumGenerator", kHumGeneratorScriptPathID);
+        }
         if (options.legacyAnimation && BuildsAnimationClips(options))
             addScript("ScriptTests.AnimationProbe", kAnimationProbeScriptPathID);
+        if (options.app)
+            AddAppScripts(file);
         if (BuildsNetProbe(options))
         {
             addScript("ScriptTests.NetBeacon", kNetBeaconScriptPathID);

@@ -78,7 +78,8 @@ void AddValueProbe(RecipeFile& file, int64_t pathID)
 }
 
 // A script component on a game object, its script referred to in the managers' assets file.
-MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID)
+MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID,
+                                  const char* assembly)
 {
     MonoBehaviour* behaviour = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
     behaviour->ResetToDefaults();
@@ -90,7 +91,7 @@ MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const
     std::string namespaze, className;
     SplitScriptClassName(fullName, namespaze, className);
     file.Add(behaviour, pathID);
-    file.scripts.push_back(RecipeFile::Script{pathID, ComputeScriptClassHash("ScriptTests.dll", namespaze, className)});
+    file.scripts.push_back(RecipeFile::Script{pathID, ComputeScriptClassHash(assembly, namespaze, className)});
     return behaviour;
 }
 
@@ -335,6 +336,7 @@ void AddLevel0Camera(RecipeFile& file, const RecipeOptions& options)
 
 static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0SourceProbe(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0HumProbe(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0Walker(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0Slider(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0HiddenCube(RecipeFile& file, const RecipeOptions& options);
@@ -353,6 +355,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     {
         AddLevel0Scripts(file, options);
         AddLevel0SourceProbe(file, options);
+        AddLevel0HumProbe(file, options);
         AddLevel0Walker(file, options);
         AddLevel0Slider(file, options);
     }
@@ -493,6 +496,35 @@ static void AddLevel0SourceProbe(RecipeFile& file, const RecipeOptions& options)
         go->AddComponentInternal(source);
         file.Add(source, pathID++);
     }
+}
+
+bool BuildsHumProbe(const RecipeOptions& options)
+{
+    return std::find(options.with.begin(), options.with.end(), "ScriptTests.HumProbe") != options.with.end() && options.Allows(MonoScript::kClassName) &&
+        options.Allows(MonoBehaviour::kClassName);
+}
+
+// With ScriptTests.HumProbe, "Listener" (of the source probe) gains ScriptTests.HalvingFilter, and
+// "World" gains "Hum": a 2D audio source without clip that does not play on awake, whose
+// ScriptTests.HumGenerator it plays as its generator.
+static void AddLevel0HumProbe(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!BuildsHumProbe(options) || !options.Allows(AudioSource::kClassName))
+        return;
+    int64_t pathID = NextPathID(file);
+    if (Palvo::GameObject* listener = FindGameObject(file, "Listener"))
+        AddScriptComponent(file, *listener, "ScriptTests.HalvingFilter", kHalvingFilterScriptPathID, pathID++);
+    Palvo::GameObject* go = AddWorldChild(file, "Hum", Vector3f(), pathID);
+    if (go == nullptr)
+        return;
+    AudioSource* source = NewObjectWithInstanceID<AudioSource>(kMemBaseObject);
+    source->ResetToDefaults();
+    source->m_PanLevelCustomCurve.m_Curve.assign(1, Keyframe(0.0f, 0.0f));
+    source->m_PanLevelCustomCurve.InvalidateCaches();
+    source->m_PlayOnAwake = false;
+    go->AddComponentInternal(source);
+    file.Add(source, pathID++);
+    AddScriptComponent(file, *go, "ScriptTests.HumGenerator", kHumGeneratorScriptPathID, pathID++);
 }
 
 // "Hidden Cube" behind the cube as the main camera looks, on layer 3, which that camera does not

@@ -83,6 +83,10 @@ struct RecipeOptions
     // true: level0's "World" gains "GI Floor" and "GI Wall" in "Sample/Realtime GI", two realtime GI
     // systems of one atlas with their precomputed blocks, and realtime GI on.
     bool realtimeGI = false;
+    // true: the application's bundle: level0 "Menu" and level1 "Target" with the application's
+    // behaviours in place of the sample's scenes, the "Back" input axis and the application's
+    // assemblies and scripts.
+    bool app = false;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -179,7 +183,8 @@ Hash128 ComputeScriptClassHash(const std::string& assembly, const std::string& n
 // A script component of class "Namespace.Class" on the game object, its script referred to in the
 // managers' assets file at scriptPathID; stored at pathID.
 class MonoBehaviour;
-MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID);
+MonoBehaviour* AddScriptComponent(RecipeFile& file, Palvo::GameObject& go, const std::string& fullName, int64_t scriptPathID, int64_t pathID,
+                                  const char* assembly = "ScriptTests.dll");
 // The file's game object of that name, or null.
 Palvo::GameObject* FindGameObject(const RecipeFile& file, const char* name);
 // level0's "UIRoot" of layout rectangles (400 x 300 at the origin) with "Panel", "Edge" and "Flip",
@@ -225,6 +230,11 @@ inline constexpr int64_t kNetBeaconScriptPathID = 121;
 inline constexpr int64_t kNetBallScriptPathID = 122;
 inline constexpr int64_t kNetBallPrefabPathID = 130;
 bool BuildsNetProbe(const RecipeOptions& options);
+// With ScriptTests.HumProbe: the script filters ScriptTests.HalvingFilter (on level0's "Listener")
+// and ScriptTests.HumGenerator (on "Hum") in the managers' assets file.
+inline constexpr int64_t kHalvingFilterScriptPathID = 125;
+inline constexpr int64_t kHumGeneratorScriptPathID = 126;
+bool BuildsHumProbe(const RecipeOptions& options);
 void AddNetProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 void AddNetBallPrefab(RecipeFile& file, const RecipeOptions& options);
 inline bool BuildsAnimationClips(const RecipeOptions& options)
@@ -376,6 +386,24 @@ bool WriteRealtimeGIData(const RecipeOptions& options, const std::string& dataFo
 // The script mapper names the sample shaders in "sharedassets0.assets" and the error shader in
 // the built-in resources (through externals of the managers' file).
 void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& options);
+
+// The application's bundle (RecipeOptions::app): its scene paths, its levels, its scripts in the
+// managers' assets file from kAppScriptFirstPathID on, and its cubes' red and blue materials in
+// level0's shared assets.
+extern const char* const kAppFirstScenePath;
+extern const char* const kAppSecondScenePath;
+inline constexpr int64_t kAppScriptFirstPathID = 140;
+inline constexpr int64_t kAppRedMaterialPathID = 230;
+inline constexpr int64_t kAppBlueMaterialPathID = 231;
+RecipeFile BuildAppLevel0(const RecipeOptions& options);
+RecipeFile BuildAppLevel1(const RecipeOptions& options);
+void AddAppScripts(RecipeFile& file);
+size_t AppScriptCount();
+void AddAppMaterials(RecipeFile& file, Shader* colorShader, const RecipeOptions& options);
+inline std::vector<std::string> AppAssemblyNames()
+{
+    return {"PalvoEngine.dll", "PalvoEngine.UI.dll", "TrackingKit.dll", "AppScripts.dll", "ScriptTests.dll"};
+}
 
 // One recipe per file of the bundle.
 RecipeFile BuildGlobalGameManagers(const RecipeOptions& options);

@@ -1,7 +1,7 @@
 // Level0's shared assets gain five animation clips with --animation-clips: "Slide" and "Spin" for
 // the legacy component (Spin's rotation curve stored compressed; both get the default muscle clip
-// when written), "Walk", "Hold" and the looping root motion "Drift" for the animator, with the
-// muscle clips built here.
+// when written), "Walk", "Hold", the looping root motion "Drift" and the humanoid "Nod" for the
+// animator, with the muscle clips built here.
 #include <cfloat>
 #include <cstring>
 #include <new>
@@ -269,6 +269,23 @@ void AddSampleAnimationClips(RecipeFile& file, PreloadData* preload, const Recip
         built.muscle->m_LoopTime = true;
     }
     add(drift);
+
+    // Nod: a humanoid clip holding the muscle "Head Tilt Left-Right" at 0.5; its muscle clip holds
+    // that one constant, curve 0 at the muscle's attribute position.
+    AnimationClip* nod = NewSampleClip("Nod");
+    FloatCurve tilt;
+    tilt.attribute = "Head Tilt Left-Right";
+    tilt.classID = 95;
+    tilt.curve.m_Curve = {Keyframe(0.0f, 0.5f)};
+    nod->m_FloatCurves.push_back(tilt);
+    {
+        MuscleClipBuilder built(*nod);
+        built.Constants({0.5f});
+        built.Binding();
+        built.Index(dezedaz::kMuscleDoFIndex + 10, 0);
+        built.Deltas({{0.5f, 0.5f}});
+    }
+    add(nod);
 
     if (options.clipVersion != 0)
     {

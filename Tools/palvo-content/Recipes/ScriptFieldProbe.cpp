@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -45,9 +46,12 @@ bool StartContentScripting()
         return false;
     InitializeManagerContext();
     s_Manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-    s_Manager->m_AssemblyNames = SampleAssemblyNames();
+    // Every assembly of the product, so that the application's scripts have instances too.
+    s_Manager->m_AssemblyNames = AppAssemblyNames();
     SetManagerByIndex(kMonoManager, s_Manager);
     s_Manager->OnAfterLoad(0);
+    // Script components given instances on active game objects join the frame lists.
+    CreateBehaviourManagers();
     return true;
 }
 
@@ -62,6 +66,7 @@ void StopContentScripting()
         s_Manager = nullptr;
     }
     CleanupScriptingRuntime();
+    DestroyBehaviourManagers();
 }
 
 ScriptingObject* NewFieldProbeInstance(Object* target)

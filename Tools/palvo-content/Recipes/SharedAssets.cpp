@@ -38,6 +38,8 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options)
         AddSampleAudio(file, *preload, kSampleAudioFirstPathID, options);
     // After the textures: the checker material and the badge's sprite name "Checker".
     AddSampleMaterials(file, preload, shader, textureShader, options);
+    if (options.app)
+        AddAppMaterials(file, shader, options);
     AddLightingMaterials(file, preload, options);
     AddBakedLightingAssets(file, preload, options);
     AddRealtimeGIAssets(file, preload, options);
