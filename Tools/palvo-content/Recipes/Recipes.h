@@ -199,6 +199,10 @@ void AddCanvasProbeFixture(RecipeFile& file, const RecipeOptions& options, int64
 // With ScriptTests.FontProbe: level0's overlay canvas "UI Font" with "Atlas" (128 x 128 centred at
 // (80, 80) from the lower left), whose canvas renderer the probe fills; stored from pathID on.
 void AddFontProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
+// With ScriptTests.TextProbe: level0's overlay canvas "UI Text" with "Plain" and "Rich" (200 x 100,
+// pivots at their top left, at (20, 120) and (120, 120) from the lower left), whose canvas renderers
+// the probe fills; stored from pathID on.
+void AddTextProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).
