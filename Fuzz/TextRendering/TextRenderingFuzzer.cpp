@@ -1,6 +1,8 @@
-// Fonts and markup from any bytes. Byte 0 mod 4 picks: 0 and 1, the rest is a stored font for the
-// streamed reader in native or swapped order; 2, stored data for the checked reader against the
-// font's own tree (byte 1 gives the stored version, 1 to 4); 3, UTF-16 text for the markup parser.
+// Fonts, markup and layout from any bytes. Byte 0 mod 5 picks: 0 and 1, the rest is a stored font
+// for the streamed reader in native or swapped order; 2, stored data for the checked reader against
+// the font's own tree (byte 1 gives the stored version, 1 to 4); 3, UTF-16 text for the markup
+// parser; 4, eight bytes of layout settings, then UTF-16 text laid out with rich text on in DejaVu
+// Sans (a dynamic font made once).
 // A font read is loaded after (faces, the dynamic texture on the recording device) and asked for
 // the glyphs of codes 0 to 127. With PALVO_FUZZ_WRITE_SEEDS set to a folder, the program writes
 // its seeds there (the content tool's built-in font, a small fixed font, markup) and ends.
@@ -21,6 +23,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/RichTextMarkup.h"
+#include "Runtime/TextRendering/TextLayout.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
@@ -117,6 +120,57 @@ void FuzzMarkup(const uint8_t* data, size_t size)
         stack.Apply(change);
 }
 
+Font* LayoutFont()
+{
+    static Font* font = nullptr;
+    if (font != nullptr)
+        return font;
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    font = NewObjectWithInstanceID<Font>(kMemFont);
+    font->ResetToDefaults();
+    font->SetName("Arial");
+    font->m_ConvertCase = -2;
+    font->m_FontSize = 16;
+    font->m_FontNames = {"Arial"};
+    font->m_FontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font->m_KerningValues.push_back({{'A', 'V'}, -1.0f});
+    font->m_Texture = PPtr<Texture>(NewObjectWithInstanceID<Texture2D>(kMemTexture));
+    font->OnAfterLoad(1);
+    return font;
+}
+
+// Settings: alignment and flags, tab size, font size / 4 (signed), width and height (0: none),
+// line spacing in eighths, pixels per unit in quarters, size ratio in eighths.
+void FuzzLayout(const uint8_t* data, size_t size)
+{
+    if (size < 8)
+        return;
+    std::vector<uint16_t> text((size - 8) / 2);
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<uint16_t>(data[8 + 2 * i] | (data[9 + 2 * i] << 8));
+    std::vector<TextRendering::TextVertex> buffer(4 * (text.size() + 1), TextRendering::DefaultTextVertex());
+    TextRendering::TextLayout layout(text.data(), static_cast<int32_t>(text.size()), *LayoutFont(), buffer.data(), buffer.size());
+    layout.richText = true;
+    layout.alignment = data[0] & 3;
+    layout.pixelSnapping = (data[0] & 4) != 0;
+    layout.generateOutOfBounds = (data[0] & 8) != 0;
+    layout.alignByGeometry = (data[0] & 16) != 0;
+    layout.tabSize = static_cast<int8_t>(data[1]);
+    layout.fontSize = 4 * static_cast<int8_t>(data[2]);
+    layout.widthLimit = 2.0f * data[3];
+    layout.heightLimit = data[4] != 0 ? 2.0f * data[4] : 3.4028235e38f;
+    layout.lineSpacing = data[5] / 8.0f;
+    layout.pixelsPerUnit = data[6] != 0 ? data[6] / 4.0f : 1.0f;
+    layout.sizeRatio = data[7] != 0 ? data[7] / 8.0f : 1.0f;
+    layout.Prepare();
+    layout.Run();
+    layout.GetTextRect();
+    // Each input starts from an empty texture: the glyphs of earlier inputs would make every
+    // later one slower.
+    LayoutFont()->ResetCachedTexture();
+    s_Device->calls.clear();
+}
+
 std::vector<uint8_t> WriteFont(Font& font)
 {
     std::vector<uint8_t> out;
@@ -180,6 +234,15 @@ void WriteSeeds(const std::string& folder)
         units.push_back(static_cast<uint8_t>(u >> 8));
     }
     WriteSeed(folder, "seed-markup", 3, units);
+    // Centred, snapped, wrapped at 60 and cut at 80 high, tab size 4, 16 px.
+    const std::u16string laid = u"Wrap <b>these</b>\twords <color=#ff0000ff>AV</color><quad size=20 width=2>\nand <size=40>a</size> line";
+    std::vector<uint8_t> layout = {0x05, 4, 4, 30, 40, 8, 4, 8};
+    for (char16_t u : laid)
+    {
+        layout.push_back(static_cast<uint8_t>(u & 0xFF));
+        layout.push_back(static_cast<uint8_t>(u >> 8));
+    }
+    WriteSeed(folder, "seed-layout", 4, layout);
 }
 }  // namespace
 
@@ -200,8 +263,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)started;
     if (size < 1)
         return 0;
-    const uint8_t kind = data[0] % 4;
-    if (kind == 3)
+    const uint8_t kind = data[0] % 5;
+    if (kind == 4)
+        FuzzLayout(data + 1, size - 1);
+    else if (kind == 3)
         FuzzMarkup(data + 1, size - 1);
     else
         FuzzFont(kind, data + 1, size - 1);

@@ -10,16 +10,41 @@ BitStream::BitStream(const unsigned char* data, size_t lengthInBytes, bool copyD
     if (copyData)
     {
         if (lengthInBytes != 0)
-            m_Bytes.assign(data, data + lengthInBytes);
+        {
+            Reserve(lengthInBytes);
+            std::memcpy(m_Bytes, data, lengthInBytes);
+        }
     }
     else
         m_Borrowed = lengthInBytes != 0 ? data : nullptr;
     m_BitsUsed = lengthInBytes * 8;
 }
 
+BitStream::~BitStream()
+{
+    if (m_Bytes != m_Inline)
+        delete[] m_Bytes;
+}
+
+void BitStream::Reserve(size_t bytes)
+{
+    if (bytes <= m_Capacity)
+        return;
+    size_t capacity = m_Capacity * 2;
+    while (capacity < bytes)
+        capacity *= 2;
+    unsigned char* grown = new unsigned char[capacity];
+    if (m_Borrowed == nullptr)
+        std::memcpy(grown, m_Bytes, GetNumberOfBytesUsed());
+    if (m_Bytes != m_Inline)
+        delete[] m_Bytes;
+    m_Bytes = grown;
+    m_Capacity = capacity;
+}
+
+// The buffer is kept for the next message.
 void BitStream::Reset()
 {
-    m_Bytes.clear();
     m_Borrowed = nullptr;
     m_BitsUsed = 0;
     m_ReadOffset = 0;
@@ -29,20 +54,34 @@ void BitStream::MakeWritable()
 {
     if (m_Borrowed == nullptr)
         return;
-    m_Bytes.assign(m_Borrowed, m_Borrowed + GetNumberOfBytesUsed());
+    const unsigned char* borrowed = m_Borrowed;
+    Reserve(GetNumberOfBytesUsed());
     m_Borrowed = nullptr;
+    std::memcpy(m_Bytes, borrowed, GetNumberOfBytesUsed());
 }
 
+// Change bits are most of what delta packing writes: one bit goes without the general path.
 void BitStream::Write0()
 {
-    const unsigned char zero = 0;
-    WriteBits(&zero, 1, true);
+    MakeWritable();
+    if ((m_BitsUsed & 7) == 0)
+    {
+        Reserve(m_BitsUsed / 8 + 1);
+        m_Bytes[m_BitsUsed / 8] = 0;
+    }
+    ++m_BitsUsed;
 }
 
 void BitStream::Write1()
 {
-    const unsigned char one = 1;
-    WriteBits(&one, 1, true);
+    MakeWritable();
+    if ((m_BitsUsed & 7) == 0)
+    {
+        Reserve(m_BitsUsed / 8 + 1);
+        m_Bytes[m_BitsUsed / 8] = 0;
+    }
+    m_Bytes[m_BitsUsed / 8] |= static_cast<unsigned char>(0x80u >> (m_BitsUsed & 7));
+    ++m_BitsUsed;
 }
 
 void BitStream::WriteBits(const unsigned char* input, size_t bitCount, bool rightAlignedBits)
@@ -50,13 +89,17 @@ void BitStream::WriteBits(const unsigned char* input, size_t bitCount, bool righ
     if (bitCount == 0)
         return;
     MakeWritable();
-    // Unused bits of the buffer are always clear, so each byte is merged in with OR.
-    m_Bytes.resize((m_BitsUsed + bitCount + 7) / 8, 0);
+    // Unused bits of the buffer are always clear (new bytes are cleared as they come into use),
+    // so each byte is merged in with OR.
+    const size_t usedBytes = GetNumberOfBytesUsed();
+    const size_t neededBytes = (m_BitsUsed + bitCount + 7) / 8;
+    Reserve(neededBytes);
+    std::memset(m_Bytes + usedBytes, 0, neededBytes - usedBytes);
     const size_t offset = m_BitsUsed & 7;
     const size_t at = m_BitsUsed >> 3;
     const size_t whole = bitCount / 8;
     const size_t rest = bitCount % 8;
-    unsigned char* out = m_Bytes.data() + at;
+    unsigned char* out = m_Bytes + at;
     if (offset == 0)
         std::memcpy(out, input, whole);
     else
@@ -97,15 +140,6 @@ void BitStream::WriteBitsFrom(const BitStream& other, size_t bitCount)
 void BitStream::AlignWriteToByteBoundary()
 {
     m_BitsUsed = (m_BitsUsed + 7) & ~static_cast<size_t>(7);
-}
-
-bool BitStream::Read(bool& value)
-{
-    unsigned char bit = 0;
-    if (!ReadBits(&bit, 1, true))
-        return false;
-    value = bit != 0;
-    return true;
 }
 
 bool BitStream::ReadBits(unsigned char* output, size_t bitCount, bool alignRight)

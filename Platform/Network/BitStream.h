@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -23,6 +25,7 @@ public:
     BitStream(const unsigned char* data, size_t lengthInBytes, bool copyData);
     BitStream(const BitStream&) = delete;
     BitStream& operator=(const BitStream&) = delete;
+    ~BitStream();
 
     // Empties the stream (bits and read position).
     void Reset();
@@ -46,15 +49,35 @@ public:
     void WriteBits(const unsigned char* input, size_t bitCount, bool rightAlignedBits = true);
     void AlignWriteToByteBoundary();
 
-    bool Read(bool& value);
+    bool Read(bool& value)
+    {
+        // Change bits are most of what delta packing reads.
+        if (m_ReadOffset >= m_BitsUsed)
+            return false;
+        value = ((GetData()[m_ReadOffset >> 3] >> (7 - (m_ReadOffset & 7))) & 1) != 0;
+        ++m_ReadOffset;
+        return true;
+    }
     template<class T>
         requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
     bool Read(T& value)
     {
-        T read;
-        if (!ReadBits(reinterpret_cast<unsigned char*>(&read), sizeof(T) * 8, true))
+        // Inline: numbers are most of what is read.
+        if (sizeof(T) * 8 > GetNumberOfUnreadBits())
             return false;
-        value = read;
+        const unsigned char* in = GetData() + (m_ReadOffset >> 3);
+        const unsigned shift = static_cast<unsigned>(m_ReadOffset & 7);
+        unsigned char bytes[sizeof(T)];
+        if (shift == 0)
+            std::memcpy(bytes, in, sizeof(T));
+        else
+        {
+            // The value ends inside the byte after its last whole one, which the bits used hold.
+            for (size_t i = 0; i < sizeof(T); ++i)
+                bytes[i] = static_cast<unsigned char>((in[i] << shift) | (in[i + 1] >> (8 - shift)));
+        }
+        std::memcpy(&value, bytes, sizeof(T));
+        m_ReadOffset += sizeof(T) * 8;
         return true;
     }
     bool Read(char* bytes, size_t count) { return ReadBits(reinterpret_cast<unsigned char*>(bytes), count * 8, true); }
@@ -72,15 +95,22 @@ public:
     size_t GetNumberOfBitsUsed() const { return m_BitsUsed; }
     size_t GetNumberOfBytesUsed() const { return (m_BitsUsed + 7) / 8; }
     size_t GetNumberOfUnreadBits() const { return m_BitsUsed - m_ReadOffset; }
-    const unsigned char* GetData() const { return m_Borrowed != nullptr ? m_Borrowed : m_Bytes.data(); }
+    const unsigned char* GetData() const { return m_Borrowed != nullptr ? m_Borrowed : m_Bytes; }
 
 private:
-    void MakeWritable();
+    // Messages are small: they are written in the stream's own bytes, a heap buffer only beyond.
+    static constexpr size_t kInlineBytes = 256;
 
-    std::vector<unsigned char> m_Bytes;
+    void MakeWritable();
+    // Room for `bytes` bytes, the used ones kept; the new ones are not cleared.
+    void Reserve(size_t bytes);
+
+    unsigned char* m_Bytes = m_Inline;
+    size_t m_Capacity = kInlineBytes;
     const unsigned char* m_Borrowed = nullptr;
     size_t m_BitsUsed = 0;
     size_t m_ReadOffset = 0;
+    unsigned char m_Inline[kInlineBytes];
 };
 
 // Text in a bit stream: a 32-bit byte count, then the bytes. A text longer than the limit is cut

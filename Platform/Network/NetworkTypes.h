@@ -70,6 +70,7 @@ struct Packet
     uint32_t bitSize = 0;
     unsigned char* data = nullptr;
     void* internal = nullptr;  // the transport's packet the data lives in, when it does
+    void* pool = nullptr;      // the peer's store of blocks this one returns to, when it came from it
 };
 
 // Priorities are accepted and ignored: the transport under the layer has none.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -80,6 +82,10 @@ constexpr size_t kMaximumHeldPackets = 1024;
 constexpr RakNetTime kHelloTime = 10000;
 constexpr RakNetTime kDefaultTimeout = 10000;
 constexpr uint8_t kHelloVersion = 1;
+// How long the thread waits for the next send of a burst before it sleeps.
+constexpr std::chrono::microseconds kBurstGap{20};
+// Packets handed to the owner in one go at most, while more arrive.
+constexpr size_t kHandOverBatch = 16;
 
 enum ControlKind : uint8_t
 {
@@ -162,12 +168,90 @@ Packet* MakeIdentifierPacket(unsigned char identifier, const SystemAddress& send
 {
     return MakePacket(&identifier, 1, sender, guid);
 }
+
+// The owner's calls and the thread's turns hold the lock only for moments: a short spin before
+// sleeping on it spares both sides the kernel's wake-up.
+class LockGuard
+{
+public:
+    explicit LockGuard(std::mutex& mutex) : m_Mutex(mutex)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            if (mutex.try_lock())
+                return;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        mutex.lock();
+    }
+    ~LockGuard()
+    {
+        if (m_Held)
+            m_Mutex.unlock();
+    }
+    void Release()
+    {
+        m_Mutex.unlock();
+        m_Held = false;
+    }
+    LockGuard(const LockGuard&) = delete;
+    LockGuard& operator=(const LockGuard&) = delete;
+
+private:
+    std::mutex& m_Mutex;
+    bool m_Held = true;
+};
+
+// Small packets are copied out in one block, freed with one call on the owner's side; the
+// transport's packet is freed where it was made.
+constexpr size_t kCopiedPacketSize = 2048;
+
+// Arrivals of up to this many bytes are copied into blocks that return to their peer when
+// released, rather than to the allocator (a block freed on another thread than the one that
+// made it costs the allocator dearly); at most kPoolLimit blocks wait for reuse.
+constexpr size_t kPooledBytes = 256;
+constexpr size_t kPoolLimit = 4096;
+
+// Outlives its peer while its blocks are out: the peer and each block out hold a reference.
+struct PacketPool
+{
+    std::mutex lock;
+    std::vector<Packet*> spare;  // under `lock`
+    bool open = true;            // under `lock`: false once the peer is gone
+    std::atomic<size_t> references{1};
+
+    void Release()
+    {
+        if (references.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+};
 }  // namespace
 
 void RakPeer::DeallocatePacket(Packet* packet)
 {
     if (packet == nullptr)
         return;
+    if (packet->pool != nullptr)
+    {
+        PacketPool* pool = static_cast<PacketPool*>(packet->pool);
+        packet->~Packet();
+        bool kept = false;
+        {
+            LockGuard guard(pool->lock);
+            if (pool->open && pool->spare.size() < kPoolLimit)
+            {
+                pool->spare.push_back(packet);
+                kept = true;
+            }
+        }
+        if (!kept)
+            std::free(packet);
+        pool->Release();
+        return;
+    }
     if (packet->internal != nullptr)
         s_Enet.packet_destroy(static_cast<ENetPacket*>(packet->internal));
     packet->~Packet();
@@ -215,7 +299,10 @@ struct Command
     bool broadcast = false;
     bool flag = false;  // kClose: notify; kPing: only when accepting
     enet_uint8 channel = 0;
-    ENetPacket* packet = nullptr;
+    // kSend: the data, in the queue's byte buffer, and the transport's packet flags.
+    size_t dataOffset = 0;
+    size_t dataLength = 0;
+    enet_uint32 flags = 0;
     RakNetTime time = 0;
 };
 
@@ -237,28 +324,87 @@ struct PeerState
     std::atomic<bool> active{false};
     std::atomic<uint64_t> myGuid{0};
 
+    // Whoever holds it uses the transport host and the state marked "a turn only".
+    std::mutex turn;
     // Under `lock`: the connections, the queues, the settings the thread reads.
     mutable std::mutex lock;
     std::vector<Connection*> connections;
     std::deque<Packet*> incoming;
     std::vector<Command> commands;
+    // Set with `commands` non-empty; read without the lock.
+    std::atomic<bool> commandsWaiting{false};
+    // The data of the queued sends, back to back: the caller makes no transport packet (the
+    // turn does, and the transport frees it there).
+    std::vector<unsigned char> commandBytes;
     bool quit = false;
     bool sleeping = false;
     std::string password;
     unsigned short maxIncoming = 0;
     RakNetTime timeoutMs = kDefaultTimeout;
 
-    // The network thread only: packets made since the last hand-over, handed over in one go.
+    // A turn only: packets made since the last hand-over, handed over in one go.
     std::vector<Packet*> arrived;
+    // The blocks of small arrivals; a turn takes the spare ones in one go into its stash.
+    PacketPool* pool = new PacketPool();
+    std::vector<Packet*> stash;  // a turn only
+    Packet* MakeArrival(const unsigned char* data, size_t length, const SystemAddress& sender, PeerGUID guid);
+    ~PeerState()
+    {
+        {
+            LockGuard guard(pool->lock);
+            pool->open = false;
+            for (Packet* p : pool->spare)
+                std::free(p);
+            pool->spare.clear();
+        }
+        for (Packet* p : stash)
+            std::free(p);
+        pool->Release();
+    }
     // The owner's thread only: the packets taken over from `incoming` in one go.
     std::deque<Packet*> taken;
-    std::map<std::string, RemoteProcedure> procedures;
+    // Found by the name's bytes in the packet, without a copy.
+    std::map<std::string, RemoteProcedure, std::less<>> procedures;
     std::string rpcError;
     std::vector<PluginInterface*> plugins;
 
     void Run();
+    // One turn with the transport: the queued commands, the host's service, the deadlines, the
+    // hand-over of what arrived and the send; true when it sent. Taken by the thread, and by the
+    // owner when it finds nothing waiting, so that a busy owner need not wait for the thread
+    // to be scheduled.
+    bool Turn();
     void ServiceOnce();
+    // Waits a moment for the owner's next command: true when one came.
+    bool AwaitMoreCommands() const;
     void Execute(Command& command);
+    // Under `lock`: the connections a send command goes to, kept for SendRouted.
+    void RouteSend(Command& command);
+    // Hands the routed packets to the transport; needs no lock, as only the turn's holder
+    // touches the transport's peers.
+    void SendRouted();
+
+    // A turn only: sends whose targets are known, waiting for SendRouted.
+    struct Route
+    {
+        ENetPeer* peer;
+        enet_uint8 channel;
+    };
+    struct RoutedPacket
+    {
+        const unsigned char* data;
+        size_t length;
+        enet_uint32 flags;
+        size_t firstRoute;
+        size_t routeCount;
+    };
+    std::vector<Route> routes;
+    std::vector<RoutedPacket> routed;
+    // A turn only: the millisecond of the last deadline check.
+    RakNetTime lastDeadlineCheck = 0;
+    // A turn only: the batch being executed and its data.
+    std::vector<Command> batch;
+    std::vector<unsigned char> batchBytes;
     void HandleEvent(ENetEvent& event);
     void HandleControl(Connection& connection, const unsigned char* data, size_t length);
     void CheckDeadlines();
@@ -296,7 +442,7 @@ struct PeerState
     {
         if (arrived.empty())
             return;
-        std::lock_guard<std::mutex> guard(lock);
+        LockGuard guard(lock);
         incoming.insert(incoming.end(), arrived.begin(), arrived.end());
         arrived.clear();
     }
@@ -338,6 +484,40 @@ void PeerState::RemoveLocked(Connection* connection)
     delete connection;
 }
 
+Packet* PeerState::MakeArrival(const unsigned char* data, size_t length, const SystemAddress& sender, PeerGUID guid)
+{
+    if (length > kPooledBytes)
+        return MakePacket(data, length, sender, guid);
+    if (stash.empty())
+    {
+        LockGuard guard(pool->lock);
+        stash.swap(pool->spare);
+    }
+    Packet* packet = nullptr;
+    if (!stash.empty())
+    {
+        packet = stash.back();
+        stash.pop_back();
+    }
+    else
+    {
+        packet = static_cast<Packet*>(std::malloc(sizeof(Packet) + kPooledBytes));
+        if (packet == nullptr)
+            return nullptr;
+    }
+    new (packet) Packet();
+    packet->data = reinterpret_cast<unsigned char*>(packet + 1);
+    if (length != 0)
+        std::memcpy(packet->data, data, length);
+    packet->length = static_cast<uint32_t>(length);
+    packet->bitSize = static_cast<uint32_t>(length * 8);
+    packet->systemAddress = sender;
+    packet->guid = guid;
+    packet->pool = pool;
+    pool->references.fetch_add(1, std::memory_order_relaxed);
+    return packet;
+}
+
 void PeerState::Wake()
 {
     const uint64_t one = 1;
@@ -353,25 +533,29 @@ void PeerState::Run()
     t_ServicingPeer = this;
     for (;;)
     {
-        std::vector<Command> batch;
+        bool sending = false;
         {
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard turnGuard(turn);
+            {
+                LockGuard guard(lock);
+                if (quit)
+                    break;
+            }
+            sending = Turn();
+        }
+        {
+            LockGuard guard(lock);
             if (quit)
                 break;
-            batch.swap(commands);
+            if (!commands.empty())
+                continue;
         }
-        if (!batch.empty())
+        // While the owner sends a burst, its next send follows within moments: waiting for it
+        // here spares it waking this thread (a system call) for each.
+        if (sending && AwaitMoreCommands())
+            continue;
         {
-            std::lock_guard<std::mutex> guard(lock);
-            for (Command& command : batch)
-                Execute(command);
-        }
-        ServiceOnce();
-        CheckDeadlines();
-        FlushArrived();
-        s_Enet.host_flush(host);
-        {
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard guard(lock);
             if (quit)
                 break;
             if (!commands.empty())
@@ -381,7 +565,7 @@ void PeerState::Run()
         pollfd descriptors[2] = {{host->socket, POLLIN, 0}, {wakeDescriptor, POLLIN, 0}};
         poll(descriptors, 2, sleepMs);
         {
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard guard(lock);
             sleeping = false;
         }
         if (descriptors[1].revents & POLLIN)
@@ -396,11 +580,74 @@ void PeerState::Run()
     t_ServicingPeer = nullptr;
 }
 
+// Under `turn`.
+bool PeerState::Turn()
+{
+    bool sending = false;
+    {
+        // The command vectors trade places with the batch's and keep their room; the lock is
+        // taken once for both steps, the owner sending meanwhile.
+        LockGuard guard(lock);
+        batch.swap(commands);
+        batchBytes.swap(commandBytes);
+        commandsWaiting.store(false, std::memory_order_relaxed);
+        sending = !batch.empty();
+        for (Command& command : batch)
+        {
+            if (command.kind == Command::kSend)
+                RouteSend(command);
+            else
+            {
+                // Sends queued before another command go first.
+                SendRouted();
+                Execute(command);
+            }
+        }
+    }
+    if (sending)
+    {
+        // The transport's work for the sends is done with the lock free, so that the owner's
+        // sends meanwhile need not wait for it.
+        SendRouted();
+        batch.clear();
+        batchBytes.clear();
+    }
+    ServiceOnce();
+    // Deadlines are whole milliseconds: looked at once in each.
+    if (const RakNetTime now = GetTime(); now != lastDeadlineCheck)
+    {
+        lastDeadlineCheck = now;
+        CheckDeadlines();
+    }
+    FlushArrived();
+    s_Enet.host_flush(host);
+    return sending;
+}
+
+bool PeerState::AwaitMoreCommands() const
+{
+    const auto until = std::chrono::steady_clock::now() + kBurstGap;
+    while (!commandsWaiting.load(std::memory_order_relaxed))
+    {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    return true;
+}
+
 void PeerState::ServiceOnce()
 {
     ENetEvent event;
     while (s_Enet.host_service(host, &event, 0) > 0)
+    {
         HandleEvent(event);
+        // While datagrams keep coming, the owner takes what came so far rather than all at the end.
+        if (arrived.size() >= kHandOverBatch)
+            FlushArrived();
+    }
 }
 
 // Under `lock`.
@@ -438,22 +685,9 @@ void PeerState::Execute(Command& command)
             return;
         }
         case Command::kSend:
-        {
-            bool sent = false;
-            for (Connection* c : connections)
-            {
-                if (c->state != Connection::kConnected || c->peer == nullptr)
-                    continue;
-                if (command.broadcast ? c->address == command.address : c->address != command.address)
-                    continue;
-                if (s_Enet.peer_send(c->peer, command.channel, command.packet) == 0)
-                    sent = true;
-            }
-            // ENet owns a packet once one peer queued it.
-            if (!sent)
-                s_Enet.packet_destroy(command.packet);
+            RouteSend(command);
+            SendRouted();
             return;
-        }
         case Command::kClose:
         {
             Connection* connection = FindLocked(command.address);
@@ -485,6 +719,42 @@ void PeerState::Execute(Command& command)
             return;
         }
     }
+}
+
+void PeerState::RouteSend(Command& command)
+{
+    RoutedPacket packet{batchBytes.data() + command.dataOffset, command.dataLength, command.flags, routes.size(), 0};
+    for (Connection* c : connections)
+    {
+        if (c->state != Connection::kConnected || c->peer == nullptr)
+            continue;
+        if (command.broadcast ? c->address == command.address : c->address != command.address)
+            continue;
+        routes.push_back(Route{c->peer, command.channel});
+        ++packet.routeCount;
+    }
+    routed.push_back(packet);
+}
+
+void PeerState::SendRouted()
+{
+    for (const RoutedPacket& routedPacket : routed)
+    {
+        if (routedPacket.routeCount == 0)
+            continue;
+        ENetPacket* packet = s_Enet.packet_create(routedPacket.data, routedPacket.length, routedPacket.flags);
+        if (packet == nullptr)
+            continue;
+        bool sent = false;
+        for (size_t i = routedPacket.firstRoute; i < routedPacket.firstRoute + routedPacket.routeCount; ++i)
+            if (s_Enet.peer_send(routes[i].peer, routes[i].channel, packet) == 0)
+                sent = true;
+        // ENet owns a packet once one peer queued it.
+        if (!sent)
+            s_Enet.packet_destroy(packet);
+    }
+    routed.clear();
+    routes.clear();
 }
 
 void PeerState::SendHello(Connection& connection)
@@ -530,7 +800,7 @@ void PeerState::HandleControl(Connection& connection, const unsigned char* data,
     uint8_t kind = 0;
     if (!in.Read(kind))
         return;
-    std::lock_guard<std::mutex> guard(lock);
+    LockGuard guard(lock);
     if (kind == kHello && connection.incoming && connection.state == Connection::kAwaitingHello)
     {
         uint8_t version = 0;
@@ -591,7 +861,7 @@ void PeerState::HandleEvent(ENetEvent& event)
         {
             if (connection != nullptr)
             {
-                std::lock_guard<std::mutex> guard(lock);
+                LockGuard guard(lock);
                 connection->state = Connection::kAwaitingWelcome;
                 SendHello(*connection);
                 return;
@@ -603,7 +873,7 @@ void PeerState::HandleEvent(ENetEvent& event)
             accepted->state = Connection::kAwaitingHello;
             accepted->deadline = GetTime() + kHelloTime;
             event.peer->data = accepted;
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard guard(lock);
             connections.push_back(accepted);
             return;
         }
@@ -626,7 +896,14 @@ void PeerState::HandleEvent(ENetEvent& event)
                 s_Enet.packet_destroy(event.packet);
                 return;
             }
-            Packet* packet = WrapPacket(event.packet, connection->address, connection->guid);
+            Packet* packet = nullptr;
+            if (event.packet->dataLength <= kCopiedPacketSize)
+            {
+                packet = MakeArrival(event.packet->data, event.packet->dataLength, connection->address, connection->guid);
+                s_Enet.packet_destroy(event.packet);
+            }
+            else
+                packet = WrapPacket(event.packet, connection->address, connection->guid);
             if (state == Connection::kConnected)
                 Emit(packet);
             else if (connection->held.size() < kMaximumHeldPackets)
@@ -639,7 +916,7 @@ void PeerState::HandleEvent(ENetEvent& event)
         {
             if (connection == nullptr)
                 return;
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard guard(lock);
             int identifier = -1;
             switch (connection->state)
             {
@@ -668,7 +945,7 @@ void PeerState::HandleEvent(ENetEvent& event)
 void PeerState::CheckDeadlines()
 {
     const RakNetTime now = GetTime();
-    std::lock_guard<std::mutex> guard(lock);
+    LockGuard guard(lock);
     for (size_t i = 0; i < connections.size();)
     {
         Connection* c = connections[i];
@@ -716,7 +993,7 @@ int PeerState::Intercept(ENetHost* from)
         bool answer = true;
         if (datagram[7] != 0)
         {
-            std::lock_guard<std::mutex> guard(lock);
+            LockGuard guard(lock);
             answer = CountLocked(true) < maxIncoming;
         }
         if (answer)
@@ -727,7 +1004,7 @@ int PeerState::Intercept(ENetHost* from)
         unsigned char pong[1 + sizeof(RakNetTime)];
         pong[0] = kPong;
         std::memcpy(pong + 1, &time, sizeof(time));
-        std::lock_guard<std::mutex> guard(lock);
+        LockGuard guard(lock);
         Emit(MakePacket(pong, sizeof(pong), sender, kUnassignedPeerGUID));
     }
     return 1;
@@ -789,19 +1066,15 @@ void RakPeer::Shutdown(unsigned blockDuration, unsigned char, PacketPriority)
     if (!s.active.load())
         return;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        LockGuard guard(s.lock);
         s.quit = true;
     }
     s.Wake();
     s.thread.join();
     // The thread is gone: the host is this thread's now.
     t_ServicingPeer = &s;
-    for (Command& command : s.commands)
-    {
-        if (command.kind == Command::kSend)
-            s_Enet.packet_destroy(command.packet);
-    }
     s.commands.clear();
+    s.commandBytes.clear();
     if (blockDuration > 0)
     {
         size_t waiting = 0;
@@ -837,7 +1110,7 @@ void RakPeer::Shutdown(unsigned blockDuration, unsigned char, PacketPriority)
     }
     t_ServicingPeer = nullptr;
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        LockGuard guard(s.lock);
         while (!s.connections.empty())
         {
             if (s.connections.back()->peer != nullptr)
@@ -871,13 +1144,13 @@ bool RakPeer::IsActive() const
 
 void RakPeer::SetMaximumIncomingConnections(unsigned short count)
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     m_State->maxIncoming = count;
 }
 
 unsigned short RakPeer::GetMaximumIncomingConnections() const
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     return m_State->maxIncoming;
 }
 
@@ -889,7 +1162,7 @@ bool RakPeer::Connect(const char* host, unsigned short remotePort, const char* p
     if (!s.active.load() || host == nullptr || !target.SetBinaryAddress(host))
         return false;
     target.port = remotePort;
-    std::lock_guard<std::mutex> guard(s.lock);
+    LockGuard guard(s.lock);
     if (Connection* existing = s.FindLocked(target); existing != nullptr && existing->state != Connection::kClosing)
     {
         s.PushLocked(MakeIdentifierPacket(kAlreadyConnected, existing->address, existing->guid));
@@ -912,7 +1185,7 @@ bool RakPeer::Connect(const char* host, unsigned short remotePort, const char* p
 
 bool RakPeer::IsConnected(SystemAddress address, bool includeInProgress, bool includeDisconnecting) const
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     const Connection* c = m_State->FindLocked(address);
     if (c == nullptr)
         return false;
@@ -929,7 +1202,7 @@ void RakPeer::CloseConnection(SystemAddress target, bool sendDisconnectionNotifi
     PeerState& s = *m_State;
     if (!s.active.load())
         return;
-    std::lock_guard<std::mutex> guard(s.lock);
+    LockGuard guard(s.lock);
     Connection* connection = s.FindLocked(target);
     if (connection == nullptr)
         return;
@@ -972,7 +1245,7 @@ bool RakPeer::Send(const char* data, int length, PacketPriority, PacketReliabili
         case PacketReliability::kReliableOrdered:
         case PacketReliability::kReliableSequenced: flags = ENET_PACKET_FLAG_RELIABLE; break;
     }
-    std::lock_guard<std::mutex> guard(s.lock);
+    LockGuard guard(s.lock);
     bool any = false;
     for (const Connection* c : s.connections)
     {
@@ -984,18 +1257,25 @@ bool RakPeer::Send(const char* data, int length, PacketPriority, PacketReliabili
     }
     if (!any)
         return false;
-    ENetPacket* packet = s_Enet.packet_create(data, static_cast<size_t>(length), flags);
-    if (packet == nullptr)
-        return false;
     Command command;
     command.kind = Command::kSend;
     command.address = address;
     command.broadcast = broadcast;
     command.channel = channel;
-    command.packet = packet;
-    // Sends wait for the thread's next turn (at most its sleep time), so that a burst of them
-    // leaves in full datagrams rather than one datagram each.
+    command.dataOffset = s.commandBytes.size();
+    command.dataLength = static_cast<size_t>(length);
+    command.flags = flags;
+    s.commandBytes.insert(s.commandBytes.end(), data, data + length);
     s.commands.push_back(command);
+    // Written only when it changes: the thread reads it while it waits.
+    if (!s.commandsWaiting.load(std::memory_order_relaxed))
+        s.commandsWaiting.store(true, std::memory_order_relaxed);
+    // The thread is woken with the lock free: it may want it at once.
+    const bool wake = s.sleeping;
+    s.sleeping = false;
+    guard.Release();
+    if (wake)
+        s.Wake();
     return true;
 }
 
@@ -1061,13 +1341,14 @@ const char* RakPeer::HandleRPCPacket(const unsigned char* data, size_t length, S
     uint8_t identifier = 0, nameLength = 0, hasTimestamp = 0;
     uint64_t timestamp = 0;
     uint32_t bits = 0;
-    std::string name;
+    std::string_view name;
     bool ok = in.Read(identifier) && identifier == kRemoteProcedureCall && in.Read(nameLength) && nameLength != 0 &&
               static_cast<size_t>(nameLength) * 8 <= in.GetNumberOfUnreadBits();
     if (ok)
     {
-        name.assign(nameLength, '\0');
-        in.Read(name.data(), nameLength);
+        // The name's whole bytes start at byte 2.
+        name = std::string_view(reinterpret_cast<const char*>(data) + 2, nameLength);
+        in.IgnoreBytes(nameLength);
         ok = in.Read(hasTimestamp) && in.Read(timestamp) && in.Read(bits) && (static_cast<size_t>(bits) + 7) / 8 * 8 <= in.GetNumberOfUnreadBits();
     }
     if (!ok)
@@ -1078,7 +1359,7 @@ const char* RakPeer::HandleRPCPacket(const unsigned char* data, size_t length, S
     auto found = s.procedures.find(name);
     if (found == s.procedures.end())
     {
-        s.rpcError = "Remote procedure '" + name + "' called by " + sender.ToString() + " is not registered";
+        s.rpcError = "Remote procedure '" + std::string(name) + "' called by " + sender.ToString() + " is not registered";
         return s.rpcError.c_str();
     }
     RPCParameters parameters;
@@ -1098,7 +1379,18 @@ Packet* RakPeer::ReceiveIgnoreRPC()
     PeerState& s = *m_State;
     if (s.taken.empty())
     {
-        std::lock_guard<std::mutex> guard(s.lock);
+        LockGuard guard(s.lock);
+        s.taken.swap(s.incoming);
+    }
+    // Nothing waits: the owner takes a turn itself when the thread is not in one.
+    if (s.taken.empty() && s.active.load() && s.turn.try_lock())
+    {
+        PeerState* const servicing = t_ServicingPeer;
+        t_ServicingPeer = &s;
+        s.Turn();
+        t_ServicingPeer = servicing;
+        s.turn.unlock();
+        LockGuard guard(s.lock);
         s.taken.swap(s.incoming);
     }
     if (s.taken.empty())
@@ -1110,7 +1402,7 @@ Packet* RakPeer::ReceiveIgnoreRPC()
 
 void RakPeer::SetIncomingPassword(const char* passwordData, int passwordDataLength)
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     if (passwordData == nullptr || passwordDataLength <= 0)
         m_State->password.clear();
     else
@@ -1119,14 +1411,14 @@ void RakPeer::SetIncomingPassword(const char* passwordData, int passwordDataLeng
 
 std::string RakPeer::GetIncomingPassword() const
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     return m_State->password;
 }
 
 void RakPeer::SetTimeoutTime(RakNetTime timeMs, SystemAddress target)
 {
     PeerState& s = *m_State;
-    std::lock_guard<std::mutex> guard(s.lock);
+    LockGuard guard(s.lock);
     if (target == kUnassignedSystemAddress)
         s.timeoutMs = timeMs;
     if (!s.active.load())
@@ -1141,7 +1433,7 @@ void RakPeer::SetTimeoutTime(RakNetTime timeMs, SystemAddress target)
 
 unsigned short RakPeer::NumberOfConnections() const
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     return static_cast<unsigned short>(m_State->CountLocked(false));
 }
 
@@ -1157,7 +1449,7 @@ SystemAddress RakPeer::GetInternalID(SystemAddress) const
 
 SystemAddress RakPeer::GetExternalID(SystemAddress target) const
 {
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     for (const Connection* c : m_State->connections)
     {
         if (c->state == Connection::kConnected && (target == kUnassignedSystemAddress || c->address == target))
@@ -1170,7 +1462,7 @@ PeerGUID RakPeer::GetGuidFromSystemAddress(SystemAddress address) const
 {
     if (address == kUnassignedSystemAddress)
         return GetMyGUID();
-    std::lock_guard<std::mutex> guard(m_State->lock);
+    LockGuard guard(m_State->lock);
     const Connection* c = m_State->FindLocked(address);
     return c != nullptr ? c->guid : kUnassignedPeerGUID;
 }
@@ -1204,7 +1496,7 @@ bool RakPeer::Ping(const char* host, unsigned short remotePort, bool onlyReplyOn
     if (!s.active.load() || host == nullptr || !target.SetBinaryAddress(host))
         return false;
     target.port = remotePort;
-    std::lock_guard<std::mutex> guard(s.lock);
+    LockGuard guard(s.lock);
     Command command;
     command.kind = Command::kPing;
     command.address = target;

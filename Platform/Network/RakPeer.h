@@ -5,7 +5,8 @@
 //
 // While started, a peer runs one network thread that services its socket: what the caller sends
 // is queued to that thread, and what arrives is queued for the caller in arrival order, taken
-// with ReceiveIgnoreRPC on the caller's thread. A connection is reported (14 to the side that
+// with ReceiveIgnoreRPC on the caller's thread. A ReceiveIgnoreRPC that finds nothing waiting
+// services the socket itself when the thread is not doing so at that moment. A connection is reported (14 to the side that
 // connected, 17 to the side that accepted) only once the two peers have exchanged their hello:
 // the password, each side's GUID and the address each side sees. Refusals arrive as 23 (wrong
 // password), 18 (no free incoming connection) and 16 (already connected); a connection attempt

@@ -126,7 +126,7 @@ void RestoreGUIState(GUIDisplayState& state, GUIEventData& event, const GUIState
 
 // The native label and button on a display state. Drawing comes with the style drawing; until
 // then repaint draws nothing.
-struct GUIStyle;
+class GUIStyle;
 struct GUIContentRecord;
 void DoLabel(GUIDisplayState& state, const Rectf& rect, const GUIContentRecord* content, GUIStyle* style);
 bool DoButton(GUIDisplayState& state, const Rectf& rect, const GUIContentRecord* content, GUIStyle* style);

@@ -245,6 +245,39 @@ RPCParameterKind KindOf(const ScriptingType* type, ScriptingClass*& elementClass
     }
 }
 
+// An engine class of the common table by its place there, found by name once: the table's
+// classes are looked up by name linearly, too slow for every arriving call.
+ScriptingClass* CommonEngineClass(int& index, const char* name)
+{
+    if (index < 0)
+    {
+        for (int i = 0; i < CommonScriptingClasses::kEntryCount; ++i)
+        {
+            const CommonScriptingClasses::Entry& entry = CommonScriptingClasses::kEntries[i];
+            if ((entry.kind == CommonScriptingClasses::kOptionalClass || entry.kind == CommonScriptingClasses::kRequiredClass) &&
+                std::strcmp(entry.namespaze, "PalvoEngine") == 0 && std::strcmp(entry.className, name) == 0)
+            {
+                index = i;
+                break;
+            }
+        }
+    }
+    const CommonScriptingClasses& classes = GetCommonScriptingClasses();
+    return index >= 0 && static_cast<size_t>(index) < classes.found.size() ? static_cast<ScriptingClass*>(const_cast<void*>(classes.found[index])) : nullptr;
+}
+
+ScriptingClass* RPCAttributeClass()
+{
+    static int index = -1;
+    return CommonEngineClass(index, "RPC");
+}
+
+ScriptingClass* BitStreamClass()
+{
+    static int index = -1;
+    return CommonEngineClass(index, "BitStream");
+}
+
 // Unpacks the call's arguments by the method's parameters and invokes it; the arena goes with
 // the call.
 RPCInvokeResult InvokeUnpacked(MonoBehaviour& behaviour, const ScriptingMethod* method, const RPCCall& call)
@@ -318,13 +351,19 @@ RPCInvokeResult InvokeRPCMethod(Palvo::Component& component, const RPCCall& call
     ScriptingClass* klass = behaviour.GetClass();
     if (klass == nullptr || behaviour.GetInstance() == nullptr)
         return RPCInvokeResult::kNoInstance;
-    className = behaviour.GetScriptClassName();
     const ScriptingMethod* method = ScriptingFindMethodInHierarchy(klass, call.name, 0);
     if (method == nullptr)
         return RPCInvokeResult::kNotFound;
-    if (!ScriptingMethodHasAttribute(method, GetCommonScriptingClasses().Class("PalvoEngine", "RPC")))
+    // The class name is only for the errors.
+    if (!ScriptingMethodHasAttribute(method, RPCAttributeClass()))
+    {
+        className = behaviour.GetScriptClassName();
         return RPCInvokeResult::kNoAttribute;
-    return InvokeUnpacked(behaviour, method, call);
+    }
+    const RPCInvokeResult result = InvokeUnpacked(behaviour, method, call);
+    if (result == RPCInvokeResult::kMismatch)
+        className = behaviour.GetScriptClassName();
+    return result;
 }
 
 RPCInvokeResult InvokeNetworkInstantiate(Palvo::Component& component, const RPCCall& call)
@@ -345,7 +384,7 @@ bool SerializeNetworkView(Palvo::Component& component, DeltaBitPacker& packer, c
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(component);
     const MonoScriptCache* cache = behaviour.GetScriptCache();
     const ScriptingMethod* method = cache != nullptr ? cache->GetMethod(kSlotOnSerializeNetworkView) : nullptr;
-    ScriptingClass* streamClass = GetCommonScriptingClasses().Class("PalvoEngine", "BitStream");
+    ScriptingClass* streamClass = BitStreamClass();
     if (method == nullptr || behaviour.GetInstance() == nullptr || streamClass == nullptr)
         return false;
     auto* stream = reinterpret_cast<PalvoEngine_BitStream*>(ScriptingObjectNew(streamClass));

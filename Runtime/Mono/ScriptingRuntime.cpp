@@ -104,6 +104,7 @@ void RegisterNotificationBindings();
 void RegisterPhysicsBindings();
 void RegisterPhysics2DBindings();
 void RegisterCanvasBindings();
+void RegisterTextBindings();
 void RegisterGUIBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
@@ -134,6 +135,7 @@ void RegisterEngineCallList()
     RegisterPhysicsBindings();
     RegisterPhysics2DBindings();
     RegisterCanvasBindings();
+    RegisterTextBindings();
     RegisterGUIBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();

@@ -1,5 +1,6 @@
 #include "Runtime/Networking/DeltaBitPacker.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -37,19 +38,21 @@ T DeltaBitPacker::ReferenceNumber()
     T value{};
     if (m_ReferencePosition <= m_ReferenceSize && m_ReferenceSize - m_ReferencePosition >= sizeof(T))
     {
-        uint8_t bytes[sizeof(T)];
-        for (size_t i = 0; i < sizeof(T); ++i)
-            bytes[i] = m_Reference[m_ReferencePosition + i];
-        uint64_t word = 0;
-        for (size_t i = sizeof(T); i-- > 0;)
-            word = (word << 8) | bytes[i];
-        if constexpr (std::is_floating_point_v<T>)
-        {
-            const uint32_t bits = static_cast<uint32_t>(word);
-            std::memcpy(&value, &bits, sizeof(T));
-        }
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&value, m_Reference + m_ReferencePosition, sizeof(T));
         else
-            value = static_cast<T>(word);
+        {
+            uint64_t word = 0;
+            for (size_t i = sizeof(T); i-- > 0;)
+                word = (word << 8) | m_Reference[m_ReferencePosition + i];
+            if constexpr (std::is_floating_point_v<T>)
+            {
+                const uint32_t bits = static_cast<uint32_t>(word);
+                std::memcpy(&value, &bits, sizeof(T));
+            }
+            else
+                value = static_cast<T>(word);
+        }
     }
     m_ReferencePosition += sizeof(T);
     return value;
@@ -90,8 +93,14 @@ void DeltaBitPacker::AppendNumber(T value)
     }
     else
         word = static_cast<uint64_t>(value);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        m_NewState->push_back(static_cast<uint8_t>(word >> (8 * i)));
+    const size_t at = m_NewState->size();
+    m_NewState->resize(at + sizeof(T));
+    uint8_t* out = m_NewState->data() + at;
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out, &word, sizeof(T));
+    else
+        for (size_t i = 0; i < sizeof(T); ++i)
+            out[i] = static_cast<uint8_t>(word >> (8 * i));
 }
 
 void DeltaBitPacker::AppendString(const std::string& value)

@@ -109,6 +109,7 @@ void NetworkManager::CleanupBeforeDestroy()
     m_SynchronisedViews.clear();
     m_NonSynchronisedViews.clear();
     m_AllViews.clear();
+    DropViewIndex();
     Super::CleanupBeforeDestroy();
 }
 
@@ -309,6 +310,7 @@ bool NetworkManager::IsPasswordProtected() const
 // ---------------------------------------------------------------------------------------------
 void NetworkManager::NetworkUpdate()
 {
+    DropViewIndex();
     m_Packet = nullptr;
     if (m_MessageQueueRunning)
         m_Packet = m_Peer->ReceiveIgnoreRPC();
@@ -323,13 +325,17 @@ void NetworkManager::NetworkUpdate()
     }
     while (m_Packet != nullptr)
     {
+        const int identifier = PacketIdentifier(*m_Packet);
         DispatchPacket(*m_Packet);
         RakNet::RakPeer::DeallocatePacket(m_Packet);
+        if (identifier != kStateUpdateMsg && identifier != kInitialStateMsg)
+            DropViewIndex();
         m_Packet = nullptr;
         if (!m_MessageQueueRunning)
             break;
         m_Packet = m_Peer->ReceiveIgnoreRPC();
     }
+    DropViewIndex();
     TimeManager* time = GetTimeManagerPtr();
     if (time != nullptr && m_Peer->IsActive() && !m_Players.empty() && m_Sendrate > 0.0f)
     {
@@ -708,24 +714,28 @@ NetworkViewID NetworkManager::ValidateSceneViewID(const NetworkViewEntry* view, 
 
 void NetworkManager::AddView(NetworkViewEntry& view)
 {
+    DropViewIndex();
     if (std::find(m_AllViews.begin(), m_AllViews.end(), &view) == m_AllViews.end())
         m_AllViews.push_back(&view);
 }
 
 void NetworkManager::RemoveView(NetworkViewEntry& view)
 {
+    DropViewIndex();
     UnregisterView(view);
     m_AllViews.erase(std::remove(m_AllViews.begin(), m_AllViews.end(), &view), m_AllViews.end());
 }
 
 void NetworkManager::RegisterView(NetworkViewEntry& view, bool synchronised)
 {
+    DropViewIndex();
     UnregisterView(view);
     (synchronised ? m_SynchronisedViews : m_NonSynchronisedViews).push_back(&view);
 }
 
 void NetworkManager::UnregisterView(NetworkViewEntry& view)
 {
+    DropViewIndex();
     for (std::vector<NetworkViewEntry*>* list : {&m_SynchronisedViews, &m_NonSynchronisedViews})
         list->erase(std::remove(list->begin(), list->end(), &view), list->end());
 }

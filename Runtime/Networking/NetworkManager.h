@@ -221,6 +221,8 @@ public:
 
     // The registered view of that ID; none logs the lookup's error.
     NetworkViewEntry* FindNetworkView(const NetworkViewID& id) const;
+    // FindNetworkView for a state message of the update now running.
+    NetworkViewEntry* FindStateMessageView(const NetworkViewID& id);
 
     // Remote procedure calls (the receiving side and the server's relaying and buffer).
     // Names carrying the "RPC" attribute, registered with the peer under the one handler.
@@ -308,6 +310,25 @@ private:
     std::vector<NetworkPlayerRecord> m_Players;
     RakNet::BitStream m_Scratch;
     std::vector<BufferedRPC> m_RPCBuffer;
+    // State messages come by the hundred in one update: past the first few, their views are
+    // found through an index of the two lists (the first view with an ID wins, as in the lists'
+    // search), made for that update and dropped when a list changes, when a message of another
+    // kind runs (it may give views other IDs) and when the update ends.
+    struct ViewIndexSlot
+    {
+        NetworkViewID id;
+        NetworkViewEntry* view = nullptr;
+    };
+    void DropViewIndex()
+    {
+        m_ViewIndexBuilt = false;
+        m_StateLookups = 0;
+    }
+    void BuildViewIndex();
+    std::vector<ViewIndexSlot> m_ViewIndex;
+    bool m_ViewIndexBuilt = false;
+    int m_StateLookups = 0;
+
     std::vector<NetworkViewEntry*> m_SynchronisedViews;
     std::vector<NetworkViewEntry*> m_NonSynchronisedViews;
     std::vector<NetworkViewEntry*> m_AllViews;

@@ -547,7 +547,7 @@ void NetworkManager::ProcessStateUpdate(RakNet::Packet& packet)
         return;
     }
     const int32_t senderID = FindPlayerID(packet.systemAddress);
-    NetworkViewEntry* view = FindNetworkView(viewID);
+    NetworkViewEntry* view = FindStateMessageView(viewID);
     if (view == nullptr)
     {
         NET_DROPPABLE_ERROR(FormatString("Received state update for view id' %s' but the NetworkView doesn't exist", viewID.ToString().c_str()));

@@ -4,6 +4,7 @@
 
 #include "Platform/Network/BitStream.h"
 #include "Platform/Network/RakPeer.h"
+#include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -307,15 +308,15 @@ bool NetworkView::PackState(RakNet::BitStream& stream, std::vector<uint8_t>* new
     return packer.HasChanged();
 }
 
-void NetworkView::SendToTargets(const std::vector<const NetworkPlayerRecord*>& targets, RakNet::BitStream& message, bool reliable, const char* relayError,
+void NetworkView::SendToTargets(const NetworkPlayerRecord* const* targets, size_t count, RakNet::BitStream& message, bool reliable, const char* relayError,
                                 const char* error, const char* relayLog)
 {
     NetworkManager& manager = GetNetworkManager();
     RakNet::RakPeer& peer = *manager.GetPeer();
     const RakNet::PacketReliability reliability = reliable ? RakNet::PacketReliability::kReliableOrdered : RakNet::PacketReliability::kUnreliableSequenced;
-    for (const NetworkPlayerRecord* record : targets)
+    for (size_t i = 0; i < count; ++i)
     {
-        const NetworkPlayerRecord& target = *record;
+        const NetworkPlayerRecord& target = *targets[i];
         if (target.relayed)
         {
             RakNet::BitStream relay;
@@ -331,6 +332,36 @@ void NetworkView::SendToTargets(const std::vector<const NetworkPlayerRecord*>& t
     }
 }
 
+namespace
+{
+// The players a send goes to: a few in place, more on the heap.
+class TargetList
+{
+public:
+    void Add(const NetworkPlayerRecord* record)
+    {
+        if (m_Count < kInline)
+            m_Inline[m_Count] = record;
+        else
+        {
+            if (m_Count == kInline)
+                m_Heap.assign(m_Inline, m_Inline + kInline);
+            m_Heap.push_back(record);
+        }
+        ++m_Count;
+    }
+    bool Empty() const { return m_Count == 0; }
+    size_t Size() const { return m_Count; }
+    const NetworkPlayerRecord* const* Data() const { return m_Count <= kInline ? m_Inline : m_Heap.data(); }
+
+private:
+    static constexpr size_t kInline = 8;
+    const NetworkPlayerRecord* m_Inline[kInline];
+    std::vector<const NetworkPlayerRecord*> m_Heap;
+    size_t m_Count = 0;
+};
+}  // namespace
+
 void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast)
 {
     NetworkManager* manager = GetNetworkManagerPtr();
@@ -338,7 +369,7 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
         return;
     // Sending changes no player record: the list is read in place.
     const std::vector<NetworkPlayerRecord>& players = manager->GetPlayers();
-    std::vector<const NetworkPlayerRecord*> updates, initials;
+    TargetList updates, initials;
     for (const NetworkPlayerRecord& record : players)
     {
         const bool selected = broadcast ? record.address != address : record.address == address;
@@ -347,36 +378,36 @@ void NetworkView::SendState(const RakNet::SystemAddress& address, bool broadcast
         if (!IsInScope(record.initIndex))
             continue;
         if (GetInitialStateSent(record.initIndex))
-            updates.push_back(&record);
+            updates.Add(&record);
         else
         {
-            initials.push_back(&record);
+            initials.Add(&record);
             SetInitialStateSent(record.initIndex, true);
         }
     }
     const bool delta = m_StateSynchronization == kReliableDeltaCompressed;
     RakNet::BitStream message;
-    if (!updates.empty())
+    if (!updates.Empty())
     {
-        std::vector<uint8_t> newState;
-        if (PackState(message, delta ? &newState : nullptr, delta ? &m_LastStateSent : nullptr, kStateUpdateMsg))
+        m_NextStateSent.clear();
+        if (PackState(message, delta ? &m_NextStateSent : nullptr, delta ? &m_LastStateSent : nullptr, kStateUpdateMsg))
         {
-            SendToTargets(updates, message, delta, "Failed to send relayed state update", "Failed to send state update",
+            SendToTargets(updates.Data(), updates.Size(), message, delta, "Failed to send relayed state update", "Failed to send state update",
                           "Sending state update relay message through proxy, destination is %s");
             VIEW_LOG_FULL(*manager, FormatString("Sending generic state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                                                  m_ViewID.ToString().c_str()));
-            m_LastStateSent.swap(newState);
+            m_LastStateSent.swap(m_NextStateSent);
         }
     }
-    if (!initials.empty())
+    if (!initials.Empty())
     {
-        std::vector<uint8_t> newState;
-        PackState(message, delta ? &newState : nullptr, nullptr, kInitialStateMsg);
-        SendToTargets(initials, message, true, "Failed to send relayed initial update", "Failed to send initial update",
+        m_NextStateSent.clear();
+        PackState(message, delta ? &m_NextStateSent : nullptr, nullptr, kInitialStateMsg);
+        SendToTargets(initials.Data(), initials.Size(), message, true, "Failed to send relayed initial update", "Failed to send initial update",
                       "Sending initial state relay message through proxy, destination is %s");
         VIEW_LOG_FULL(*manager, FormatString("Sending generic initial state update, broadcast %s, view ID '%s'\n", broadcast ? "on" : "off",
                                              m_ViewID.ToString().c_str()));
-        m_LastStateSent.swap(newState);
+        m_LastStateSent.swap(m_NextStateSent);
     }
 }
 
@@ -396,9 +427,9 @@ void NetworkView::UnpackState(RakNet::BitStream& stream, const NetworkMessageInf
                                                   m_ViewID.ToString().c_str()));
         return;
     }
-    std::vector<uint8_t> newState;
-    DeltaBitPacker packer(stream, delta ? &newState : nullptr, delta ? m_LastStateReceived.data() : nullptr, delta ? m_LastStateReceived.size() : 0,
-                          true);
+    m_NextStateReceived.clear();
+    DeltaBitPacker packer(stream, delta ? &m_NextStateReceived : nullptr, delta ? m_LastStateReceived.data() : nullptr,
+                          delta ? m_LastStateReceived.size() : 0, true);
     PackObserved(packer, info);
     if (!packer.ReadOK())
     {
@@ -409,5 +440,5 @@ void NetworkView::UnpackState(RakNet::BitStream& stream, const NetworkMessageInf
     }
     if (manager != nullptr)
         VIEW_LOG_FULL(*manager, FormatString("Received state update for view ID %s\n", m_ViewID.ToString().c_str()));
-    m_LastStateReceived.swap(newState);
+    m_LastStateReceived.swap(m_NextStateReceived);
 }

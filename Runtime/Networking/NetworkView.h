@@ -86,7 +86,7 @@ public:
     bool PackState(RakNet::BitStream& stream, std::vector<uint8_t>* newState, const std::vector<uint8_t>* reference, int identifier);
 
 private:
-    void SendToTargets(const std::vector<const NetworkPlayerRecord*>& targets, RakNet::BitStream& message, bool reliable, const char* relayError,
+    void SendToTargets(const NetworkPlayerRecord* const* targets, size_t count, RakNet::BitStream& message, bool reliable, const char* relayError,
                        const char* error, const char* relayLog);
     bool PackObserved(DeltaBitPacker& packer, const NetworkMessageInfo& info);
 
@@ -99,6 +99,10 @@ private:
     bool m_InitialStateReceived = false;
     std::vector<uint8_t> m_LastStateSent;
     std::vector<uint8_t> m_LastStateReceived;
+    // The buffers the next states are packed into, swapped with the last ones: no allocation
+    // per message once they have grown.
+    std::vector<uint8_t> m_NextStateSent;
+    std::vector<uint8_t> m_NextStateReceived;
     std::vector<bool> m_InitialStateSent;
     std::vector<bool> m_Scope;
 };

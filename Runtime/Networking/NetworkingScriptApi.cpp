@@ -88,6 +88,66 @@ Object* FindNetworkView(const NetworkViewID& id)
 }
 
 // Among the synchronised and non-synchronised views, the first of that ID.
+namespace
+{
+size_t HashViewID(const NetworkViewID& id)
+{
+    uint64_t h = (static_cast<uint64_t>(id.id) << 32) ^ (static_cast<uint64_t>(id.levelPrefix) << 8) ^ id.type;
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h >> 32);
+}
+
+// The first few state messages of an update search the lists; an index pays from there on.
+constexpr int kLinearStateLookups = 8;
+}  // namespace
+
+void NetworkManager::BuildViewIndex()
+{
+    const size_t count = m_SynchronisedViews.size() + m_NonSynchronisedViews.size();
+    size_t capacity = 16;
+    while (capacity < count * 2)
+        capacity *= 2;
+    m_ViewIndex.assign(capacity, ViewIndexSlot());
+    for (const std::vector<NetworkViewEntry*>* list : {&m_SynchronisedViews, &m_NonSynchronisedViews})
+    {
+        for (NetworkViewEntry* view : *list)
+        {
+            const NetworkViewID id = view->GetViewID();
+            for (size_t slot = HashViewID(id) & (capacity - 1);; slot = (slot + 1) & (capacity - 1))
+            {
+                ViewIndexSlot& entry = m_ViewIndex[slot];
+                if (entry.view == nullptr)
+                {
+                    entry.id = id;
+                    entry.view = view;
+                    break;
+                }
+                // An ID seen before keeps its first view.
+                if (entry.id == id)
+                    break;
+            }
+        }
+    }
+    m_ViewIndexBuilt = true;
+}
+
+NetworkViewEntry* NetworkManager::FindStateMessageView(const NetworkViewID& id)
+{
+    if (m_Packet == nullptr || ++m_StateLookups <= kLinearStateLookups)
+        return FindNetworkView(id);
+    if (!m_ViewIndexBuilt)
+        BuildViewIndex();
+    const size_t mask = m_ViewIndex.size() - 1;
+    for (size_t slot = HashViewID(id) & mask;; slot = (slot + 1) & mask)
+    {
+        const ViewIndexSlot& entry = m_ViewIndex[slot];
+        if (entry.view == nullptr)
+            return FindNetworkView(id);  // none: the search logs its error
+        if (entry.id == id)
+            return entry.view;
+    }
+}
+
 NetworkViewEntry* NetworkManager::ViewIDToNetworkView(const NetworkViewID& id) const
 {
     for (NetworkViewEntry* view : m_SynchronisedViews)

@@ -462,7 +462,7 @@ void DestroyAllObjectsAtShutdown()
 
     LockObjectRegistry();
     if (ITextRendering* text = GetITextRendering())
-        text->Cleanup();
+        text->FlushTextMeshGenerators();
     VozoreVar::ResetGrabPassTextures();
     if (TempBufferPool* pool = GetTempBufferPool())
         pool->ReleaseAll();

@@ -271,11 +271,24 @@ public:
     virtual bool IsVREnabled() = 0;
 };
 
+struct ColorRGBA32;
+struct Rectf;
+namespace TextRendering { class Font; class TextMeshGenerator; }
+// Laid-out text as cached meshes, caret queries and width fitting (the text module's).
 class ITextRendering
 {
 public:
     virtual ~ITextRendering() {}
-    virtual void Cleanup() = 0;                      // slot 3
+    // A null font is the built-in "Arial.ttf".
+    virtual TextRendering::TextMeshGenerator* GetTextMeshGenerator(const uint16_t* text, int32_t length, TextRendering::Font* font, int32_t anchor,
+                                                                   int32_t alignment, bool richText, bool pixelSnapping, const ColorRGBA32& color,
+                                                                   float wrapWidth, float tabSize, float lineSpacing, float pixelsPerUnit,
+                                                                   int32_t fontSize, int32_t fontStyle) = 0;
+    virtual Vector2f GetCursorPosition(TextRendering::TextMeshGenerator& generator, const Rectf& rect, int32_t index) = 0;
+    virtual int32_t GetCursorIndex(TextRendering::TextMeshGenerator& generator, const Rectf& rect, const Vector2f& point) = 0;
+    virtual void FlushTextMeshGenerators() = 0;      // slot 3
+    virtual int32_t GetCharacterIndexAtWidth(TextRendering::Font* font, const uint16_t* text, int32_t length, int32_t fontSize, int32_t fontStyle,
+                                             float width) = 0;
 };
 
 // One animation state as a network view packs it: 12 bytes.

@@ -211,7 +211,9 @@ int32_t Font::ConvertCharacter(int32_t code) const
             c -= 'a' - 'A';
         code = c;
     }
-    return code - m_AsciiStartOffset;
+    // A stored start offset can be anything: a difference outside int32 names no character.
+    const int64_t converted = static_cast<int64_t>(code) - m_AsciiStartOffset;
+    return converted >= INT32_MIN && converted <= INT32_MAX ? static_cast<int32_t>(converted) : -1;
 }
 
 void Font::NormalizeRequest(int32_t& size, int32_t& style) const
@@ -275,6 +277,12 @@ void Font::FileCharacter(const CharacterInfo& info)
     if (it != m_CharacterCache.end() && it->index == info.index && it->size == info.size && it->style == info.style)
         return;
     m_CharacterCache.insert(it, info);
+}
+
+const CharacterInfo* Font::LookUpCharacterSlow(int32_t code, int32_t size, int32_t style) const
+{
+    NormalizeRequest(size, style);
+    return FindCharacter(static_cast<uint32_t>(ConvertCharacter(code)), size, style);
 }
 
 bool Font::GetCharacterInfo(int32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv, bool& flipped) const

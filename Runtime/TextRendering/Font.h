@@ -111,7 +111,30 @@ public:
     int32_t ConvertCharacter(int32_t code) const;
     void NormalizeRequest(int32_t& size, int32_t& style) const;
     bool GetCharacterInfo(int32_t code, int32_t size, int32_t style, Rectf& vert, Rectf& uv, bool& flipped) const;
+    // The record a request finds (null when absent): the layout's one look-up per glyph. A dynamic
+    // font's characters below 256 at its own size and style come from the direct table here.
+    const CharacterInfo* LookUpCharacter(int32_t code, int32_t size, int32_t style) const
+    {
+        if (m_ConvertCase == -2 && style == 0 && (size == 0 || size == m_FontSize))
+        {
+            // Unsigned: a stored start offset far from the code wraps past the table.
+            const uint32_t index = static_cast<uint32_t>(code) - static_cast<uint32_t>(m_AsciiStartOffset);
+            if (index < 256 && index < m_AsciiTable.size())
+                return m_AsciiTable[index].advance != 0.0f ? &m_AsciiTable[index] : nullptr;
+        }
+        return LookUpCharacterSlow(code, size, style);
+    }
+    const CharacterInfo* LookUpCharacterSlow(int32_t code, int32_t size, int32_t style) const;
     bool TouchCharacter(int32_t code, int32_t size, int32_t style);
+    // The same with the frame counter read once by the caller.
+    bool TouchCharacterInFrame(int32_t code, int32_t size, int32_t style, int32_t frame)
+    {
+        CharacterInfo* info = const_cast<CharacterInfo*>(LookUpCharacter(code, size, style));
+        if (info == nullptr)
+            return false;
+        info->lastUsedFrame = frame;
+        return true;
+    }
     bool HasCharacter(int32_t code);
     float GetAdvance(int32_t code, int32_t size, int32_t style) const;
     float GetLineHeight(int32_t size) const;

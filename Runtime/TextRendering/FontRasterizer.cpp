@@ -14,6 +14,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/TextRendering/Font.h"
+
+#include <algorithm>
 #include "Runtime/Time/TimeManager.h"
 
 namespace FontRasterizerState
@@ -424,7 +426,7 @@ bool Font::RenderGlyph(int32_t code, int32_t size, int32_t style, float renderSc
 bool Font::RasterizeGlyph(int32_t code, int32_t size, int32_t style, float renderScale, RenderedGlyph& out, const uint8_t*& pixels)
 {
     pixels = nullptr;
-    if (s_Library == nullptr || renderScale <= 0.0f)
+    if (s_Library == nullptr || !(renderScale > 0.0f))
         return false;
     if (size == 0)
         size = m_FontSize;
@@ -452,8 +454,11 @@ bool Font::RasterizeGlyph(int32_t code, int32_t size, int32_t style, float rende
         matrix.xx = 0x14000;
     if ((style & 2) != 0 && (face->style_flags & FT_STYLE_FLAG_ITALIC) == 0)
         matrix.xy = 0x4000;
-    const double height = static_cast<double>(size) * renderScale * 64.0;
-    if (!ApplyFaceScale(face, matrix, static_cast<FT_F26Dot6>(height > 2147483647.0 ? 2147483647.0 : height)))
+    // No glyph is drawn larger than the largest font texture: a render scale of any size cannot
+    // ask for a bitmap that could never be placed.
+    const double pixelSize = std::min(static_cast<double>(size) * renderScale, static_cast<double>(kMaxDynamicTextureSize));
+    const double height = pixelSize * 64.0;
+    if (!ApplyFaceScale(face, matrix, static_cast<FT_F26Dot6>(height)))
         return false;
     const FT_Int32 flags = static_cast<FT_Int32>(LoadFlagsOfMode(m_FontRenderingMode));
     if (FT_Load_Glyph(face, glyph, flags) != 0)

@@ -215,7 +215,7 @@ bool Font::AddCharacterToTexture(int32_t code, int32_t size, int32_t style, floa
                     -static_cast<float>(height + 2 * p) / h);
     info.vert = vert;
     info.advance = static_cast<float>(glyph.advance);
-    info.index = static_cast<uint32_t>(code - m_AsciiStartOffset);
+    info.index = static_cast<uint32_t>(ConvertCharacter(code));
     info.size = size == m_FontSize ? 0 : size;
     info.style = style;
     info.lastUsedFrame = CurrentFontFrame();
@@ -298,7 +298,10 @@ void Font::CollectCharactersUsedThisFrame(const uint16_t* characters, int32_t co
     {
         if (info.lastUsedFrame != frame)
             continue;
-        codes.push_back(static_cast<int32_t>(info.index) + m_AsciiStartOffset);
+        const int64_t code = static_cast<int64_t>(static_cast<int32_t>(info.index)) + m_AsciiStartOffset;
+        if (code < INT32_MIN || code > INT32_MAX)
+            continue;
+        codes.push_back(static_cast<int32_t>(code));
         sizes.push_back(info.size);
         styles.push_back(info.style);
     }
@@ -317,16 +320,31 @@ bool Font::RequestCharacters(const uint16_t* characters, int32_t count, int32_t 
     }
     if (characters == nullptr || count < 0)
         count = 0;
-    std::vector<int32_t> codes(characters, characters + count);
+    // The text itself until a rebuild adds the characters of this frame (CollectCharactersUsedThisFrame).
+    std::vector<int32_t> codes;
     std::vector<int32_t> sizes, styles;
     bool haveOverrides = false;
+    const int32_t frame = CurrentFontFrame();
+    // Without markup every character is asked at one size and style: while all are in the texture
+    // already, touching them is all there is to do.
+    if (formatChanges.empty())
+    {
+        int32_t s = size == m_FontSize ? 0 : size;
+        if (s > kMaxFontSize)
+            s = kMaxFontSize;
+        int32_t e = 0;
+        while (e < count && (characters[e] < 32 || TouchCharacterInFrame(characters[e], s, style, frame)))
+            ++e;
+        if (e == count)
+            return true;
+    }
     for (;;)
     {
         FormatStack stack(ColorRGBA32(255, 255, 255, 255), size, style);
         size_t nextChange = 0;
         int32_t largest = 0;
         bool failed = false;
-        const int32_t total = static_cast<int32_t>(codes.size());
+        const int32_t total = haveOverrides ? static_cast<int32_t>(codes.size()) : count;
         for (int32_t e = 0;;)
         {
             while (nextChange < formatChanges.size() && formatChanges[nextChange].position <= e)
@@ -350,9 +368,10 @@ bool Font::RequestCharacters(const uint16_t* characters, int32_t count, int32_t 
             if (s > kMaxFontSize)
                 s = kMaxFontSize;
             largest = std::max(largest, s);
-            const int32_t code = codes[static_cast<size_t>(e)];
+            const int32_t code = haveOverrides ? codes[static_cast<size_t>(e)] : characters[e];
             ++e;
-            if (code < 32 || TouchCharacter(code, s, st))
+            // A code the start offset takes out of range names no character: nothing to add.
+            if (code < 32 || ConvertCharacter(code) < 0 || TouchCharacterInFrame(code, s, st, frame))
                 continue;
             if (AddCharacterToTexture(code, s, st, renderScale))
                 continue;

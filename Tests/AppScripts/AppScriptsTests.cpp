@@ -639,12 +639,14 @@ TEST_F(AppScriptsTest, TheHintIsShownWhileNoTargetIsFound)
     TrackingHint_Update(hint, nullptr);
     EXPECT_TRUE(hintObject->IsActive()) << "re-evaluated every frame";
 
-    // A target's status comes from the kit, which this build does not have.
+    // A target the kit has not seen yet (status 0) is not found.
     Palvo::GameObject* targetObject = MakeObject("Target");
     auto* target = Add<TrackingKit_TrackableBehaviour>(*targetObject, "TrackingKit.dll", "TrackingKit", "TrackableBehaviour");
     hint->targets = NewArray(ClassOf(kovra::ids::kType_TrackingKit_TrackableBehaviour), 1);
     StoreReference(hint->targets, 0, target);
-    EXPECT_EQ(RaisedText([&] { TrackingHint_Update(hint, nullptr); }), "NotSupportedException: TrackingKit.TrackableBehaviour::get_Status");
+    hintObject->SetActive(false);
+    EXPECT_EQ(RaisedText([&] { TrackingHint_Update(hint, nullptr); }), "");
+    EXPECT_TRUE(hintObject->IsActive());
     EXPECT_EQ(RaisedBy([&] { TrackingHint_IsTargetFound(hint, 1, nullptr); }).className, "IndexOutOfRangeException");
 
     hint->targets = nullptr;
@@ -666,20 +668,27 @@ TEST_F(AppScriptsTest, CameraSettingsRegisterOnlyWithAKitBehaviourInTheScene)
     EXPECT_EQ(RaisedText([&] { ArCameraSettings_Start(settings, nullptr); }), "");
     EXPECT_FALSE(settings->settingsApplied);
 
-    // With one, the callback goes to it (the stand-in refuses, naming itself).
+    // With one, the callback goes to it and waits for the kit's start.
     Palvo::GameObject* kitObject = MakeObject("Kit");
-    Add<TrackingKit_TrackingKitBehaviour>(*kitObject, "TrackingKit.dll", "TrackingKit", "TrackingKitBehaviour");
-    EXPECT_EQ(RaisedText([&] { ArCameraSettings_Start(settings, nullptr); }), "NotSupportedException: TrackingKit.TrackingKitBehaviour::RegisterStartedCallback");
+    auto* kit = Add<TrackingKit_TrackingKitBehaviour>(*kitObject, "TrackingKit.dll", "TrackingKit", "TrackingKitBehaviour");
+    EXPECT_EQ(RaisedText([&] { ArCameraSettings_Start(settings, nullptr); }), "");
+    EXPECT_EQ(kit->startedCallbackCount, 1);
+    EXPECT_FALSE(settings->settingsApplied);
 
     // Started: the camera device is the kit's; settings already applied do nothing.
-    EXPECT_EQ(RaisedText([&] { ArCameraSettings_OnArStarted(settings, nullptr); }), "NotSupportedException: TrackingKit.CameraDevice::get_Instance");
-    EXPECT_FALSE(settings->settingsApplied);
-    settings->settingsApplied = true;
+    auto* device = TrackingKit_CameraDevice_get_Instance(nullptr);
     EXPECT_EQ(RaisedText([&] { ArCameraSettings_OnArStarted(settings, nullptr); }), "");
+    EXPECT_TRUE(settings->settingsApplied);
+    EXPECT_EQ(device->focusMode, 2);
+    EXPECT_EQ(device->frameFormat, 1);
+    device->focusMode = 0;
+    EXPECT_EQ(RaisedText([&] { ArCameraSettings_OnArStarted(settings, nullptr); }), "");
+    EXPECT_EQ(device->focusMode, 0);
 
-    // The torch flips first, then the device is asked.
-    EXPECT_EQ(RaisedText([&] { ArCameraSettings_ToggleTorch(settings, nullptr); }), "NotSupportedException: TrackingKit.CameraDevice::get_Instance");
+    // The torch flips first, then the device is told.
+    EXPECT_EQ(RaisedText([&] { ArCameraSettings_ToggleTorch(settings, nullptr); }), "");
     EXPECT_TRUE(settings->torchOnStart);
+    EXPECT_TRUE(device->torch);
     DestroyObjectImmediate(cameraObject);
     DestroyObjectImmediate(kitObject);
 }

@@ -409,20 +409,6 @@ struct WaitingCall
     const char* module;
 };
 const WaitingCall kWaitingCalls[] = {
-    // The canvas and text module's calls, registered with that module.
-    {"PalvoEngine.TextGenerator::Init", "Text II"},
-    {"PalvoEngine.TextGenerator::Dispose_cpp", "Text II"},
-    {"PalvoEngine.TextGenerator::INTERNAL_CALL_Populate_Internal_cpp", "Text II"},
-    {"PalvoEngine.TextGenerator::INTERNAL_get_rectExtents", "Text II"},
-    {"PalvoEngine.TextGenerator::get_vertexCount", "Text II"},
-    {"PalvoEngine.TextGenerator::GetVerticesInternal", "Text II"},
-    {"PalvoEngine.TextGenerator::GetCharactersInternal", "Text II"},
-    {"PalvoEngine.TextGenerator::get_lineCount", "Text II"},
-    {"PalvoEngine.TextGenerator::GetLinesInternal", "Text II"},
-    {"PalvoEngine.Font::get_material", "Text II"},
-    {"PalvoEngine.Font::HasCharacter", "Text II"},
-    {"PalvoEngine.Font::get_dynamic", "Text II"},
-    {"PalvoEngine.Font::get_fontSize", "Text II"},
     // The animator's calls, registered with the animation module.
     {"PalvoEngine.Animator::StringToHash", "Animator"},
     {"PalvoEngine.Animator::SetTriggerString", "Animator"},

@@ -45,6 +45,46 @@ TEST(NetworkBitStream, APartialFieldWritesItsLowByteWholeThenTheLowBitsOfTheNext
     EXPECT_EQ(back, 0x305);
 }
 
+// A stream keeps its bytes for the next message and grows past its own storage: what was
+// written before a reset, or lies in a borrowed buffer, never shows in what is written after.
+TEST(NetworkBitStream, AReusedOrGrownStreamHoldsOnlyTheBitsWrittenSince)
+{
+    RakNet::BitStream stream;
+    const Bytes ones(300, 0xFF);
+    stream.Write(ones.data(), ones.size());
+    EXPECT_EQ(BytesOf(stream), ones);
+
+    stream.Reset();
+    stream.Write(true);
+    stream.Write(false);
+    stream.Write(true);
+    stream.Write(static_cast<uint16_t>(0x1234));
+    EXPECT_EQ(BytesOf(stream), (Bytes{0xA6, 0x82, 0x40}));
+
+    // One bit, 299 zero bytes across the grown storage, one bit: 2394 bits in 300 bytes.
+    stream.Reset();
+    stream.Write(true);
+    const Bytes zeros(299, 0x00);
+    stream.Write(zeros.data(), zeros.size());
+    stream.Write(true);
+    Bytes expected(300, 0x00);
+    expected[0] = 0x80;
+    expected[299] = 0x40;
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 2394u);
+    EXPECT_EQ(BytesOf(stream), expected);
+    bool first = false;
+    uint32_t word = 1;
+    ASSERT_TRUE(stream.Read(first) && stream.Read(word));
+    EXPECT_TRUE(first);
+    EXPECT_EQ(word, 0u);
+
+    const unsigned char borrowed[] = {0x11, 0x22};
+    RakNet::BitStream in(borrowed, sizeof(borrowed), false);
+    in.Write(static_cast<uint8_t>(0x33));
+    EXPECT_EQ(BytesOf(in), (Bytes{0x11, 0x22, 0x33}));
+    EXPECT_EQ(borrowed[1], 0x22);
+}
+
 TEST(NetworkBitStream, AReadThatLacksBitsFailsAndChangesNothing)
 {
     const unsigned char bytes[] = {0x11, 0x22};
@@ -280,6 +320,44 @@ void RecordRemoteCall(RakNet::RPCParameters* parameters)
     ++seen.calls;
 }
 }  // namespace
+
+// Packets taken from a peer stay whole after it is gone, small ones (kept for the peer's reuse)
+// and large ones alike, and those released before it went leave nothing behind.
+TEST_F(NetworkLayerTest, PacketsTakenFromAPeerOutliveIt)
+{
+    RakNet::RakPeer* receiver = RakNet::RakNetworkFactory::CreateRakPeer();
+    RakNet::SocketDescriptor descriptor(0, "127.0.0.1");
+    ASSERT_TRUE(receiver->Startup(4, 1, &descriptor, 1));
+    receiver->SetMaximumIncomingConnections(4);
+    RawPeer client;
+    ASSERT_TRUE(client.Start(1, 0));
+    ASSERT_TRUE(client.Peer().Connect("127.0.0.1", receiver->GetInternalID().port, nullptr, 0));
+    Received accepted;
+    ASSERT_TRUE(client.WaitForPacket(RakNet::kConnectionAccepted, accepted));
+    const Bytes large(1000, 0x5A);
+    for (uint8_t i = 0; i < 4; ++i)
+        ASSERT_TRUE(client.SendBytes(Bytes{200, i}, accepted.from));
+    ASSERT_TRUE(client.SendBytes(large, accepted.from));
+    std::vector<RakNet::Packet*> packets;
+    ASSERT_TRUE(palvo_test::WaitFor("the messages", [&] {
+        while (RakNet::Packet* p = receiver->ReceiveIgnoreRPC())
+        {
+            if (p->data[0] == 200 || p->data[0] == 0x5A)
+                packets.push_back(p);
+            else
+                RakNet::RakPeer::DeallocatePacket(p);
+        }
+        return packets.size() == 5;
+    }));
+    RakNet::RakPeer::DeallocatePacket(packets[0]);
+    RakNet::RakPeer::DeallocatePacket(packets[1]);
+    RakNet::RakNetworkFactory::DestroyRakPeer(receiver);
+    EXPECT_EQ(Bytes(packets[2]->data, packets[2]->data + packets[2]->length), (Bytes{200, 2}));
+    EXPECT_EQ(Bytes(packets[3]->data, packets[3]->data + packets[3]->length), (Bytes{200, 3}));
+    EXPECT_EQ(Bytes(packets[4]->data, packets[4]->data + packets[4]->length), large);
+    for (size_t i = 2; i < packets.size(); ++i)
+        RakNet::RakPeer::DeallocatePacket(packets[i]);
+}
 
 TEST_F(NetworkLayerTest, ARemoteCallArrivesAsAPacketAndRunsItsProcedureWhenHandled)
 {

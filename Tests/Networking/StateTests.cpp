@@ -2,6 +2,8 @@
 // takes. Bytes typed by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/Rigidbody.h"
@@ -216,6 +218,44 @@ TEST_F(StateTest, AClientSendsOnlyTheViewsItOwns)
             states.push_back(Bytes(r.bytes.begin() + 9, r.bytes.begin() + 12));
     // 128, then allocated 145 (0x91): 0 1 | 10010001 | 000000 -> 64 40.
     EXPECT_EQ(states, std::vector<Bytes>{(Bytes{128, 0x64, 0x40})});
+}
+
+// A burst of states in one update finds each view as the lists' search would: the first view of
+// a shared ID takes it, and a view given another ID since the last update is found by the new one.
+TEST_F(StateTest, ABurstOfStatesReachesEachViewAndASharedIDItsFirstView)
+{
+    RawPeer raw;
+    JoinRawServer(raw);
+    std::vector<NetworkView*> views;
+    for (uint32_t id = 1; id <= 20; ++id)
+        views.push_back(MakeView("Synced", Vector3f(0, 0, 0), NetworkViewID::Scene(id)));
+    NetworkView* twin = MakeView("Twin", Vector3f(0, 0, 0), NetworkViewID::Scene(7));
+    // Initial states of scene IDs 1 to 20 at (x, 2, 3), identity, unit scale.
+    auto burst = [&](uint32_t xBits) {
+        for (uint32_t id = 1; id <= 20; ++id)
+        {
+            RakNet::BitStream header;
+            header.Write(static_cast<uint8_t>(27));
+            header.Write(static_cast<uint64_t>(0));
+            header.Write(static_cast<uint8_t>(128));
+            NetworkViewID::Scene(id).Write(header);
+            Bytes message = BytesOf(header);
+            const Bytes floats = FloatBytes({xBits, 0x40000000, 0x40400000, 0, 0, 0, 0x3F800000, 0x3F800000, 0x3F800000, 0x3F800000});
+            message.insert(message.end(), floats.begin(), floats.end());
+            ASSERT_TRUE(raw.SendBytes(message, manager->GetPeer()->GetInternalID()));
+        }
+    };
+    burst(0x3F800000);  // x = 1
+    ASSERT_TRUE(UpdateUntil("the states", [&] {
+        return std::all_of(views.begin(), views.end(), [](NetworkView* v) { return TransformOf(*v).GetLocalPosition() == Vector3f(1, 2, 3); });
+    }));
+    EXPECT_EQ(TransformOf(*twin).GetLocalPosition(), Vector3f(0, 0, 0)) << "the first view with ID 7 took its state";
+
+    views[6]->SetViewID(NetworkViewID::Scene(40));
+    burst(0x40800000);  // x = 4
+    ASSERT_TRUE(UpdateUntil("the second states", [&] { return TransformOf(*views[19]).GetLocalPosition() == Vector3f(4, 2, 3); }));
+    EXPECT_EQ(TransformOf(*twin).GetLocalPosition(), Vector3f(4, 2, 3));
+    EXPECT_EQ(TransformOf(*views[6]).GetLocalPosition(), Vector3f(1, 2, 3)) << "ID 40 got nothing";
 }
 
 namespace

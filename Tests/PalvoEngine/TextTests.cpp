@@ -1,7 +1,7 @@
 // Text generation and fonts on the managed side: the generator's cache of string and settings, the
 // settings a non-dynamic font cannot take, the result lists, the visible character count and the
 // font's texture-rebuilt notice. The engine's generator and fonts are doubles registered under the
-// text module's names (the module is not built yet).
+// text module's names, over the module's own calls.
 #include <gtest/gtest.h>
 
 #include <set>

@@ -177,7 +177,8 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
     // Bundles stay loose beside the packed archive: the player opens them by path.
     // The realtime GI blocks lie inside "Data", packed with the rest.
     built = built && WriteRealtimeGIData(options, loose);
-    built = built && WriteAssetBundles(options, staged) && WriteSceneBundle(options, staged) && WriteStreamingAssets(options, staged);
+    built = built && WriteAssetBundles(options, staged) && WriteSceneBundle(options, staged) && WriteStreamingAssets(options, staged) &&
+            WriteAppTrackingAssets(options, staged);
     if (built && pack)
         built = PackFolder(loose, staged + "/data.palvo3d");
     built = built && CopyProductMetadata(staged);
@@ -188,6 +189,7 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
     ours.insert(looseFiles.begin(), looseFiles.end());
     ours.insert("data.palvo3d");
     ours.insert(std::begin(kStreamingAssetFiles), std::end(kStreamingAssetFiles));
+    ours.insert(std::begin(kAppTrackingFiles), std::end(kAppTrackingFiles));
     std::vector<std::string> foreign;
     for (const std::string& file : ListFiles(data))
         if (ours.count(file) == 0)
@@ -212,6 +214,8 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
         }
     }
     fs::remove_all(staging, error);
+    if (built && options.app && options.recording)
+        built = WriteAppRecording(outFolder + "/Recording");
     return built;
 }
 
@@ -305,6 +309,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.legacyAnimation = true;
         else if (arguments[i] == "--app")
             options.app = true;
+        else if (arguments[i] == "--recording")
+            options.recording = true;
         else if ((arguments[i] == "--rendering-path" || arguments[i] == "--cubes" || arguments[i] == "--shadows" || arguments[i] == "--cascades" ||
                   arguments[i] == "--clip-version") &&
                  i + 1 < arguments.size())

@@ -198,8 +198,9 @@ void* TryForms(const std::string& name)
 
 void* LibraryLoader::Load(const std::string& name)
 {
-    void* handle = dlopen(name.c_str(), RTLD_LAZY);
-    if (handle == nullptr)
+    // "__Internal" names the process image itself: functions the program exports by name.
+    void* handle = dlopen(name == "__Internal" ? nullptr : name.c_str(), RTLD_LAZY);
+    if (handle == nullptr && name != "__Internal")
         handle = TryForms(name);
     const std::string dll = ".dll";
     if (handle == nullptr && name.size() > dll.size() && name.compare(name.size() - dll.size(), dll.size(), dll) == 0)

@@ -101,6 +101,18 @@ TEST(Environment, LibraryNameForms)
     (void)system(("rm -rf '" + base + "'").c_str());
 }
 
+TEST(Environment, InternalNamesTheProcessImage)
+{
+    // The program's own functions (here the C library's, in its global scope), with no file of
+    // that name looked for.
+    void* handle = LibraryLoader::Load("__Internal");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_NE(LibraryLoader::FindSymbol(handle, "malloc"), nullptr);
+    EXPECT_EQ(LibraryLoader::FindSymbol(handle, "kovra_no_such_function_anywhere"), nullptr);
+    EXPECT_EQ(LibraryLoader::Load("__Internal"), handle);
+    LibraryLoader::CloseAll();
+}
+
 namespace
 {
 bool CountFrame(void*, void* count)

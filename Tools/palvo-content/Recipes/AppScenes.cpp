@@ -40,7 +40,13 @@ const AppScript kAppScripts[] = {
     {"AppScripts.dll", "PanelSwitcher"},         {"AppScripts.dll", "TrackingHint"},     {"AppScripts.dll", "TouchRotate"},
     {"AppScripts.dll", "ObjectSwitcher"},        {"PalvoEngine.UI.dll", "PalvoEngine.UI.Image"},
     {"PalvoEngine.UI.dll", "PalvoEngine.UI.Text"}, {"ScriptTests.dll", "ScriptTests.TouchButton"},
+    {"TrackingKit.dll", "TrackingKit.TrackingKitBehaviour"}, {"TrackingKit.dll", "TrackingKit.ImageTargetBehaviour"},
+    {"TrackingKit.dll", "TrackingKit.TrackableEventHandler"},
 };
+// The kit's behaviour updates before the application's scripts.
+constexpr int32_t kKitExecutionOrder = -100;
+// The layer only the background camera draws: the camera image.
+constexpr int kVideoBackgroundLayer = 9;
 
 const AppScript& ScriptNamed(const char* fullName, int64_t& pathID)
 {
@@ -266,13 +272,63 @@ RecipeFile BuildAppLevel1(const RecipeOptions& options)
     Palvo::GameObject* cameraObject = AddObject(file, "Main Camera", nullptr, Vector3f(0.0f, 1.0f, -3.0f), true);
     static_cast<Transform*>(cameraObject->FindTransform())->SetLocalRotation(Quaternionf(0.16018224f, 0.0f, 0.0f, 0.98708746f));
     if (options.Allows(Camera::kClassName))
-        AddCamera(file, *cameraObject);
+    {
+        // The camera image is drawn first by the background camera; this one draws over it.
+        Camera* camera = AddCamera(file, *cameraObject);
+        camera->SetClearFlags(Camera::kClearDepthOnly);
+        camera->SetCullingMask(~(1u << kVideoBackgroundLayer));
+    }
     auto* settings = AddScript<ArCameraSettings>(file, *cameraObject, "ArCameraSettings");
+    auto* kit = AddScript<TrackingKit_TrackingKitBehaviour>(file, *cameraObject, "TrackingKit.TrackingKitBehaviour");
+    kit->dataSetNames = reinterpret_cast<KovraArray*>(ScriptingArrayNew(FindScriptingClass("mscorlib.dll", "System", "String"), sizeof(void*), 1));
+    ScriptingArraySetElement(kit->dataSetNames, 0, ScriptingStringNew("Sample"));
+    kit->cameraDeviceIndex = 0;
+
+    // "Background Camera" (untagged, depth -1, orthographic with one unit a pixel of the 480 x 640
+    // screen, clear black) draws only "Video Background", the quad the kit shows the frame on.
+    Palvo::GameObject* backgroundObject = AddObject(file, "Background Camera", nullptr, Vector3f(), true);
+    if (options.Allows(Camera::kClassName))
+    {
+        Camera* background = NewObjectWithInstanceID<Camera>(kMemBaseObject);
+        background->ResetToDefaults();
+        background->SetClearFlags(Camera::kClearSolidColor);
+        background->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+        background->SetDepth(-1.0f);
+        background->SetOrthographic(true);
+        background->SetOrthographicSize(320.0f);
+        background->SetCullingMask(1u << kVideoBackgroundLayer);
+        backgroundObject->AddComponentInternal(background);
+        file.Add(background, NextID(file));
+    }
+    Palvo::GameObject* quad = AddObject(file, "Video Background", backgroundObject, Vector3f(0.0f, 0.0f, 1.0f), true);
+    quad->SetLayer(kVideoBackgroundLayer);
+    static_cast<Transform*>(quad->FindTransform())->SetLocalScale(Vector3f(480.0f, 640.0f, 1.0f));
+    if (options.Allows(MeshFilter::kClassName) && options.Allows(MeshRenderer::kClassName))
+    {
+        MeshFilter* filter = NewObjectWithInstanceID<MeshFilter>(kMemBaseObject);
+        filter->ResetToDefaults();
+        quad->AddComponentInternal(filter);
+        filter->SetSharedMesh(External(file, kBuiltinResourcesPath, kQuadMeshFileID));
+        file.Add(filter, NextID(file));
+        MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+        renderer->ResetToDefaults();
+        quad->AddComponentInternal(renderer);
+        renderer->SetMaterialCount(1);
+        PPtr<Material> material;
+        material.SetInstanceID(External(file, "sharedassets0.assets", kAppVideoBackgroundMaterialPathID));
+        renderer->SetMaterial(material, 0);
+        file.Add(renderer, NextID(file));
+        kit->videoBackground = WrapperOf<PalvoEngine_Renderer>(renderer);
+    }
     settings->torchOnStart = false;
     settings->focusMode = 2;
     settings->frameFormat = 1;
 
     Palvo::GameObject* target = AddObject(file, "Image Target", nullptr, Vector3f(), true);
+    auto* imageTarget = AddScript<TrackingKit_ImageTargetBehaviour>(file, *target, "TrackingKit.ImageTargetBehaviour");
+    imageTarget->dataSetName = reinterpret_cast<System_String*>(ScriptingStringNew("Sample"));
+    imageTarget->targetName = reinterpret_cast<System_String*>(ScriptingStringNew("Poster"));
+    AddScript<TrackingKit_TrackableEventHandler>(file, *target, "TrackingKit.TrackableEventHandler");
     Palvo::GameObject* models = AddObject(file, "Models", target, Vector3f(), true);
     Palvo::GameObject* cubes[2] = {};
     const struct
@@ -305,13 +361,14 @@ RecipeFile BuildAppLevel1(const RecipeOptions& options)
     auto* switcher = AddScript<ObjectSwitcher>(file, *models, "ObjectSwitcher");
     switcher->objects = GameObjects({cubes[0], cubes[1]});
 
-    // No trackable exists in this build: the hint is shown.
+    // The hint shows while the poster is not found.
     Palvo::GameObject* hint = AddObject(file, "Hint", nullptr, Vector3f(), false);
     Palvo::GameObject* controllerObject = AddObject(file, "Controller", nullptr, Vector3f(), true);
     auto* controller = AddScript<SceneMenuController>(file, *controllerObject, "SceneMenuController");
     controller->backButtonMode = 1;
     auto* hinting = AddScript<TrackingHint>(file, *controllerObject, "TrackingHint");
-    hinting->targets = ScriptingArrayNew(FindScriptingClass("TrackingKit.dll", "TrackingKit", "TrackableBehaviour"), sizeof(void*), 0);
+    hinting->targets = ScriptingArrayNew(FindScriptingClass("TrackingKit.dll", "TrackingKit", "TrackableBehaviour"), sizeof(void*), 1);
+    ScriptingArraySetElement(hinting->targets, 0, reinterpret_cast<ScriptingObject*>(imageTarget));
     hinting->hint = WrapperOf<PalvoEngine_GameObject>(hint);
 
     AddButton(file, "Next", 0.0f, 0.0f, {{reinterpret_cast<KovraObject*>(switcher), "Show", 3, 1, nullptr}});
@@ -329,6 +386,8 @@ void AddAppScripts(RecipeFile& file)
         SplitScriptClassName(kAppScripts[i].fullName, script->m_Namespace, script->m_ClassName);
         script->SetName(script->m_ClassName.c_str());
         script->m_AssemblyName = kAppScripts[i].assembly;
+        if (std::strcmp(kAppScripts[i].fullName, "TrackingKit.TrackingKitBehaviour") == 0)
+            script->m_ExecutionOrder = kKitExecutionOrder;
         file.Add(script, kAppScriptFirstPathID + static_cast<int64_t>(i));
     }
 }
@@ -339,9 +398,21 @@ size_t AppScriptCount()
 }
 
 // The cubes' materials: "Sample/Unlit Color" in red and blue.
-void AddAppMaterials(RecipeFile& file, Shader* colorShader, const RecipeOptions& options)
+void AddAppMaterials(RecipeFile& file, Shader* colorShader, Shader* textureShader, const RecipeOptions& options)
 {
-    if (!options.Allows(Material::kClassName) || colorShader == nullptr)
+    if (!options.Allows(Material::kClassName))
+        return;
+    // The camera image's: "Sample/Unlit Texture", its texture set by the kit.
+    if (textureShader != nullptr)
+    {
+        Material* material = NewObjectWithInstanceID<Material>(kMemBaseObject);
+        material->SetName("Video Background Material");
+        material->SetShader(textureShader);
+        material->SetCustomRenderQueue(-1);
+        DeclaredShaderDefaults("Sample/Unlit Texture", material->GetSavedPropertiesForWriting());
+        file.Add(material, kAppVideoBackgroundMaterialPathID);
+    }
+    if (colorShader == nullptr)
         return;
     const struct
     {

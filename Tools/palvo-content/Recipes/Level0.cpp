@@ -366,6 +366,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     AddLevel0Camera(file, options);
     AddCanvasProbeFixture(file, options, NextPathID(file));
     AddFontProbeFixture(file, options, NextPathID(file));
+    AddTextProbeFixture(file, options, NextPathID(file));
     AddNetProbeFixture(file, options, NextPathID(file));
     AddLevel0HiddenCube(file, options);
     AddLevel0InsetCamera(file, options);

@@ -87,6 +87,8 @@ struct RecipeOptions
     // behaviours in place of the sample's scenes, the "Back" input axis and the application's
     // assemblies and scripts.
     bool app = false;
+    // true (with app): the build also writes the camera recording "Recording" beside "Data".
+    bool recording = false;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -197,6 +199,10 @@ void AddCanvasProbeFixture(RecipeFile& file, const RecipeOptions& options, int64
 // With ScriptTests.FontProbe: level0's overlay canvas "UI Font" with "Atlas" (128 x 128 centred at
 // (80, 80) from the lower left), whose canvas renderer the probe fills; stored from pathID on.
 void AddFontProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
+// With ScriptTests.TextProbe: level0's overlay canvas "UI Text" with "Plain" and "Rich" (200 x 100,
+// pivots at their top left, at (20, 120) and (120, 120) from the lower left), whose canvas renderers
+// the probe fills; stored from pathID on.
+void AddTextProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 
 // A file holding only a PreloadData at local ID 1 with empty lists (the assets a scene or the
 // global managers need first).
@@ -391,11 +397,12 @@ extern const char* const kAppSecondScenePath;
 inline constexpr int64_t kAppScriptFirstPathID = 140;
 inline constexpr int64_t kAppRedMaterialPathID = 230;
 inline constexpr int64_t kAppBlueMaterialPathID = 231;
+inline constexpr int64_t kAppVideoBackgroundMaterialPathID = 232;
 RecipeFile BuildAppLevel0(const RecipeOptions& options);
 RecipeFile BuildAppLevel1(const RecipeOptions& options);
 void AddAppScripts(RecipeFile& file);
 size_t AppScriptCount();
-void AddAppMaterials(RecipeFile& file, Shader* colorShader, const RecipeOptions& options);
+void AddAppMaterials(RecipeFile& file, Shader* colorShader, Shader* textureShader, const RecipeOptions& options);
 inline std::vector<std::string> AppAssemblyNames()
 {
     return {"PalvoEngine.dll", "PalvoEngine.UI.dll", "TrackingKit.dll", "AppScripts.dll", "ScriptTests.dll"};
@@ -420,6 +427,12 @@ bool WriteAssetBundles(const RecipeOptions& options, const std::string& dataFold
 bool WriteStreamingAssets(const RecipeOptions& options, const std::string& dataFolder);
 // Their paths under "Data", ours to replace whether or not this build writes them.
 extern const char* const kStreamingAssetFiles[2];
+// The application's tracking data set "StreamingAssets/TrackingKit/Sample.tkds" (target "Poster")
+// and the poster's picture beside it, under "Data"; their paths, ours to replace.
+bool WriteAppTrackingAssets(const RecipeOptions& options, const std::string& dataFolder);
+extern const char* const kAppTrackingFiles[2];
+// The camera recording of the poster (--recording): 0000.png ... 0119.png and poses.txt.
+bool WriteAppRecording(const std::string& folder);
 // "Bundles/scenes": a bundle of streamed scenes holding the level kBundleSceneName.
 extern const char* const kSceneBundlePath;
 extern const char* const kBundleSceneName;

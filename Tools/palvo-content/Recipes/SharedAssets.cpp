@@ -39,7 +39,7 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options)
     // After the textures: the checker material and the badge's sprite name "Checker".
     AddSampleMaterials(file, preload, shader, textureShader, options);
     if (options.app)
-        AddAppMaterials(file, shader, options);
+        AddAppMaterials(file, shader, textureShader, options);
     AddLightingMaterials(file, preload, options);
     AddBakedLightingAssets(file, preload, options);
     AddRealtimeGIAssets(file, preload, options);
