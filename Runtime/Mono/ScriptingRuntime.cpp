@@ -109,6 +109,7 @@ void RegisterGUIBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 void ReleaseGUIEventsHeldByScripts();
+void ReleaseTextGeneratorsHeldByScripts();
 void ReleaseNotificationsHeldByScripts();
 void ReleaseLeaderboardsHeldByScripts();
 void ReleaseKeyboardsHeldByScripts();
@@ -154,6 +155,7 @@ void CleanupScriptingRuntime()
     kovra_shutdown();
     ReleaseOperationsHeldByScripts();
     ReleaseGUIEventsHeldByScripts();
+    ReleaseTextGeneratorsHeldByScripts();
     ReleaseNotificationsHeldByScripts();
     ReleaseLeaderboardsHeldByScripts();
     ReleaseKeyboardsHeldByScripts();

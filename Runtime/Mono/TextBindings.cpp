@@ -2,8 +2,10 @@
 // notice that tells scripts a font's texture was rebuilt.
 #include <cstddef>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <unordered_set>
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/Mono/GraphicsBindingSupport.h"
@@ -75,11 +77,21 @@ NativeTextGenerator* GeneratorOf(PalvoEngine_TextGenerator* self)
     return reinterpret_cast<NativeTextGenerator*>(self->m_Ptr);
 }
 
+// The generators scripts hold: no finaliser runs after the runtime shut down, so what is left
+// then is freed with it. Finalisers run on their own thread, hence the lock.
+std::mutex s_HeldGeneratorsLock;
+std::unordered_set<NativeTextGenerator*> s_HeldGenerators;
+
 void TextGenerator_Init(PalvoEngine_TextGenerator* self)
 {
     if (self == nullptr)
         ScriptingRaiseNullReference("GetRef");
-    self->m_Ptr = reinterpret_cast<intptr_t>(new NativeTextGenerator());
+    auto* generator = new NativeTextGenerator();
+    {
+        std::lock_guard<std::mutex> lock(s_HeldGeneratorsLock);
+        s_HeldGenerators.insert(generator);
+    }
+    self->m_Ptr = reinterpret_cast<intptr_t>(generator);
 }
 
 // The pointer is cleared: a second dispose does nothing and later calls raise.
@@ -87,8 +99,13 @@ void TextGenerator_Dispose(PalvoEngine_TextGenerator* self)
 {
     if (self == nullptr || self->m_Ptr == 0)
         return;
-    delete reinterpret_cast<NativeTextGenerator*>(self->m_Ptr);
+    auto* generator = reinterpret_cast<NativeTextGenerator*>(self->m_Ptr);
     self->m_Ptr = 0;
+    {
+        std::lock_guard<std::mutex> lock(s_HeldGeneratorsLock);
+        s_HeldGenerators.erase(generator);
+    }
+    delete generator;
 }
 
 int32_t TextGenerator_Populate(PalvoEngine_TextGenerator* self, System_String* text, PalvoEngine_Font* font, PalvoEngine_Color* color, int32_t fontSize,
@@ -181,6 +198,17 @@ void TextGenerator_GetLines(PalvoEngine_TextGenerator* self, System_Object* list
 }  // namespace
 
 // Before the registrars of the engine call list, so that a test's doubles can take a name over.
+void ReleaseTextGeneratorsHeldByScripts()
+{
+    std::unordered_set<NativeTextGenerator*> held;
+    {
+        std::lock_guard<std::mutex> lock(s_HeldGeneratorsLock);
+        held.swap(s_HeldGenerators);
+    }
+    for (NativeTextGenerator* generator : held)
+        delete generator;
+}
+
 void RegisterTextBindings()
 {
     ScriptingAddInternalCall("PalvoEngine.Font::get_material", PalvoEngine_Font_get_material, &Font_GetMaterial);

@@ -1,6 +1,6 @@
 // Engine API objects whose finaliser runs on the finalizer thread (also run under ThreadSanitizer): a
 // culling group that was never disposed is reported there and released on the main thread, and a
-// text generator whose calls wait for the text module raises there without stopping the run.
+// text generator never disposed gives back its native generator there without stopping the run.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -120,8 +120,8 @@ void WatchingRunner(void* object)
     s_Watched.runs.fetch_add(1);
 }
 
-// `new TextGenerator()`: its lists are made, then the engine call it waits for raises.
-__attribute__((noinline)) std::string ConstructWaitingGenerator()
+// `new TextGenerator()` made and dropped in a frame of its own: nothing raised.
+__attribute__((noinline)) std::string ConstructDroppedGenerator()
 {
     return RaisedBy([] {
                auto* generator = As<PalvoEngine_TextGenerator>(NewObject(kovra::ids::kType_PalvoEngine_TextGenerator));
@@ -130,7 +130,7 @@ __attribute__((noinline)) std::string ConstructWaitingGenerator()
         .className;
 }
 
-TEST_F(EngineFinalizers, AWaitingTextGeneratorRaisesOnTheFinalizerThreadAndTheRunGoesOn)
+TEST_F(EngineFinalizers, ATextGeneratorNeverDisposedIsFinalisedOnTheFinalizerThreadAndTheRunGoesOn)
 {
     s_Watched.runs = 0;
     s_Watched.thread.clear();
@@ -140,18 +140,18 @@ TEST_F(EngineFinalizers, AWaitingTextGeneratorRaisesOnTheFinalizerThreadAndTheRu
     hooks.runFinalizer = &WatchingRunner;
     kovra::gc::SetRuntimeHooks(hooks);
 
-    EXPECT_EQ(ConstructWaitingGenerator(), "MissingMethodException");
+    EXPECT_EQ(ConstructDroppedGenerator(), "");
     for (int round = 0; round < 100 && s_Watched.runs.load() == 0; ++round)
         CollectAndFinalize();
     CollectAndFinalize();
     EXPECT_EQ(s_Watched.runs.load(), 1);
     EXPECT_EQ(s_Watched.thread, "GC Finalizer");
-    EXPECT_EQ(s_Watched.raised, "MissingMethodException");
+    EXPECT_EQ(s_Watched.raised, "") << "its dispose gives the native generator back";
 
     hooks.runFinalizer = s_RuntimeRunner;
     kovra::gc::SetRuntimeHooks(hooks);
     // The runtime goes on: managed code still runs, and another such generator is collected.
-    EXPECT_EQ(ConstructWaitingGenerator(), "MissingMethodException");
+    EXPECT_EQ(ConstructDroppedGenerator(), "");
     CollectAndFinalize();
     EXPECT_EQ(PalvoEngine_Mathf_Max_Int32_Int32(2, 5, nullptr), 5);
 }

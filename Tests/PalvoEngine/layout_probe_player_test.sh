@@ -15,7 +15,7 @@ probe: LayoutProbe width 200 under 400 gives size 0
 probe: LayoutProbe flipped pivot 0.80, position -15, anchors 0.70 1.00
 probe: LayoutProbe screen (10, 20) hits True at (10.00, 20.00)
 probe: LayoutProbe will-render handlers ran 2
-probe: LayoutProbe text generator waiting True
+probe: LayoutProbe text generator waiting False
 probe: LayoutProbe cameras 2, main Main Camera, cube on screen at 120 160"
 "$tool" build --out "$tmp/s" --pack --with ScriptTests.LayoutProbe >/dev/null || { echo "FAIL: build"; exit 1; }
 LANG=en_US.UTF-8 "$player" --data "$tmp/s/Data" --force-api gles3 --size 240x320 --scale 2 --frames 2 \
