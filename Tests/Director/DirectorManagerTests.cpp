@@ -3,6 +3,7 @@
 // released-playables queue, and preparation on a worker for graphs without callbacks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -217,8 +218,10 @@ TEST_F(Director, AGraphWithoutCallbacksPreparesOnAWorker)
     DirectorManager& director = DirectorManager::Get();
     ASSERT_EQ(director.GetWorkerPrepareList(2).size(), 1u);
     EXPECT_TRUE(director.GetMainPrepareList(2).empty());
-    // Several frames: the job system may run a job on the calling thread while it waits.
-    for (int frame = 0; frame < 200 && !static_cast<RecordingPlayable*>(root.get())->preparedOnWorker.load(); ++frame)
+    // Frames until a worker took the job (the waiting main thread may run it itself); the time
+    // limit only guards against a hang.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!static_cast<RecordingPlayable*>(root.get())->preparedOnWorker.load() && std::chrono::steady_clock::now() < limit)
     {
         director.AdvanceFrameBindings();
         director.RunPhase(2);
