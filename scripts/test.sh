@@ -23,6 +23,7 @@ jobs="${PALVO_JOBS:-$(nproc)}"
 # modules in batches, as in the other trees).
 tsan_tests=(
   ThreadsTests
+  DirectorTests
   RadiosityKitTests
   CoreTests
   JobsTests

@@ -49,21 +49,3 @@ private:
     uint8_t m_Enabled = 1;
     uint8_t m_AddedToManager = 0;
 };
-
-struct PlayableStructure;
-
-// The base of the animator: a behaviour that plays a playable structure (none until something
-// is played). The structure is released by the subclass's clean-up before destruction.
-class DirectorPlayer : public Behaviour
-{
-    PALVO_DECLARE_ABSTRACT_CLASS(DirectorPlayer, Behaviour, 320)
-
-public:
-    DirectorPlayer(int32_t memoryLabel, ObjectCreationMode mode) : Behaviour(memoryLabel, mode) {}
-    ~DirectorPlayer() override = default;
-
-    PlayableStructure* GetPlayable() const { return m_Playable; }
-
-protected:
-    PlayableStructure* m_Playable = nullptr;
-};

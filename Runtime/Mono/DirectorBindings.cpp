@@ -3,10 +3,13 @@
 // queries hand managed playables back. Releasing only queues the node (a finaliser releases on its
 // own thread); the director destroys queued nodes on the main thread.
 #include "KovraSet/Layouts.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Director/DirectorManager.h"
+#include "Runtime/Director/DirectorScripting.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptingInvocation.h"
 
 namespace
 {
@@ -73,7 +76,7 @@ void Playable_InstantiateEnginePlayable(ManagedPlayable* self)
 {
     if (self == nullptr)
         ScriptingRaiseNullReference("GetRef");
-    self->m_Ptr = reinterpret_cast<intptr_t>(DirectorManager::Get().CreatePlayable(reinterpret_cast<ScriptingObject*>(self)));
+    self->m_Ptr = reinterpret_cast<intptr_t>(PALVO_NEW(Playable, kMemDirector, reinterpret_cast<ScriptingObject*>(self)));
 }
 
 // Never raises; from any thread.
@@ -82,7 +85,8 @@ void Playable_ReleaseEnginePlayable(ManagedPlayable* self)
     if (self == nullptr)
         return;
     Playable* node = reinterpret_cast<Playable*>(__atomic_exchange_n(&self->m_Ptr, 0, __ATOMIC_ACQ_REL));
-    DirectorManager::Get().QueueRelease(node);
+    if (node != nullptr)
+        DirectorManager::DestroyPlayableLater(node);
 }
 
 int32_t Playable_GenerateUniqueId()
@@ -141,6 +145,77 @@ void Playable_GetOutputsInternal(ManagedPlayable* self, System_Object* list)
         ScriptingRaiseArgumentException("The results list cannot be null");
     FillList(list, Node(self).GetOutputs());
 }
+
+// ---- what the director asks of the script host ----
+
+ScriptingClass* ClassOf(ScriptingObject* object)
+{
+    return ScriptingObjectGetClass(object);
+}
+
+const ScriptingMethod* FindOwnMethod(ScriptingClass* klass, const char* name)
+{
+    return ScriptingFindMethodWithFlags(klass, name, -1, kScriptingDoNotSearchBase);
+}
+
+// FrameData's fields in order with natural alignment.
+struct ManagedFrameData
+{
+    int32_t updateId;
+    double time;
+    double lastTime;
+    float timeScale;
+};
+
+ManagedFrameData FrameDataOf(const ManagedFrameInfo& info)
+{
+    return ManagedFrameData{info.updateId, info.time, info.lastTime, info.timeScale};
+}
+
+void InvokePrepareFrame(const ScriptingMethod* method, ScriptingObject* target, const ManagedFrameInfo& info)
+{
+    ManagedFrameData data = FrameDataOf(info);
+    ScriptingInvocation call(method);
+    call.object = target;
+    call.arguments.AddStruct(&data);
+    call.Invoke();
+}
+
+void InvokeProcessFrame(const ScriptingMethod* method, ScriptingObject* target, const ManagedFrameInfo& info, ScriptingObject* playerData)
+{
+    ManagedFrameData data = FrameDataOf(info);
+    ScriptingInvocation call(method);
+    call.object = target;
+    call.arguments.AddStruct(&data);
+    call.arguments.AddObject(playerData);
+    call.Invoke();
+}
+
+void InvokeOnSetTime(const ScriptingMethod* method, ScriptingObject* target, float time)
+{
+    ScriptingInvocation call(method);
+    call.object = target;
+    call.arguments.AddFloat(time);
+    call.Invoke();
+}
+
+void InvokeOnSetPlayState(const ScriptingMethod* method, ScriptingObject* target, int32_t state)
+{
+    ScriptingInvocation call(method);
+    call.object = target;
+    call.arguments.AddEnum(state);
+    call.Invoke();
+}
+
+void ClearNativePointer(ScriptingObject* object)
+{
+    __atomic_store_n(&reinterpret_cast<ManagedPlayable*>(object)->m_Ptr, 0, __ATOMIC_RELEASE);
+}
+
+const DirectorScriptingHooks kDirectorScriptingHooks = {
+    &ClassOf,           &ScriptingClassGetParent, &ScriptingClassIsGenericDefinition, &PlayableClass,      &FindOwnMethod,
+    &InvokePrepareFrame, &InvokeProcessFrame,     &InvokeOnSetTime,                   &InvokeOnSetPlayState, &ClearNativePointer,
+};
 }
 
 #define PLAYABLE_CALL(name, function)                                                                                  \
@@ -149,6 +224,7 @@ void Playable_GetOutputsInternal(ManagedPlayable* self, System_Object* list)
 
 void RegisterDirectorBindings()
 {
+    SetDirectorScriptingHooks(&kDirectorScriptingHooks);
     PLAYABLE_CALL(GenerateUniqueId, Playable_GenerateUniqueId);
     PLAYABLE_CALL(InstantiateEnginePlayable, Playable_InstantiateEnginePlayable);
     PLAYABLE_CALL(ReleaseEnginePlayable, Playable_ReleaseEnginePlayable);
@@ -174,5 +250,7 @@ void RegisterDirectorBindings()
 
 void ReleasePlayablesHeldByScripts()
 {
-    DirectorManager::Get().DestroyAllPlayables();
+    if (DirectorManager* director = DirectorManager::GetIfCreated())
+        director->Reset();
+    SetDirectorScriptingHooks(nullptr);
 }
