@@ -30,26 +30,26 @@ FMOD::System* System()
 
 void WriteSeeds(const std::string& folder)
 {
-    MixerConstantSpec spec;
-    spec.groups = {MixerGroupSpec{-1, 0, 1, false, false, false, "Master", {{1, 0, 0, 0}}},
-                   MixerGroupSpec{0, 2, 1, false, true, false, "Music", {{2, 0, 0, 0}}},
-                   MixerGroupSpec{0, 3, 1, true, false, true, "Effects", {{3, 0, 0, 0}}}};
-    spec.snapshots = {MixerSnapshotSpec{{0.0f, 1.0f, -6.0f, -80.0f, 0.5f}, 1, {2}, {4}}, MixerSnapshotSpec{{-10.0f, 1.0f, 0.0f, 0.0f, 0.25f}}};
-    spec.sideChainBuffers = 2;
-    spec.effects = {MixerEffectSpec{kMixerEffectReceive, 1, kMixerNoIndex, 2},
-                    MixerEffectSpec{kMixerEffectSend, 2, 0, 3},
-                    MixerEffectSpec{kMixerEffectDuckVolume, 1, kMixerNoIndex, kMixerNoIndex, kMixerNoIndex, false, {2, 4}},
-                    MixerEffectSpec{kMixerEffectEmbeddedFader, 0},
-                    MixerEffectSpec{3, 2, kMixerNoIndex, 4, 0, false, {4}},
-                    MixerEffectSpec{1000, 0}};
-    spec.effectNames = {"Missing Plugin"};
-    spec.exposed = {2, 4};
-    const MixerConstantBlob blob = BuildMixerConstant(spec);
+    MixerConstantPlan plan;
+    plan.groups = {MixerGroupPlan{-1, 0, 1, false, false, false, "Master", {{1, 0, 0, 0}}},
+                   MixerGroupPlan{0, 2, 1, false, true, false, "Music", {{2, 0, 0, 0}}},
+                   MixerGroupPlan{0, 3, 1, true, false, true, "Effects", {{3, 0, 0, 0}}}};
+    plan.snapshots = {MixerSnapshotPlan{{0.0f, 1.0f, -6.0f, -80.0f, 0.5f}, 1, {2}, {4}}, MixerSnapshotPlan{{-10.0f, 1.0f, 0.0f, 0.0f, 0.25f}}};
+    plan.sideChainBuffers = 2;
+    plan.effects = {MixerEffectPlan{kMixerEffectReceive, 1, kMixerNoIndex, 2},
+                    MixerEffectPlan{kMixerEffectSend, 2, 0, 3},
+                    MixerEffectPlan{kMixerEffectDuckVolume, 1, kMixerNoIndex, kMixerNoIndex, kMixerNoIndex, false, {2, 4}},
+                    MixerEffectPlan{kMixerEffectEmbeddedFader, 0},
+                    MixerEffectPlan{3, 2, kMixerNoIndex, 4, 0, false, {4}},
+                    MixerEffectPlan{1000, 0}};
+    plan.effectNames = {"Missing Plugin"};
+    plan.exposed = {2, 4};
+    const MixerConstantBlob blob = BuildMixerConstant(plan);
     const uint8_t* bytes = static_cast<const uint8_t*>(blob.data());
     fuzz_audio::WriteSeedFile(folder + "/tree.mixer", std::vector<uint8_t>(bytes, bytes + blob.size));
-    MixerConstantSpec simple;
-    simple.groups = {MixerGroupSpec{-1, 0, 1}};
-    simple.snapshots = {MixerSnapshotSpec{{0.0f, 1.0f}}};
+    MixerConstantPlan simple;
+    simple.groups = {MixerGroupPlan{-1, 0, 1}};
+    simple.snapshots = {MixerSnapshotPlan{{0.0f, 1.0f}}};
     const MixerConstantBlob small = BuildMixerConstant(simple);
     const uint8_t* smallBytes = static_cast<const uint8_t*>(small.data());
     fuzz_audio::WriteSeedFile(folder + "/master.mixer", std::vector<uint8_t>(smallBytes, smallBytes + small.size));

@@ -13,12 +13,12 @@ namespace
 AudioMixerGUID Guid(uint32_t n) { return AudioMixerGUID{{n, 0, 0, 0x51}}; }
 
 // A master group (volume parameter 0, pitch 1) and one snapshot {0 dB, pitch 1}.
-MixerConstantSpec Simple()
+MixerConstantPlan Simple()
 {
-    MixerConstantSpec spec;
-    spec.groups.push_back(MixerGroupSpec{-1, 0, 1, false, false, false, "Master", Guid(1)});
-    spec.snapshots.push_back(MixerSnapshotSpec{{0.0f, 1.0f}});
-    return spec;
+    MixerConstantPlan plan;
+    plan.groups.push_back(MixerGroupPlan{-1, 0, 1, false, false, false, "Master", Guid(1)});
+    plan.snapshots.push_back(MixerSnapshotPlan{{0.0f, 1.0f}});
+    return plan;
 }
 
 class AudioMixerTest : public SourceTest
@@ -85,9 +85,9 @@ TEST(AudioMixerMath, InterpolationTypesAtHalfWay)
 
 TEST_F(AudioMixerTest, ASnapshotTransitionReachesItsTargetAfterFramesSummingToItsTimeAndTimeZeroAtOnce)
 {
-    MixerConstantSpec spec = Simple();
-    spec.snapshots.push_back(MixerSnapshotSpec{{-20.0f, 1.0f}});
-    const MixerConstantBlob blob = BuildMixerConstant(spec);
+    MixerConstantPlan plan = Simple();
+    plan.snapshots.push_back(MixerSnapshotPlan{{-20.0f, 1.0f}});
+    const MixerConstantBlob blob = BuildMixerConstant(plan);
     AudioMixer mixer(blob.data(), blob.size, "Transitions");
     ASSERT_TRUE(mixer.EnsureRuntimeInitialized()) << mixer.GetConstantError();
     mixer.TransitionToSnapshot(1, 2.0f);
@@ -109,14 +109,14 @@ TEST_F(AudioMixerTest, ASnapshotTransitionReachesItsTargetAfterFramesSummingToIt
 
 TEST_F(AudioMixerTest, SoloOfASubgroupSilencesGroupsOutsideItsAncestryAndMuteFollowsTheTree)
 {
-    MixerConstantSpec spec = Simple();
+    MixerConstantPlan plan = Simple();
     // 0 master, 1 A, 2 A1 (soloed), 3 B, 4 A2, 5 under A1.
-    spec.groups.push_back(MixerGroupSpec{0, 0, 1, false, false, false, "A", Guid(2)});
-    spec.groups.push_back(MixerGroupSpec{1, 0, 1, false, true, false, "A1", Guid(3)});
-    spec.groups.push_back(MixerGroupSpec{0, 0, 1, false, false, false, "B", Guid(4)});
-    spec.groups.push_back(MixerGroupSpec{1, 0, 1, false, false, false, "A2", Guid(5)});
-    spec.groups.push_back(MixerGroupSpec{2, 0, 1, false, false, false, "A1a", Guid(6)});
-    const MixerConstantBlob blob = BuildMixerConstant(spec);
+    plan.groups.push_back(MixerGroupPlan{0, 0, 1, false, false, false, "A", Guid(2)});
+    plan.groups.push_back(MixerGroupPlan{1, 0, 1, false, true, false, "A1", Guid(3)});
+    plan.groups.push_back(MixerGroupPlan{0, 0, 1, false, false, false, "B", Guid(4)});
+    plan.groups.push_back(MixerGroupPlan{1, 0, 1, false, false, false, "A2", Guid(5)});
+    plan.groups.push_back(MixerGroupPlan{2, 0, 1, false, false, false, "A1a", Guid(6)});
+    const MixerConstantBlob blob = BuildMixerConstant(plan);
     AudioMixer mixer(blob.data(), blob.size, "Solo");
     ASSERT_TRUE(mixer.EnsureRuntimeInitialized());
     const uint8_t silenced[] = {0, 0, 0, 1, 1, 0};
@@ -127,9 +127,9 @@ TEST_F(AudioMixerTest, SoloOfASubgroupSilencesGroupsOutsideItsAncestryAndMuteFol
     EXPECT_EQ(mixer.GetGroupChannelGroup(Guid(99)), nullptr);
 
     // Without solo, a muted group and everything below it.
-    spec.groups[2].solo = false;
-    spec.groups[1].mute = true;
-    const MixerConstantBlob muted = BuildMixerConstant(spec);
+    plan.groups[2].solo = false;
+    plan.groups[1].mute = true;
+    const MixerConstantBlob muted = BuildMixerConstant(plan);
     AudioMixer mutes(muted.data(), muted.size, "Mute");
     ASSERT_TRUE(mutes.EnsureRuntimeInitialized());
     const uint8_t mutedGroups[] = {0, 1, 1, 0, 1, 1};
@@ -139,19 +139,19 @@ TEST_F(AudioMixerTest, SoloOfASubgroupSilencesGroupsOutsideItsAncestryAndMuteFol
 
 TEST_F(AudioMixerTest, AWetLevelOfZeroBypassesAnEffectAndASendButNeverReceiveDuckOrFader)
 {
-    MixerConstantSpec spec = Simple();
+    MixerConstantPlan plan = Simple();
     // Parameter 2 is -80 dB (level 0), parameter 3 is -6 dB.
-    spec.snapshots[0].values = {0.0f, 1.0f, -80.0f, -6.0f};
-    spec.sideChainBuffers = 2;
-    spec.effects = {
-        MixerEffectSpec{FMOD_DSP_TYPE_LOWPASS, 0, kMixerNoIndex, 2},
-        MixerEffectSpec{kMixerEffectReceive, 0, kMixerNoIndex, 2},
-        MixerEffectSpec{kMixerEffectSend, 0, 1, 2},
-        MixerEffectSpec{kMixerEffectDuckVolume, 0, kMixerNoIndex, 2},
-        MixerEffectSpec{kMixerEffectEmbeddedFader, 0, kMixerNoIndex, 2},
-        MixerEffectSpec{FMOD_DSP_TYPE_LOWPASS, 0, kMixerNoIndex, 3},
+    plan.snapshots[0].values = {0.0f, 1.0f, -80.0f, -6.0f};
+    plan.sideChainBuffers = 2;
+    plan.effects = {
+        MixerEffectPlan{FMOD_DSP_TYPE_LOWPASS, 0, kMixerNoIndex, 2},
+        MixerEffectPlan{kMixerEffectReceive, 0, kMixerNoIndex, 2},
+        MixerEffectPlan{kMixerEffectSend, 0, 1, 2},
+        MixerEffectPlan{kMixerEffectDuckVolume, 0, kMixerNoIndex, 2},
+        MixerEffectPlan{kMixerEffectEmbeddedFader, 0, kMixerNoIndex, 2},
+        MixerEffectPlan{FMOD_DSP_TYPE_LOWPASS, 0, kMixerNoIndex, 3},
     };
-    const MixerConstantBlob blob = BuildMixerConstant(spec);
+    const MixerConstantBlob blob = BuildMixerConstant(plan);
     AudioMixer mixer(blob.data(), blob.size, "Wet");
     ASSERT_TRUE(mixer.EnsureRuntimeInitialized());
     const MixerEffectRuntime* effects = mixer.GetMemory()->effects;
@@ -175,10 +175,10 @@ TEST_F(AudioMixerTest, AWetLevelOfZeroBypassesAnEffectAndASendButNeverReceiveDuc
 
 TEST_F(AudioMixerTest, DuckVolumeAtASteadyZeroDecibelSideChainSettlesToTheRatiosGain)
 {
-    MixerConstantSpec spec = Simple();
-    spec.sideChainBuffers = 1;
-    spec.effects = {MixerEffectSpec{kMixerEffectDuckVolume, 0}};
-    const MixerConstantBlob blob = BuildMixerConstant(spec);
+    MixerConstantPlan plan = Simple();
+    plan.sideChainBuffers = 1;
+    plan.effects = {MixerEffectPlan{kMixerEffectDuckVolume, 0}};
+    const MixerConstantBlob blob = BuildMixerConstant(plan);
     AudioMixer mixer(blob.data(), blob.size, "Duck");
     ASSERT_TRUE(mixer.EnsureRuntimeInitialized());
     const MixerEffectRuntime& duck = mixer.GetMemory()->effects[0];
@@ -201,8 +201,8 @@ TEST_F(AudioMixerTest, DuckVolumeAtASteadyZeroDecibelSideChainSettlesToTheRatios
 TEST_F(AudioMixerTest, AnOutputGroupThatIsGoneIsReportedAndTheMixerPlaysIntoTheUseVolumeGroup)
 {
     const MixerConstantBlob blob = BuildMixerConstant(Simple());
-    MixerConstantSpec other = Simple();
-    other.groups.push_back(MixerGroupSpec{0, 0, 1, false, false, false, "Bus", Guid(7)});
+    MixerConstantPlan other = Simple();
+    other.groups.push_back(MixerGroupPlan{0, 0, 1, false, false, false, "Bus", Guid(7)});
     const MixerConstantBlob otherBlob = BuildMixerConstant(other);
     AudioMixer target(otherBlob.data(), otherBlob.size, "Target");
     AudioMixer mixer(blob.data(), blob.size, "Routed");
@@ -261,36 +261,36 @@ TEST_F(AudioMixerTest, AMixerWithoutSuspensionNeverSuspendsAndShutdownReleasesIt
 
 TEST_F(AudioMixerTest, ConstantsWhoseOffsetsCountsOrIndicesLeaveTheBlobAreRefused)
 {
-    MixerConstantSpec spec = Simple();
-    spec.groups.push_back(MixerGroupSpec{0, 0, 1, false, false, false, "Child", Guid(2)});
-    spec.snapshots[0].values = {0.0f, 1.0f, 0.0f};
-    spec.snapshots[0].overrideTypes = {0};
-    spec.snapshots[0].overrideParameters = {2};
-    spec.effects = {MixerEffectSpec{FMOD_DSP_TYPE_LOWPASS, 1, kMixerNoIndex, 2, kMixerNoIndex, false, {2}}};
-    spec.exposed = {2};
+    MixerConstantPlan plan = Simple();
+    plan.groups.push_back(MixerGroupPlan{0, 0, 1, false, false, false, "Child", Guid(2)});
+    plan.snapshots[0].values = {0.0f, 1.0f, 0.0f};
+    plan.snapshots[0].overrideTypes = {0};
+    plan.snapshots[0].overrideParameters = {2};
+    plan.effects = {MixerEffectPlan{FMOD_DSP_TYPE_LOWPASS, 1, kMixerNoIndex, 2, kMixerNoIndex, false, {2}}};
+    plan.exposed = {2};
     {
-        const MixerConstantBlob sound = BuildMixerConstant(spec);
+        const MixerConstantBlob sound = BuildMixerConstant(plan);
         AudioMixer mixer(sound.data(), sound.size, "Sound");
         EXPECT_TRUE(mixer.IsConstantValid()) << mixer.GetConstantError();
     }
-    typedef std::function<void(MixerConstantSpec&)> SpecDamage;
-    const std::pair<const char*, SpecDamage> specDamages[] = {
-        {"parent out of range", [](MixerConstantSpec& s) { s.groups[1].parent = 5; }},
-        {"parent after child", [](MixerConstantSpec& s) { s.groups[1].parent = 1; }},
-        {"group parameter", [](MixerConstantSpec& s) { s.groups[1].volume = 3; }},
-        {"effect group", [](MixerConstantSpec& s) { s.effects[0].group = 2; }},
-        {"effect parameter", [](MixerConstantSpec& s) { s.effects[0].parameters = {3}; }},
-        {"wet level", [](MixerConstantSpec& s) { s.effects[0].wetLevel = 3; }},
-        {"send target", [](MixerConstantSpec& s) { s.effects[0].sendTarget = 1; }},
-        {"dry reference", [](MixerConstantSpec& s) { s.effects[0].dryReference = 4; }},
-        {"override parameter", [](MixerConstantSpec& s) { s.snapshots[0].overrideParameters = {3}; }},
-        {"exposed parameter", [](MixerConstantSpec& s) { s.exposed = {7}; }},
-        {"snapshot value count", [](MixerConstantSpec& s) { s.snapshots.push_back(MixerSnapshotSpec{{0.0f}}); }},
-        {"side-chain count", [](MixerConstantSpec& s) { s.sideChainBuffers = 2; }},
+    typedef std::function<void(MixerConstantPlan&)> PlanDamage;
+    const std::pair<const char*, PlanDamage> planDamages[] = {
+        {"parent out of range", [](MixerConstantPlan& s) { s.groups[1].parent = 5; }},
+        {"parent after child", [](MixerConstantPlan& s) { s.groups[1].parent = 1; }},
+        {"group parameter", [](MixerConstantPlan& s) { s.groups[1].volume = 3; }},
+        {"effect group", [](MixerConstantPlan& s) { s.effects[0].group = 2; }},
+        {"effect parameter", [](MixerConstantPlan& s) { s.effects[0].parameters = {3}; }},
+        {"wet level", [](MixerConstantPlan& s) { s.effects[0].wetLevel = 3; }},
+        {"send target", [](MixerConstantPlan& s) { s.effects[0].sendTarget = 1; }},
+        {"dry reference", [](MixerConstantPlan& s) { s.effects[0].dryReference = 4; }},
+        {"override parameter", [](MixerConstantPlan& s) { s.snapshots[0].overrideParameters = {3}; }},
+        {"exposed parameter", [](MixerConstantPlan& s) { s.exposed = {7}; }},
+        {"snapshot value count", [](MixerConstantPlan& s) { s.snapshots.push_back(MixerSnapshotPlan{{0.0f}}); }},
+        {"side-chain count", [](MixerConstantPlan& s) { s.sideChainBuffers = 2; }},
     };
-    for (const auto& [what, damage] : specDamages)
+    for (const auto& [what, damage] : planDamages)
     {
-        MixerConstantSpec damaged = spec;
+        MixerConstantPlan damaged = plan;
         damage(damaged);
         const MixerConstantBlob blob = BuildMixerConstant(damaged);
         AudioMixer mixer(blob.data(), blob.size, "Damaged");
@@ -311,7 +311,7 @@ TEST_F(AudioMixerTest, ConstantsWhoseOffsetsCountsOrIndicesLeaveTheBlobAreRefuse
     };
     for (const auto& [what, damage] : blobDamages)
     {
-        MixerConstantBlob blob = BuildMixerConstant(spec);
+        MixerConstantBlob blob = BuildMixerConstant(plan);
         damage(blob);
         AudioMixer mixer(blob.data(), blob.size, "Damaged");
         EXPECT_FALSE(mixer.IsConstantValid()) << what;

@@ -8,7 +8,7 @@
 
 #include "Runtime/Audio/mixer/AudioMixerConstant.h"
 
-struct MixerGroupSpec
+struct MixerGroupPlan
 {
     int32_t parent;
     uint32_t volume;
@@ -20,7 +20,7 @@ struct MixerGroupSpec
     AudioMixerGUID guid{};
 };
 
-struct MixerEffectSpec
+struct MixerEffectPlan
 {
     int32_t type;
     uint32_t group;
@@ -31,7 +31,7 @@ struct MixerEffectSpec
     std::vector<uint32_t> parameters = {};
 };
 
-struct MixerSnapshotSpec
+struct MixerSnapshotPlan
 {
     std::vector<float> values = {};
     uint32_t interpolation = 0;
@@ -39,11 +39,11 @@ struct MixerSnapshotSpec
     std::vector<uint32_t> overrideParameters = {};
 };
 
-struct MixerConstantSpec
+struct MixerConstantPlan
 {
-    std::vector<MixerGroupSpec> groups;
-    std::vector<MixerEffectSpec> effects;
-    std::vector<MixerSnapshotSpec> snapshots;
+    std::vector<MixerGroupPlan> groups;
+    std::vector<MixerEffectPlan> effects;
+    std::vector<MixerSnapshotPlan> snapshots;
     std::vector<uint32_t> exposed;
     std::vector<std::string> effectNames;
     uint32_t sideChainBuffers = 0;
@@ -60,7 +60,7 @@ struct MixerConstantBlob
     AudioMixerConstant& head() { return *reinterpret_cast<AudioMixerConstant*>(words.data()); }
 };
 
-inline MixerConstantBlob BuildMixerConstant(const MixerConstantSpec& spec)
+inline MixerConstantBlob BuildMixerConstant(const MixerConstantPlan& plan)
 {
     std::vector<uint8_t> out(sizeof(AudioMixerConstant), 0);
     auto align = [&out] {
@@ -81,15 +81,15 @@ inline MixerConstantBlob BuildMixerConstant(const MixerConstantSpec& spec)
     };
     std::vector<Link> links;
     AudioMixerConstant head = {};
-    head.groupCount = static_cast<uint32_t>(spec.groups.size());
-    head.effectCount = static_cast<uint32_t>(spec.effects.size());
-    head.snapshotCount = static_cast<uint32_t>(spec.snapshots.size());
-    head.sideChainBufferCount = spec.sideChainBuffers;
-    head.exposedParameterCount = static_cast<uint32_t>(spec.exposed.size());
+    head.groupCount = static_cast<uint32_t>(plan.groups.size());
+    head.effectCount = static_cast<uint32_t>(plan.effects.size());
+    head.snapshotCount = static_cast<uint32_t>(plan.snapshots.size());
+    head.sideChainBufferCount = plan.sideChainBuffers;
+    head.exposedParameterCount = static_cast<uint32_t>(plan.exposed.size());
     std::vector<AudioMixerGroupConstant> groups;
     std::vector<AudioMixerGUID> guids;
     std::string names;
-    for (const MixerGroupSpec& g : spec.groups)
+    for (const MixerGroupPlan& g : plan.groups)
     {
         groups.push_back({g.parent, g.volume, g.pitch, uint8_t(g.mute), uint8_t(g.solo), uint8_t(g.bypassEffects), 0});
         guids.push_back(g.guid);
@@ -98,11 +98,11 @@ inline MixerConstantBlob BuildMixerConstant(const MixerConstantSpec& spec)
     }
     links.push_back({offsetof(AudioMixerConstant, groups), append(groups.data(), groups.size() * sizeof(groups[0]))});
     links.push_back({offsetof(AudioMixerConstant, groupGUIDs), append(guids.data(), guids.size() * sizeof(guids[0]))});
-    const size_t effectsAt = append(std::vector<uint8_t>(spec.effects.size() * sizeof(AudioMixerEffectConstant)).data(), spec.effects.size() * sizeof(AudioMixerEffectConstant));
+    const size_t effectsAt = append(std::vector<uint8_t>(plan.effects.size() * sizeof(AudioMixerEffectConstant)).data(), plan.effects.size() * sizeof(AudioMixerEffectConstant));
     links.push_back({offsetof(AudioMixerConstant, effects), effectsAt});
-    for (size_t e = 0; e < spec.effects.size(); ++e)
+    for (size_t e = 0; e < plan.effects.size(); ++e)
     {
-        const MixerEffectSpec& s = spec.effects[e];
+        const MixerEffectPlan& s = plan.effects[e];
         AudioMixerEffectConstant effect = {};
         effect.type = s.type;
         effect.groupIndex = s.group;
@@ -115,11 +115,11 @@ inline MixerConstantBlob BuildMixerConstant(const MixerConstantSpec& spec)
         links.push_back({effectsAt + e * sizeof(effect) + offsetof(AudioMixerEffectConstant, parameterIndices), append(s.parameters.data(), s.parameters.size() * 4)});
     }
     const size_t snapshotsAt =
-        append(std::vector<uint8_t>(spec.snapshots.size() * sizeof(AudioMixerSnapshotConstant)).data(), spec.snapshots.size() * sizeof(AudioMixerSnapshotConstant));
+        append(std::vector<uint8_t>(plan.snapshots.size() * sizeof(AudioMixerSnapshotConstant)).data(), plan.snapshots.size() * sizeof(AudioMixerSnapshotConstant));
     links.push_back({offsetof(AudioMixerConstant, snapshots), snapshotsAt});
-    for (size_t i = 0; i < spec.snapshots.size(); ++i)
+    for (size_t i = 0; i < plan.snapshots.size(); ++i)
     {
-        const MixerSnapshotSpec& s = spec.snapshots[i];
+        const MixerSnapshotPlan& s = plan.snapshots[i];
         AudioMixerSnapshotConstant snapshot = {};
         snapshot.valueCount = static_cast<uint32_t>(s.values.size());
         snapshot.interpolationType = s.interpolation;
@@ -132,13 +132,13 @@ inline MixerConstantBlob BuildMixerConstant(const MixerConstantSpec& spec)
     }
     links.push_back({offsetof(AudioMixerConstant, groupNames), append(names.data(), names.size())});
     std::string effectNames;
-    for (const std::string& name : spec.effectNames)
+    for (const std::string& name : plan.effectNames)
     {
         effectNames += name;
         effectNames.push_back('\0');
     }
     links.push_back({offsetof(AudioMixerConstant, effectNames), append(effectNames.data(), effectNames.size())});
-    links.push_back({offsetof(AudioMixerConstant, exposedParameterIndices), append(spec.exposed.data(), spec.exposed.size() * 4)});
+    links.push_back({offsetof(AudioMixerConstant, exposedParameterIndices), append(plan.exposed.data(), plan.exposed.size() * 4)});
     align();
     memcpy(out.data(), &head, sizeof(head));
     for (const Link& link : links)
