@@ -12,6 +12,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Lighting/CullingGroup.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ObjectLightLists.h"
@@ -305,6 +306,11 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
             results.visibleNodes.push_back(visible);
         }
     }
+
+    // The scene marks what this camera sees and tells the renderers that became visible.
+    const SceneCullingResult seen{results.visibleIndices[kRendererListStatic].data(), results.visibleCounts[kRendererListStatic],
+                                  results.visibleIndices[kRendererListDynamic].data(), results.visibleCounts[kRendererListDynamic]};
+    GetGlobalCallbacks().cullingFinished.Invoke(seen);
 
     // Scripts may move or change renderers here; removals wait while the scene is locked.
     if (!results.willRender.empty())

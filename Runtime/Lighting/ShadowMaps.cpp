@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RenderLoopHelpers.h"
@@ -82,6 +83,11 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ActiveLight&
     SetupShadowMapHeader(*header, results, light, receiverBounds);
 
     casters->Wait();
+    // Casters count as seen: a renderer visible only through its shadow is brought up to date too.
+    const ShadowCasterOutput& staticCasters = casters->outputs[kRendererListStatic];
+    const ShadowCasterOutput& dynamicCasters = casters->outputs[kRendererListDynamic];
+    GetGlobalCallbacks().cullingFinished.Invoke(
+        SceneCullingResult{staticCasters.indices, staticCasters.count, dynamicCasters.indices, dynamicCasters.count});
     const uint32_t count = casters->GetCasterCount();
     if (count == 0)
     {
