@@ -277,6 +277,14 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
     results.fence = ScheduleSceneCullingJobs(p, results);
     SyncJobFence(results.fence);
 
+    // The scene marks what this camera sees and tells the renderers that became visible. Their
+    // scripts may destroy renderers: those entries wait as pending removals and are left out below.
+    const SceneCullingResult seen{results.visibleIndices[kRendererListStatic].data(), results.visibleCounts[kRendererListStatic],
+                                  results.visibleIndices[kRendererListDynamic].data(), results.visibleCounts[kRendererListDynamic]};
+    const uint32_t pendingBefore = scene.GetPendingRemovalCount();
+    GetGlobalCallbacks().cullingFinished.Invoke(seen);
+    const bool removedWhileNotified = scene.GetPendingRemovalCount() != pendingBefore;
+
     results.visibleNodes.clear();
     results.willRender.clear();
     for (std::vector<int32_t>& kind : results.visibleByKind)
@@ -294,6 +302,8 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
             if (i + kCullRenderersAhead < visibleCount)
                 __builtin_prefetch(list.nodes[results.visibleIndices[k][i + kCullRenderersAhead]].renderer);
             const SceneNode& node = list.nodes[results.visibleIndices[k][i]];
+            if (removedWhileNotified && node.removalPending != 0)
+                continue;
             VisibleNode visible{};
             visible.renderer = node.renderer;
             visible.lodFade = results.GetRendererLODFade(node.lodTableIndex, node.lodGroupIndex, node.lodMask);
@@ -306,11 +316,6 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
             results.visibleNodes.push_back(visible);
         }
     }
-
-    // The scene marks what this camera sees and tells the renderers that became visible.
-    const SceneCullingResult seen{results.visibleIndices[kRendererListStatic].data(), results.visibleCounts[kRendererListStatic],
-                                  results.visibleIndices[kRendererListDynamic].data(), results.visibleCounts[kRendererListDynamic]};
-    GetGlobalCallbacks().cullingFinished.Invoke(seen);
 
     // Scripts may move or change renderers here; removals wait while the scene is locked.
     if (!results.willRender.empty())

@@ -41,6 +41,12 @@ std::function<void(Palvo::Component&)>& WillRenderAction()
 int s_BecameVisible = 0;
 int s_BecameInvisible = 0;
 
+std::function<void(Palvo::Component&)>& BecameVisibleAction()
+{
+    static std::function<void(Palvo::Component&)> action;
+    return action;
+}
+
 // Runs the test's actions on "OnPreCull" and "OnWillRenderObject" of its game object.
 class CullListener : public Palvo::Component
 {
@@ -57,7 +63,12 @@ public:
         if (WillRenderAction())
             WillRenderAction()(*static_cast<Palvo::Component*>(r));
     }
-    static void OnBecameVisible(void*, int, MessageData&) { ++s_BecameVisible; }
+    static void OnBecameVisible(void* r, int, MessageData&)
+    {
+        ++s_BecameVisible;
+        if (BecameVisibleAction())
+            BecameVisibleAction()(*static_cast<Palvo::Component*>(r));
+    }
     static void OnBecameInvisible(void*, int, MessageData&) { ++s_BecameInvisible; }
     static void InitializeClass()
     {
@@ -93,9 +104,11 @@ protected:
         PreCullAction() = nullptr;
         WillRenderAction() = nullptr;
         s_BecameVisible = s_BecameInvisible = 0;
+        BecameVisibleAction() = nullptr;
     }
     void TearDown() override
     {
+        BecameVisibleAction() = nullptr;
         PreCullAction() = nullptr;
         WillRenderAction() = nullptr;
         CameraSceneTest::TearDown();
@@ -261,6 +274,45 @@ TEST_F(CameraCullingTest, ASeenRendererHearsItBecameVisibleOnceAndInvisibleAFram
     scene.EndFrameVisibility();
     EXPECT_EQ(s_BecameInvisible, 1);
     EXPECT_FALSE(seen->IsVisible());
+}
+
+TEST_F(CameraCullingTest, ARendererDestroyedByABecameVisibleScriptIsLeftOutOfTheResults)
+{
+    Camera* camera = PointForward(MakeCamera("Main Camera"));
+    auto place = [](const Vector3f& position) {
+        Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+        Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+        t->ResetToDefaults();
+        t->SetLocalPosition(position);
+        go->AddComponentInternal(t);
+        UnitRenderer* renderer = NewObjectWithInstanceID<UnitRenderer>(kMemBaseObject);
+        go->AddComponentInternal(renderer);
+        go->AddComponentInternal(NewObjectWithInstanceID<CullListener>(kMemBaseObject));
+        go->Activate();
+        renderer->OnAfterLoad(0);
+        return renderer;
+    };
+    UnitRenderer* renderers[2] = {place(Vector3f(0, 0, 10)), place(Vector3f(1, 0, 10))};
+    UpdateAllRenderers();
+    // The first one told destroys the other one at once, before it is told.
+    UnitRenderer* kept = nullptr;
+    BecameVisibleAction() = [&](Palvo::Component& listener) {
+        if (kept != nullptr)
+            return;
+        const int self = &renderers[0]->GetGameObject() == &listener.GetGameObject() ? 0 : 1;
+        kept = renderers[self];
+        DestroyObjectImmediate(&renderers[1 - self]->GetGameObject());
+    };
+    CullResults results;
+    camera->Cull(results);
+    EXPECT_EQ(s_BecameVisible, 1);
+    ASSERT_EQ(results.visibleNodes.size(), 1u);
+    EXPECT_EQ(results.visibleNodes[0].renderer, static_cast<BaseRenderer*>(kept));
+    EXPECT_EQ(results.visibleByKind[kRendererKindMesh], (std::vector<int32_t>{0}));
+    RendererScene& scene = GetRendererScene();
+    EXPECT_EQ(scene.GetPendingRemovalCount(), 1u);
+    scene.ApplyPendingRemovals();
+    EXPECT_EQ(scene.GetCount(), 1u);
 }
 
 TEST_F(CameraCullingTest, ASkinnedRendererInViewJoinsTheFrameSkinList)
