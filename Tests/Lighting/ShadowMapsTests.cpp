@@ -374,10 +374,12 @@ TEST_F(ShadowMapJobTest, ACasterAboveTheViewStillGetsAMap)
     const ActiveLight& light = Cull(*sun);
     EXPECT_TRUE(VisibleBoxes(results).empty());
     EXPECT_EQ(CasterBoxes(results, *sun), (std::set<size_t>{above}));
+    EXPECT_EQ(boxes[above]->IsVisibleByte(), 0) << "the camera did not see it";
     ShadowMapJobHeader* header = PrepareShadowMapJob(results, light, MinMaxAABB(Vector3f(-1, -1, 5), Vector3f(1, 1, 7)));
     ASSERT_NE(header, nullptr);
     SyncJobFence(header->fence);
     EXPECT_EQ(header->renderNodes.GetNodeCount(), 1u);
+    EXPECT_EQ(boxes[above]->IsVisibleByte(), 1) << "seen as the light's caster";
     ReleaseShadowMapJob(header);
 }
 }  // namespace
