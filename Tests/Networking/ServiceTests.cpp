@@ -406,7 +406,14 @@ TEST_F(ServiceTest, RelayedMessagesComeFromTheClientsAddressAndOnlyThroughThePro
     // Not the proxy: refused, no player.
     Dispatch({0x87, 0x80, 0xFF, 0xFF, 0xFE, 0x50, 0xC3, 0x83, 1, 0, 0, 0, 1, 0, 0, 0}, Address(1234));
     EXPECT_TRUE(manager->GetPlayers().empty());
-    ASSERT_EQ(LoggedErrors().size(), 1u);
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"Relayed message 135 from 127.0.0.1:1234, which is not the proxy server, was refused."});
+    // Cut short from the proxy: dropped with their errors.
+    LoggedLines().clear();
+    const std::string proxyText = proxy.Address().ToString();
+    Dispatch({0x88, 1, 0, 0, 0, 0x30}, proxy.Address());
+    Dispatch({0x87, 0x80, 0xFF, 0xFF}, proxy.Address());
+    EXPECT_EQ(LoggedErrors(), (std::vector<std::string>{"Unhandled message 136 from " + proxyText, "Unhandled relayed message -1 from " + proxyText}));
+    EXPECT_EQ(manager->GetRelayPort(), 0);
 
     // The handshake of 127.0.0.1:50000 through the proxy; the reply behind the relay header.
     ASSERT_TRUE(proxy.SendBytes({0x87, 0x80, 0xFF, 0xFF, 0xFE, 0x50, 0xC3, 0x83, 1, 0, 0, 0, 1, 0, 0, 0}, server));
@@ -502,6 +509,32 @@ TEST_F(ServiceTest, AClientWithoutPasswordSendsItsInitWithoutLength)
     Received init;
     ASSERT_TRUE(RunUntilPacket(proxy, 0x84, init));
     EXPECT_EQ(init.bytes, (Bytes{0x84, 1, 0, 0, 0, 0x80, 0xFF, 0xFF, 0xFE, 0xAB, 0x61, 0x00, 0x40, 0x00, 0x00, 0x00}));
+
+    // The proxy's reader: a password of 2 bytes, and one whose length claims 2^40 bytes.
+    struct Case
+    {
+        Bytes bytes;
+        bool ok;
+        const char* password;
+    };
+    const Case cases[] = {
+        {{0x84, 1, 0, 0, 0, 0x80, 0xFF, 0xFF, 0xFE, 0xAB, 0x61, 0x81, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x38, 0x3B, 0x80, 0x40, 0, 0, 0},
+         true, "pw"},
+        {{0x84, 1, 0, 0, 0, 0x80, 0xFF, 0xFF, 0xFE, 0xAB, 0x61, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x00, 0x38, 0x3B, 0x80, 0x40, 0, 0, 0},
+         false, ""},
+        {{0x84, 1, 0, 0, 0, 0x80, 0xFF, 0xFF}, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        RakNet::BitStream in(c.bytes.data(), c.bytes.size(), false);
+        palvo_net::ProxyClientInit read;
+        EXPECT_EQ(palvo_net::ReadProxyClientInit(in, read), c.ok) << c.bytes.size();
+        if (c.ok)
+        {
+            EXPECT_EQ(read.password, c.password);
+            EXPECT_EQ(read.server.ToString(), "127.0.0.1:25003");
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
