@@ -4,6 +4,11 @@
 // 2 the NAT results (69, 71, 73, 74 by byte 1); 3 the service formats: tables, row updates,
 // queries, removals and a client's init to the proxy. Packets are exact heap copies, so a read
 // past one is caught.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +45,25 @@ RakNet::SystemAddress Loopback(unsigned short port)
     address.SetBinaryAddress("127.0.0.1");
     address.port = port;
     return address;
+}
+
+// A loopback port where nothing answers: the proxy the server connects to (never a real one).
+unsigned short SilentProxyPort()
+{
+    static int socketFd = -1;
+    static unsigned short port = 0;
+    if (socketFd < 0)
+    {
+        socketFd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        socklen_t length = sizeof(address);
+        getsockname(socketFd, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    return port;
 }
 
 template<class Reader>
@@ -97,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetManagerByIndex(kMasterServerInterface, master);
     const uint8_t* rest = data + 2;
     const size_t restSize = size - 2;
+    // The master server and the facilitator are never reached: no connection is started to them.
     switch (data[0] % 4)
     {
         case 0:
@@ -109,10 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 1:
         {
             manager->SetUseProxy(true);
-            manager->SetProxyAddress("127.0.0.1", 10746);
+            const unsigned short proxyPort = SilentProxyPort();
+            manager->SetProxyAddress("127.0.0.1", proxyPort);
             if (manager->InitializeServer(4, 0) != 0)
                 break;
-            HeapPacket p((data[1] & 1) != 0 ? kProxyServerInitMsg : kProxyToServerMsg, rest, restSize, Loopback(10746));
+            HeapPacket p((data[1] & 1) != 0 ? kProxyServerInitMsg : kProxyToServerMsg, rest, restSize, Loopback(proxyPort));
             manager->DispatchPacket(p.packet);
             break;
         }

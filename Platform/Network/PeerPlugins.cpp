@@ -249,13 +249,13 @@ bool ReadRowRemoval(BitStream& in, RowRemoval& removal)
 }
 
 // ---------------------------------------------------------------------------------------------
-void LightweightDatabaseClient::OnDetach(RakPeer* peer)
+void ServicePlugin::OnDetach(RakPeer* peer)
 {
     if (peer == m_Peer)
         m_Peer = nullptr;
 }
 
-bool LightweightDatabaseClient::SendStream(const BitStream& stream, SystemAddress address)
+bool ServicePlugin::SendStream(const BitStream& stream, SystemAddress address)
 {
     return m_Peer != nullptr && m_Peer->Send(&stream, PacketPriority::kHigh, PacketReliability::kReliableOrdered, 0, address, false);
 }
@@ -282,20 +282,12 @@ bool LightweightDatabaseClient::RemoveRow(const RowRemoval& removal, SystemAddre
 }
 
 // ---------------------------------------------------------------------------------------------
-void NatPunchthroughClient::OnDetach(RakPeer* peer)
-{
-    if (peer == m_Peer)
-        m_Peer = nullptr;
-}
-
 bool NatPunchthroughClient::OpenNAT(PeerGUID target, SystemAddress facilitator)
 {
-    if (m_Peer == nullptr)
-        return false;
     BitStream out;
     out.Write(static_cast<uint8_t>(kNatPunchthroughRequest));
     out.Write(target.g);
-    return m_Peer->Send(&out, PacketPriority::kHigh, PacketReliability::kReliableOrdered, 0, facilitator, false);
+    return SendStream(out, facilitator);
 }
 
 void NatPunchthroughClient::OnReceive(Packet& packet)
@@ -310,18 +302,10 @@ void NatPunchthroughClient::OnReceive(Packet& packet)
 }
 
 // ---------------------------------------------------------------------------------------------
-void NatTypeDetectionClient::OnDetach(RakPeer* peer)
-{
-    if (peer == m_Peer)
-        m_Peer = nullptr;
-}
-
 bool NatTypeDetectionClient::DetectNATType(SystemAddress tester)
 {
-    if (m_Peer == nullptr)
-        return false;
     BitStream out;
     out.Write(static_cast<uint8_t>(kNatTypeDetectionRequest));
-    return m_Peer->Send(&out, PacketPriority::kHigh, PacketReliability::kReliableOrdered, 0, tester, false);
+    return SendStream(out, tester);
 }
 }  // namespace RakNet

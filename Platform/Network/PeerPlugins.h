@@ -120,48 +120,42 @@ bool ReadRowRemoval(BitStream& in, RowRemoval& removal);
 void WriteSizedText(const std::string& text, BitStream& out);
 bool ReadSizedText(BitStream& in, std::string& text);
 
-// Sends go to one address with high priority, reliable ordered, channel 0.
-class LightweightDatabaseClient : public PluginInterface
+// A helper that sends over the peer it is attached to: to one address with high priority,
+// reliable ordered, channel 0 (false while detached).
+class ServicePlugin : public PluginInterface
 {
 public:
     void OnAttach(RakPeer* peer) override { m_Peer = peer; }
     void OnDetach(RakPeer* peer) override;
     bool IsAttached() const { return m_Peer != nullptr; }
+
+protected:
+    bool SendStream(const BitStream& stream, SystemAddress address);
+    RakPeer* m_Peer = nullptr;
+};
+
+class LightweightDatabaseClient : public ServicePlugin
+{
+public:
     bool UpdateRow(const RowUpdate& update, SystemAddress address);
     bool QueryTable(const TableQuery& query, SystemAddress address);
     bool RemoveRow(const RowRemoval& removal, SystemAddress address);
-
-private:
-    bool SendStream(const BitStream& stream, SystemAddress address);
-    RakPeer* m_Peer = nullptr;
 };
 
 // The facilitator answers a request with 69 (target unknown, its GUID), 73 (failed; a bit: this
 // side initiated) or 74 to both sides (a byte: this side initiated, then the other side's
 // address); the client hands 74 on as from the other side's address.
-class NatPunchthroughClient : public PluginInterface
+class NatPunchthroughClient : public ServicePlugin
 {
 public:
-    void OnAttach(RakPeer* peer) override { m_Peer = peer; }
-    void OnDetach(RakPeer* peer) override;
     void OnReceive(Packet& packet) override;
-    bool IsAttached() const { return m_Peer != nullptr; }
     bool OpenNAT(PeerGUID target, SystemAddress facilitator);
-
-private:
-    RakPeer* m_Peer = nullptr;
 };
 
 // Asks the tester for this system's NAT type; the answer arrives as 108 and a type byte.
-class NatTypeDetectionClient : public PluginInterface
+class NatTypeDetectionClient : public ServicePlugin
 {
 public:
-    void OnAttach(RakPeer* peer) override { m_Peer = peer; }
-    void OnDetach(RakPeer* peer) override;
-    bool IsAttached() const { return m_Peer != nullptr; }
     bool DetectNATType(SystemAddress tester);
-
-private:
-    RakPeer* m_Peer = nullptr;
 };
 }  // namespace RakNet

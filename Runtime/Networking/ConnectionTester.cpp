@@ -6,26 +6,14 @@
 #include "Runtime/Networking/NetworkUtility.h"
 #include "Runtime/Utilities/Word.h"
 
-namespace
-{
-int32_t TesterDebugLevel()
-{
-    const NetworkManager* network = GetNetworkManagerPtr();
-    return network != nullptr ? network->GetDebugLevel() : 0;
-}
-
-void TesterInfo(const std::string& text, int line)
-{
-    if (TesterDebugLevel() >= 1)
-        NetworkManager::LogMessage(text, __FILE__, line);
-}
-
-void TesterDroppableError(const std::string& text, int line)
-{
-    if (TesterDebugLevel() >= 0)
-        NetworkManager::LogError(text, __FILE__, line);
-}
-}  // namespace
+#define TESTER_LOG_AT(level, log, text)                         \
+    do                                                          \
+    {                                                           \
+        if (NetworkManager::CurrentDebugLevel() >= (level))     \
+            NetworkManager::log((text), __FILE__, __LINE__);    \
+    } while (0)
+#define TESTER_INFO(text) TESTER_LOG_AT(1, LogMessage, text)
+#define TESTER_DROPPABLE_ERROR(text) TESTER_LOG_AT(0, LogError, text)
 
 ConnectionTester::ConnectionTester(const RakNet::SystemAddress& tester, int mode)
     : m_Mode(mode), m_Peer(RakNet::RakNetworkFactory::CreateRakPeer()), m_NatTypeClient(new RakNet::NatTypeDetectionClient()),
@@ -74,7 +62,7 @@ void ConnectionTester::RequestTest()
 {
     if (m_Mode == 1)
     {
-        TesterInfo("Starting NAT connection test.", __LINE__);
+        TESTER_INFO("Starting NAT connection test.");
         m_NatTypeClient->DetectNATType(m_TesterAddress);
         return;
     }
@@ -84,7 +72,7 @@ void ConnectionTester::RequestTest()
     request.Write(static_cast<uint8_t>(kConnectionTesterRequestMsg));
     request.Write(port);
     m_Peer->Send(&request, RakNet::PacketPriority::kHigh, RakNet::PacketReliability::kReliable, 0, m_TesterAddress, false);
-    TesterInfo(FormatString("Connection Tester requesting test on external IP and port %d", port), __LINE__);
+    TESTER_INFO(FormatString("Connection Tester requesting test on external IP and port %d", port));
 }
 
 int32_t ConnectionTester::Update()
@@ -110,28 +98,28 @@ int32_t ConnectionTester::Update()
                 shutDown = false;
                 break;
             case RakNet::kConnectionAttemptFailed:
-                TesterInfo(FormatString("Failed to connect to connection tester at %s", sender.c_str()), __LINE__);
+                TESTER_INFO(FormatString("Failed to connect to connection tester at %s", sender.c_str()));
                 m_Status = -2;
                 break;
             case RakNet::kAlreadyConnected:
-                TesterInfo("Already connected to connection tester, attempting to trigger new test.", __LINE__);
+                TESTER_INFO("Already connected to connection tester, attempting to trigger new test.");
                 RequestTest();
                 shutDown = false;
                 break;
             case RakNet::kNoFreeIncomingConnections:
-                TesterDroppableError("The connection tester is not accepting new connections, test finished.", __LINE__);
+                TESTER_DROPPABLE_ERROR("The connection tester is not accepting new connections, test finished.");
                 m_Status = -2;
                 break;
             case RakNet::kDisconnectionNotification:
-                TesterInfo("Disconnected from connection tester.", __LINE__);
+                TESTER_INFO("Disconnected from connection tester.");
                 m_Status = -2;
                 break;
             case RakNet::kConnectionLost:
-                TesterDroppableError("Lost connection to connection tester.", __LINE__);
+                TESTER_DROPPABLE_ERROR("Lost connection to connection tester.");
                 m_Status = -2;
                 break;
             case RakNet::kConnectionBanned:
-                TesterInfo("The connection tester has banned this connection.", __LINE__);
+                TESTER_INFO("The connection tester has banned this connection.");
                 m_Status = -2;
                 break;
             case RakNet::kNatTypeDetectionResult:
@@ -143,13 +131,13 @@ int32_t ConnectionTester::Update()
                 else
                 {
                     m_Status = -2;
-                    TesterDroppableError("Connection Tester returned invalid NAT type.", __LINE__);
+                    TESTER_DROPPABLE_ERROR("Connection Tester returned invalid NAT type.");
                 }
                 break;
             }
             case kConnectionTesterBlockedMsg: m_Status = 3; break;
             default:
-                TesterInfo(FormatString("Received invalid message type %d from connection tester at %s", identifier, sender.c_str()), __LINE__);
+                TESTER_INFO(FormatString("Received invalid message type %d from connection tester at %s", identifier, sender.c_str()));
                 shutDown = false;
                 break;
         }

@@ -31,35 +31,6 @@ enum HostColumn
     kHostColumnCount
 };
 
-int32_t MasterDebugLevel()
-{
-    const NetworkManager* network = GetNetworkManagerPtr();
-    return network != nullptr ? network->GetDebugLevel() : 0;
-}
-
-void MasterError(const std::string& text, int line)
-{
-    NetworkManager::LogError(text, __FILE__, line);
-}
-
-void MasterDroppableError(const std::string& text, int line)
-{
-    if (MasterDebugLevel() >= 0)
-        NetworkManager::LogError(text, __FILE__, line);
-}
-
-void MasterInfo(const std::string& text, int line)
-{
-    if (MasterDebugLevel() >= 1)
-        NetworkManager::LogMessage(text, __FILE__, line);
-}
-
-void MasterFull(const std::string& text, int line)
-{
-    if (MasterDebugLevel() >= 2)
-        NetworkManager::LogMessage(text, __FILE__, line);
-}
-
 void NotifyFromMaster(const MessageIdentifier& message, int32_t value)
 {
     MessageData data(kMessageDataInt, &value);
@@ -96,10 +67,17 @@ const RakNet::TableCell* BytesCell(const RakNet::DataTable& table, const RakNet:
 }
 }  // namespace
 
-#define MS_ERROR(text) MasterError((text), __LINE__)
-#define MS_DROPPABLE_ERROR(text) MasterDroppableError((text), __LINE__)
-#define MS_INFO(text) MasterInfo((text), __LINE__)
-#define MS_FULL(text) MasterFull((text), __LINE__)
+// The texts are made only at the levels that log them.
+#define MS_LOG_AT(level, log, text)                             \
+    do                                                          \
+    {                                                           \
+        if (NetworkManager::CurrentDebugLevel() >= (level))     \
+            NetworkManager::log((text), __FILE__, __LINE__);    \
+    } while (0)
+#define MS_ERROR(text) NetworkManager::LogError((text), __FILE__, __LINE__)
+#define MS_DROPPABLE_ERROR(text) MS_LOG_AT(0, LogError, text)
+#define MS_INFO(text) MS_LOG_AT(1, LogMessage, text)
+#define MS_FULL(text) MS_LOG_AT(2, LogMessage, text)
 
 MasterServerInterface* GetMasterServerInterfacePtr()
 {
@@ -244,7 +222,7 @@ void MasterServerInterface::RegisterHost(const std::string& gameType, const std:
     RebuildRow();
     m_LastRegistrationTime = now;
     SendRowUpdate(false);
-    if (MasterDebugLevel() >= 2)
+    if (NetworkManager::CurrentDebugLevel() >= 2)
     {
         const bool nat = m_Row[0].value.number != 0.0;
         MS_FULL(FormatString("Sent host registration to master server, registering a %sNAT assisted game as\n \"%s\", %d, %d, %s, \"%s\"",

@@ -159,6 +159,12 @@ void NetworkManager::LogMessage(const std::string& text, const char* file, int l
     LogDebugMessage(text.c_str(), 0, file, line, kLogLog, instanceID, 0);
 }
 
+int32_t NetworkManager::CurrentDebugLevel()
+{
+    const NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->m_DebugLevel : 0;
+}
+
 void NetworkManager::LogDroppableError(const std::string& text, const char* file, int line, int32_t instanceID) const
 {
     if (m_DebugLevel >= 0)
@@ -274,17 +280,8 @@ int NetworkManager::InitializeServer(int maxConnections, int port, const std::st
     m_MaxConnections = maxConnections;
     m_ViewIDAllocator.Initialize(kDefaultBatchSize, static_cast<uint32_t>(m_MinimumViewIDs), 0, 0);
     NET_INFO(FormatString("Running as server. Player ID is %d.", m_PlayerID));
-    if (m_UseProxy)
-    {
-        ResolveServiceAddress(m_ProxyAddress, kDefaultProxyHost,
-                              "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.");
-        if (m_ProxyAddress.port == RakNet::kUnassignedSystemAddress.port)
-            m_ProxyAddress.port = static_cast<uint16_t>(m_ProxyPort);
-        const std::string proxyHost = m_ProxyAddress.ToString(false);
-        if (!m_Peer->Connect(proxyHost.c_str(), m_ProxyAddress.port, m_ProxyPassword.data(), static_cast<int>(m_ProxyPassword.size()), 0, 12, 500,
-                             0))
-            NET_ERROR(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
-    }
+    if (m_UseProxy && !ConnectToProxy())
+        NET_ERROR(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
     if (m_NatPunchthrough)
         ConnectToFacilitator();
     return 0;
@@ -319,14 +316,7 @@ int NetworkManager::ConnectToServer(const char* host, unsigned short port, const
     const int passwordLength = password != nullptr ? static_cast<int>(std::strlen(password)) : 0;
     if (m_UseProxy)
     {
-        ResolveServiceAddress(m_ProxyAddress, kDefaultProxyHost,
-                              "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.");
-        if (m_ProxyAddress.port == RakNet::kUnassignedSystemAddress.port)
-            m_ProxyAddress.port = static_cast<uint16_t>(m_ProxyPort);
-        const std::string proxyHost = m_ProxyAddress.ToString(false);
-        if (m_ProxyAddress.binaryAddress == RakNet::kUnassignedSystemAddress.binaryAddress ||
-            !m_Peer->Connect(proxyHost.c_str(), m_ProxyAddress.port, m_ProxyPassword.data(), static_cast<int>(m_ProxyPassword.size()), 0, 12, 500,
-                             0))
+        if (!ConnectToProxy())
         {
             NET_ERROR(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
             return -2;

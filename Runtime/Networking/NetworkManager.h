@@ -307,6 +307,8 @@ public:
     void LogFull(const std::string& text, const char* file, int line, int32_t instanceID = 0) const;
     static void LogError(const std::string& text, const char* file, int line, int32_t instanceID = 0);
     static void LogMessage(const std::string& text, const char* file, int line, int32_t instanceID = 0);
+    // The debug level of the manager in its slot (0 without one), for the services' helpers.
+    static int32_t CurrentDebugLevel();
 
 private:
     void RegisterEngineRPCs();
@@ -324,6 +326,10 @@ private:
     // The message to a client behind the proxy: the relay header in front.
     bool SendToPlayer(const NetworkPlayerRecord& record, const RakNet::BitStream& message);
     bool ConnectToFacilitator();
+    bool ConnectToProxy();
+    // Connects the peer to a service's address, resolving the default host and taking the
+    // default port where none is set.
+    bool ConnectToService(RakNet::SystemAddress& address, int port, const char* defaultHost, const char* resolveError, const std::string& password);
     void DestroyConnectionTester();
     void StopPingThread();
     int32_t AllocateInitIndex();

@@ -80,14 +80,36 @@ bool NetworkManager::EnableNat(const std::string& facilitatorHost, int port)
     return true;
 }
 
+bool NetworkManager::ConnectToService(RakNet::SystemAddress& address, int port, const char* defaultHost, const char* resolveError,
+                                      const std::string& password)
+{
+    if (address.binaryAddress == RakNet::kUnassignedSystemAddress.binaryAddress)
+    {
+        RakNet::SystemAddress resolved;
+        if (!resolved.SetBinaryAddress(defaultHost))
+        {
+            NET_ERROR(resolveError);
+            return false;
+        }
+        address.binaryAddress = resolved.binaryAddress;
+    }
+    if (address.port == RakNet::kUnassignedSystemAddress.port)
+        address.port = static_cast<uint16_t>(port);
+    const std::string host = address.ToString(false);
+    return m_Peer->Connect(host.c_str(), address.port, password.data(), static_cast<int>(password.size()), 0, 12, 500, 0);
+}
+
+bool NetworkManager::ConnectToProxy()
+{
+    return ConnectToService(m_ProxyAddress, m_ProxyPort, kDefaultProxyHost,
+                            "Cannot resolve proxy address, make sure you are connected to the internet before connecting to a server.", m_ProxyPassword);
+}
+
 bool NetworkManager::ConnectToFacilitator()
 {
-    ResolveServiceAddress(m_FacilitatorAddress, kDefaultFacilitatorHost,
-                          "Cannot resolve facilitator address, make sure you are connected to the internet before connecting to a server.");
-    if (m_FacilitatorAddress.port == RakNet::kUnassignedSystemAddress.port)
-        m_FacilitatorAddress.port = static_cast<uint16_t>(m_FacilitatorPort);
-    const std::string host = m_FacilitatorAddress.ToString(false);
-    if (!m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0, 0, 12, 500, 0))
+    if (!ConnectToService(m_FacilitatorAddress, m_FacilitatorPort, kDefaultFacilitatorHost,
+                          "Cannot resolve facilitator address, make sure you are connected to the internet before connecting to a server.",
+                          std::string()))
     {
         NET_ERROR(FormatString("Failed to connect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()));
         return false;

@@ -99,10 +99,12 @@ protected:
             return predicate();
         });
     }
-    // A packet from a raw peer, waited for while the managers run.
-    ::testing::AssertionResult RunUntilPacket(RawPeer& peer, uint8_t identifier, Received& out)
+    // A packet from a raw peer, waited for while the managers and the services run.
+    ::testing::AssertionResult RunUntilPacket(RawPeer& peer, uint8_t identifier, Received& out, std::initializer_list<StandIn*> services = {})
     {
         return palvo_test::WaitFor(("packet " + std::to_string(identifier)).c_str(), [&] {
+            for (StandIn* s : services)
+                s->Pump();
             manager->NetworkUpdate();
             master->NetworkUpdate();
             peer.Drain();
@@ -117,6 +119,15 @@ protected:
         });
     }
     void UseMaster(unsigned short port) { master->SetMasterServerAddress("127.0.0.1", port); }
+    // A server behind a raw proxy, its relay request taken.
+    void StartServerBehind(RawPeer& proxy, Received& request)
+    {
+        ASSERT_TRUE(proxy.Start());
+        manager->SetUseProxy(true);
+        manager->SetProxyAddress("127.0.0.1", proxy.Port());
+        ASSERT_EQ(manager->InitializeServer(4, 0), 0);
+        ASSERT_TRUE(RunUntilPacket(proxy, 0x88, request));
+    }
     std::vector<std::string> Messages() const { return NetworkMessages(); }
 
     MasterServerInterface* master = nullptr;
@@ -378,12 +389,8 @@ TEST_F(ServiceTest, NetworkShutdownResetsTheMasterServerState)
 TEST_F(ServiceTest, TheProxysRelayPortIsKeptOnlyWhenGranted)
 {
     RawPeer proxy;
-    ASSERT_TRUE(proxy.Start());
-    manager->SetUseProxy(true);
-    manager->SetProxyAddress("127.0.0.1", proxy.Port());
-    ASSERT_EQ(manager->InitializeServer(4, 0), 0);
     Received request;
-    ASSERT_TRUE(RunUntilPacket(proxy, 0x88, request));
+    ASSERT_NO_FATAL_FAILURE(StartServerBehind(proxy, request));
     EXPECT_EQ(request.bytes, (Bytes{0x88, 1, 0, 0, 0}));
     ASSERT_TRUE(proxy.SendBytes({0x88, 1, 0, 0, 0, 0x30, 0x2A}, request.from));
     ASSERT_TRUE(Run("granted", {}, [&] { return HasMessage("OnServerInitialized -2"); }));
@@ -396,12 +403,8 @@ TEST_F(ServiceTest, TheProxysRelayPortIsKeptOnlyWhenGranted)
 TEST_F(ServiceTest, RelayedMessagesComeFromTheClientsAddressAndOnlyThroughTheProxy)
 {
     RawPeer proxy;
-    ASSERT_TRUE(proxy.Start());
-    manager->SetUseProxy(true);
-    manager->SetProxyAddress("127.0.0.1", proxy.Port());
-    ASSERT_EQ(manager->InitializeServer(4, 0), 0);
     Received request;
-    ASSERT_TRUE(RunUntilPacket(proxy, 0x88, request));
+    ASSERT_NO_FATAL_FAILURE(StartServerBehind(proxy, request));
     const RakNet::SystemAddress server = request.from;
     // Not the proxy: refused, no player.
     Dispatch({0x87, 0x80, 0xFF, 0xFF, 0xFE, 0x50, 0xC3, 0x83, 1, 0, 0, 0, 1, 0, 0, 0}, Address(1234));
@@ -451,14 +454,7 @@ TEST_F(ServiceTest, AClientBehindTheProxyStandInJoinsCallsAndSendsState)
     ASSERT_TRUE(client.Start());
     ASSERT_TRUE(client.Peer().Connect("127.0.0.1", proxy.Port(), nullptr, 0));
     Received accepted;
-    ASSERT_TRUE(palvo_test::WaitFor("accepted", [&] {
-        proxy.Pump();
-        client.Drain();
-        for (const Received& r : client.Pending())
-            if (r.bytes[0] == RakNet::kConnectionAccepted)
-                return (accepted = r), true;
-        return false;
-    }));
+    ASSERT_TRUE(RunUntilPacket(client, RakNet::kConnectionAccepted, accepted, {&proxy}));
     RakNet::BitStream init;
     init.Write(static_cast<uint8_t>(0x84));
     init.Write(static_cast<int32_t>(1));
@@ -478,15 +474,8 @@ TEST_F(ServiceTest, AClientBehindTheProxyStandInJoinsCallsAndSendsState)
     RakNet::BitStream none;
     ASSERT_TRUE(client.Peer().RPC("__RPCRequestViewIDBatch", &none, RakNet::PacketPriority::kHigh, RakNet::PacketReliability::kReliableOrdered, 0,
                                   accepted.from, false, nullptr));
-    ASSERT_TRUE(palvo_test::WaitFor("the batch", [&] {
-        proxy.Pump();
-        manager->NetworkUpdate();
-        client.Drain();
-        for (const Received& r : client.Pending())
-            if (r.bytes[0] == RakNet::kRemoteProcedureCall)
-                return true;
-        return false;
-    }));
+    Received batch;
+    ASSERT_TRUE(RunUntilPacket(client, RakNet::kRemoteProcedureCall, batch, {&proxy}));
     // A state message for a view the client does not own is refused as the client's.
     LoggedLines().clear();
     RakNet::BitStream state;
@@ -569,9 +558,6 @@ TEST_F(ServiceTest, PunchthroughThroughTheFacilitatorConnectsWithTheKeptPassword
     StandIn facilitator(Options(StandInKind::kFacilitator));
     ASSERT_TRUE(facilitator.Start());
     // Unknown target: 69.
-    ASSERT_EQ(manager->ConnectToGUID(RakNet::PeerGUID{12345}, ""), 0);
-    manager->EnableNat("127.0.0.1", facilitator.Port());
-    manager->Disconnect(0);
     ASSERT_TRUE(manager->EnableNat("127.0.0.1", facilitator.Port()));
     ASSERT_EQ(manager->ConnectToGUID(RakNet::PeerGUID{12345}, ""), 0);
     ASSERT_TRUE(Run("69", {&facilitator}, [&] { return HasMessage("OnFailedToConnect 69"); }));
@@ -584,26 +570,11 @@ TEST_F(ServiceTest, PunchthroughThroughTheFacilitatorConnectsWithTheKeptPassword
     server.Peer().SetIncomingPassword("pw", 2);
     ASSERT_TRUE(server.Peer().Connect("127.0.0.1", facilitator.Port(), nullptr, 0));
     Received accepted;
-    ASSERT_TRUE(palvo_test::WaitFor("the server at the facilitator", [&] {
-        facilitator.Pump();
-        server.Drain();
-        for (const Received& r : server.Pending())
-            if (r.bytes[0] == RakNet::kConnectionAccepted)
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(RunUntilPacket(server, RakNet::kConnectionAccepted, accepted, {&facilitator}));
     ASSERT_TRUE(manager->EnableNat("127.0.0.1", facilitator.Port()));
     ASSERT_EQ(manager->ConnectToGUID(server.Peer().GetMyGUID(), "pw"), 0);
     Received request;
-    ASSERT_TRUE(palvo_test::WaitFor("the handshake request", [&] {
-        facilitator.Pump();
-        manager->NetworkUpdate();
-        server.Drain();
-        for (const Received& r : server.Pending())
-            if (r.bytes[0] == kClientInitRequestMsg)
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(RunUntilPacket(server, kClientInitRequestMsg, request, {&facilitator}));
     EXPECT_FALSE(HasMessage("OnFailedToConnect 23"));
 }
 
