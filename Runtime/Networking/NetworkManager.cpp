@@ -720,8 +720,9 @@ std::string NetworkManager::GetPlayerIPAddress(int32_t playerID) const
 
 int32_t NetworkManager::GetPlayerPort(int32_t playerID) const
 {
+    // The proxy's player is its relay port.
     if (playerID == -2 && IsServer() && m_UseProxy)
-        return 0;
+        return m_RelayPort;
     const NetworkPlayerRecord* record = FindPlayerRecord(playerID);
     return record != nullptr ? record->address.port : 0;
 }

@@ -395,6 +395,7 @@ TEST_F(ServiceTest, TheProxysRelayPortIsKeptOnlyWhenGranted)
     ASSERT_TRUE(proxy.SendBytes({0x88, 1, 0, 0, 0, 0x30, 0x2A}, request.from));
     ASSERT_TRUE(Run("granted", {}, [&] { return HasMessage("OnServerInitialized -2"); }));
     EXPECT_EQ(manager->GetRelayPort(), 10800);
+    EXPECT_EQ(manager->GetPlayerIPAddress(-2) + ":" + std::to_string(manager->GetPlayerPort(-2)), "127.0.0.1:10800") << "the proxy's player";
     ASSERT_TRUE(proxy.SendBytes({0x88, 1, 0, 0, 0, 0, 0}, request.from));
     ASSERT_TRUE(Run("refused", {}, [&] { return HasMessage("OnServerInitialized -1"); }));
     EXPECT_EQ(manager->GetRelayPort(), 10800);
