@@ -282,7 +282,10 @@ bool ProceduralTexture::ExtractImage(ImageReference& destination, int blitMode, 
     if (!direct)
     {
         if (width <= 0 || height <= 0 || width > kMaxBakedEdge || height > kMaxBakedEdge)
+        {
+            ErrorStringObject("Texture data not accessible.", GetInstanceID());
             return false;
+        }
         temporary.SetSizeAndFormat(width, height, kTexFormatRGBA32, true);
         target = &temporary;
     }
