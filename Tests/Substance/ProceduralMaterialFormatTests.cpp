@@ -345,6 +345,53 @@ TEST_F(ProceduralMaterialFormatTest, OlderStoredTrees)
     }
 }
 
+TEST_F(ProceduralMaterialFormatTest, CountsPastTheEndStopTheRead)
+{
+    // The inputs' count (after the archive reference), and the second input's enumeration count.
+    const size_t inputsCount = 48 + 4 + 4 + 4 + 4 + 12 + 4 + 4 + 12;
+    const Bytes native = StoredSample(false), swapped = StoredSample(true);
+    size_t enumCount = 0;
+    for (size_t i = native.size() - 4 - 16 - 4 - 8 - 4 - 12; i > 0; --i)
+    {
+        // "a" as the item's text: 01 00 00 00 'a'.
+        if (native[i] == 'a' && native[i - 4] == 1 && native[i - 3] == 0)
+        {
+            enumCount = i - 12;
+            break;
+        }
+    }
+    ASSERT_EQ(native[enumCount], 1);
+    for (size_t at : {inputsCount, enumCount})
+    {
+        for (bool big : {false, true})
+        {
+            Bytes bytes = big ? swapped : native;
+            for (int i = 0; i < 4; ++i)
+                bytes[at + static_cast<size_t>(i)] = big ? (i == 0 ? 0x7F : 0xFF) : (i == 3 ? 0x7F : 0xFF);
+            ProceduralMaterial* material = Bare();
+            MemoryCacheReader source(bytes.data(), bytes.size(), 16);
+            if (big)
+            {
+                StreamedReadSwappedTransfer reader(0);
+                reader.GetCache().InitRead(source, 0, bytes.size());
+                material->TransferStreamedReadSwapped(reader);
+                EXPECT_TRUE(reader.GetCache().HasFailed()) << at;
+            }
+            else
+            {
+                StreamedReadTransfer reader(0);
+                reader.GetCache().InitRead(source, 0, bytes.size());
+                material->TransferStreamedRead(reader);
+                EXPECT_TRUE(reader.GetCache().HasFailed()) << at;
+            }
+            EXPECT_LE(material->GetInputs().size(), 2u);
+            for (const SubstanceInput& input : material->GetInputs())
+                EXPECT_LE(input.enumValues.size(), 1u);
+            EXPECT_EQ(WriteObjectStream(*material).empty(), false);
+        }
+    }
+}
+
 TEST_F(ProceduralMaterialFormatTest, RemapPassesEveryReference)
 {
     ProceduralMaterial* material = SampleMaterial();

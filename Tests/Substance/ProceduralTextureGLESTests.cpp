@@ -295,6 +295,19 @@ TEST_F(ProceduralTextureGLESTest, StoredPixelsShorterThanTheirParametersAreRefus
         EXPECT_EQ(LoggedLines()[0].instanceID, texture->GetInstanceID());
         EXPECT_EQ(texture->GetState(), kProceduralTexturePlaceholder);
     }
+    // A texture naming a material that does not exist: the placeholder, no read-back.
+    ProceduralTexture* orphan = Output(nullptr, 1);
+    orphan->GetMaterialReference().SetInstanceID(999999);
+    orphan->OnAfterLoad(0);
+    EXPECT_EQ(orphan->GetMaterial(), nullptr);
+    EXPECT_EQ(orphan->GetState(), kProceduralTexturePlaceholder);
+    Pixels out(16, 0xCD);
+    ImageReference image(2, 2, 8, kTexFormatRGBA32, out.data());
+    orphan->GetBakedParameters() = TextureParameters{2, 2, 1, kTexFormatRGBA32};
+    LoggedLines().clear();
+    EXPECT_FALSE(orphan->ExtractImage(image, 0, false, 0));
+    EXPECT_EQ(LoggedLines().back().message, "Texture data not accessible.");
+
     // Output formats past the four are the first.
     ProceduralTexture* texture = Output(nullptr, 7);
     texture->SelectUploadFormat();
