@@ -21,6 +21,8 @@ namespace
 SubstanceSystem* s_System = nullptr;
 constexpr size_t kKeptQueueCommands = 32;
 constexpr int kMaxIntegratedMaterials = 40;
+// What the given-back pixel buffers may hold: forty 512 x 512 outputs.
+constexpr size_t kCachedPixelBytes = size_t(40) * 512 * 512 * 4;
 
 ProceduralMaterial* FindMaterial(int32_t instanceID)
 {
@@ -129,6 +131,9 @@ SubstanceSystem::~SubstanceSystem()
     for (auto& entry : m_Results)
         for (auto& result : entry.second)
             FreePixels(result.second);
+    for (const CachedBuffer& buffer : m_Buffers)
+        FreeLabelled(buffer.block, kMemSubstance);
+    m_Buffers.clear();
     m_Results.clear();
     for (ProceduralMaterialData* record : m_PendingPack)
         DestroyRecord(record);
@@ -210,7 +215,27 @@ void SubstanceSystem::PostError(const std::string& message, int32_t materialInst
 
 void* SubstanceSystem::OnMalloc(size_t size, size_t alignment)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_BufferLock);
+        for (size_t i = 0; i < m_Buffers.size(); ++i)
+        {
+            if (m_Buffers[i].size == size && m_Buffers[i].alignment == alignment)
+            {
+                void* block = m_Buffers[i].block;
+                m_CachedBytes -= size;
+                m_Buffers[i] = m_Buffers.back();
+                m_Buffers.pop_back();
+                m_BufferSizes[block] = {size, alignment};
+                return block;
+            }
+        }
+    }
     void* block = AllocateLabelled(size, alignment, kMemSubstance, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    if (block != nullptr)
+    {
+        std::lock_guard<std::mutex> lock(m_BufferLock);
+        m_BufferSizes[block] = {size, alignment};
+    }
     if (block == nullptr)
     {
         char message[96];
@@ -218,6 +243,29 @@ void* SubstanceSystem::OnMalloc(size_t size, size_t alignment)
         ErrorString(message);
     }
     return block;
+}
+
+void SubstanceSystem::ReleasePixels(SubstanceGeneratedTexture& texture)
+{
+    if (texture.pixels == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_BufferLock);
+        auto it = m_BufferSizes.find(texture.pixels);
+        if (it != m_BufferSizes.end())
+        {
+            const std::pair<size_t, size_t> shape = it->second;
+            m_BufferSizes.erase(it);
+            if (m_CachedBytes + shape.first <= kCachedPixelBytes)
+            {
+                m_Buffers.push_back(CachedBuffer{texture.pixels, shape.first, shape.second});
+                m_CachedBytes += shape.first;
+                texture.pixels = nullptr;
+                return;
+            }
+        }
+    }
+    FreePixels(texture);
 }
 
 void SubstanceSystem::FreePixels(SubstanceGeneratedTexture& texture)
@@ -510,7 +558,9 @@ void SubstanceSystem::PackQueuedMaterials()
         SubstanceCommand command;
         command.pointer = record;
         const bool idle = record->loadingBehavior == 0 || record->loadingBehavior == 5;
-        if ((record->flags & kProceduralBroken) != 0 || ((record->flags & kProceduralSkipAtLoad) == 0 && playing && idle))
+        // Stored pixels are not linked: asking to generate them would only queue the link again.
+        const bool unlinkedBaked = record->loadingBehavior == 3 && record->package == nullptr;
+        if ((record->flags & kProceduralBroken) != 0 || ((record->flags & kProceduralSkipAtLoad) == 0 && playing && idle) || unlinkedBaked)
             command.kind = 11;
         else
         {
@@ -688,7 +738,7 @@ void SubstanceSystem::IntegrateResults()
         else
             m_ResultsWaiting.fetch_sub(static_cast<int32_t>(list.size()));
         for (auto& result : list)
-            FreePixels(result.second);
+            ReleasePixels(result.second);
         m_Results.erase(entry);
         ++integrated;
     }

@@ -106,7 +106,11 @@ public:
     void ReleaseHandle(void* handle);
     void PostCommand(const SubstanceCommand& command, bool lock);
     void PostError(const std::string& message, int32_t materialInstanceID, uint32_t code);
+    // Pixel buffers of a size seen before come from the buffers given back, so that a generation
+    // of the same outputs costs no fresh pages.
     void* OnMalloc(size_t size, size_t alignment);
+    // Gives a generated texture's pixel buffer back for reuse (kept up to a bound, else freed).
+    void ReleasePixels(SubstanceGeneratedTexture& texture);
     static void FreePixels(SubstanceGeneratedTexture& texture);
     void SetGeneratedOutputs(const SubstanceGeneratedOutputs& outputs);
 
@@ -188,6 +192,16 @@ private:
     std::vector<int32_t> m_Animated;
     std::atomic<SubstanceLinkedPackage*> m_ActivePackage{nullptr};
     int32_t m_ProcessorUsage = 0;
+    struct CachedBuffer
+    {
+        void* block;
+        size_t size;
+        size_t alignment;
+    };
+    std::mutex m_BufferLock;  // never held around an upload
+    std::vector<CachedBuffer> m_Buffers;
+    size_t m_CachedBytes = 0;
+    std::map<void*, std::pair<size_t, size_t>> m_BufferSizes;  // live buffers of OnMalloc
     std::mutex m_RegistryLock;  // the last package reference can drop on the processing thread
     std::map<void*, std::set<int32_t>> m_Registry;
     std::atomic<bool> m_Waiting{false};

@@ -121,6 +121,20 @@ TEST_F(ProceduralMaterialTest, RandomSeedOnABakingMaterialRelinks)
     EXPECT_NE(material->GetData().package, nullptr);
 }
 
+TEST_F(ProceduralMaterialTest, RelinkingABakedMaterialEnds)
+{
+    // Stored pixels are never linked: the request comes back once and stops there.
+    ProceduralMaterial* material = MakeMaterial(1, 3, kProceduralBakeSystemInputs);
+    AddInput(material, "$outputsize", 0, 8);
+    material->SetInputValueByName("$outputsize", Value(8, 8));
+    EXPECT_EQ(system->GetThreadQueue().Size(), 1u);
+    system->WaitForAll();
+    EXPECT_FALSE(system->IsBusy());
+    EXPECT_EQ(kit.computes.load(), 0);
+    EXPECT_FALSE(material->IsBroken());
+    EXPECT_EQ(TextureOf(material)->GetState(), kProceduralTexturePlaceholder);
+}
+
 TEST_F(ProceduralMaterialTest, AnimationAtRate42And60FramesAsksEveryThirdFrame)
 {
     SetSubstanceSystem(nullptr);  // only the requests are counted

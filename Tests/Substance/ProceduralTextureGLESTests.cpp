@@ -145,7 +145,7 @@ TEST_F(ProceduralTextureGLESTest, PlaceholderIsOpaqueBlueUntilTheFirstGeneration
     const uint8_t orange[4] = {255, 128, 0, 255};
     SubstanceGeneratedTexture generated = Generated(2, 2, 1, orange);
     texture->UploadGenerated(generated);
-    SubstanceSystem::FreePixels(generated);
+    system->ReleasePixels(generated);
     EXPECT_EQ(texture->GetState(), kProceduralTextureGenerated);
     EXPECT_EQ(SampleLevel(texture->GetTextureID(), 2, 2, 0), Repeat({255, 128, 0, 255}, 4));
 }
@@ -169,7 +169,7 @@ TEST_F(ProceduralTextureGLESTest, SameLayoutReusesTheDeviceTextureAnotherRecreat
     {
         SubstanceGeneratedTexture generated = Generated(step.width, step.height, 1, step.rgba);
         texture->UploadGenerated(generated);
-        SubstanceSystem::FreePixels(generated);
+        system->ReleasePixels(generated);
         EXPECT_EQ(texture->GetLastUploadOption(), step.option) << step.width;
         EXPECT_EQ(texture->GetGLWidth(), step.width);
         EXPECT_EQ(SampleLevel(texture->GetTextureID(), step.width, step.height, 0),
@@ -184,7 +184,7 @@ TEST_F(ProceduralTextureGLESTest, FullChainAskedAs0)
     const uint8_t green[4] = {0, 200, 0, 255};
     SubstanceGeneratedTexture generated = Generated(256, 128, 0, green);
     texture->UploadGenerated(generated);
-    SubstanceSystem::FreePixels(generated);
+    system->ReleasePixels(generated);
     EXPECT_EQ(generated.mipCount, 9);
     EXPECT_EQ(texture->GetMipCount(), 9);
     EXPECT_TRUE(texture->HasMipMaps());
