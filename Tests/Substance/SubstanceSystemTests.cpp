@@ -99,6 +99,7 @@ TEST_F(SubstanceSystemTest, FirstGenerationTravelsThroughBothQueues)
     ProceduralMaterial* material = MakeMaterial(2);
     EXPECT_EQ(material->GetPendingGenerations(), 1);
     EXPECT_EQ(Kinds(system->GetThreadQueue()), std::vector<int>{8});
+    EXPECT_TRUE(system->AreComputationsEnabled());  // the command the start posted
 
     system->Update(false);  // posts 3 and hands the batch over
     EXPECT_TRUE(system->GetThreadQueue().Empty());
@@ -229,6 +230,33 @@ TEST_F(SubstanceSystemTest, QueueStorageIsKeptUpToThirtyTwoCommands)
         capacities.push_back(queue.Capacity());
     }
     EXPECT_EQ(capacities, (std::vector<size_t>{1, 2, 4, 4, 8}));
+}
+
+TEST_F(SubstanceSystemTest, HandleReleasedAfterTheBatchWhileTheThreadIsBusy)
+{
+    ProceduralMaterial* material = MakeMaterial(1);
+    system->WaitForAll();
+    std::atomic<bool> inside{false}, go{false};
+    kit.beforeCompute = [&](SubstanceSystem&, ProceduralMaterialData&) {
+        inside = true;
+        while (!go.load())
+            std::this_thread::yield();
+    };
+    material->RebuildTextures();
+    system->Update(false);
+    ASSERT_TRUE(WaitUntil([&] { return inside.load(); }));
+    void* handle = reinterpret_cast<void*>(0x99);
+    system->ReleaseHandle(handle);
+    EXPECT_EQ(Kinds(system->GetThreadQueue()), std::vector<int>{10});
+    const int released = kit.released.load();
+    go = true;
+    system->WaitForAll();
+    kit.beforeCompute = nullptr;
+    EXPECT_EQ(kit.released.load(), released + 1);
+    // Idle, or off the main thread: at once.
+    system->ReleaseHandle(handle);
+    EXPECT_EQ(kit.released.load(), released + 2);
+    EXPECT_TRUE(system->GetThreadQueue().Empty());
 }
 
 TEST_F(SubstanceSystemTest, MainThreadNeverWaitsForTheResultLock)
