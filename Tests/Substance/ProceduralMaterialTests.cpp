@@ -198,6 +198,21 @@ TEST_F(ProceduralMaterialTest, CloneSharesTexturesUntilItsFirstRebuild)
     EXPECT_EQ(clone->GetPendingGenerations(), 0);
 }
 
+TEST_F(ProceduralMaterialTest, RendererInstanceIsAClone)
+{
+    Material::SetProceduralCloneHook([](Material& source) -> Material* { return static_cast<ProceduralMaterial&>(source).Clone(); });
+    ProceduralMaterial* source = MakeMaterial(1);
+    system->WaitForAll();
+    Material* instance = Material::GetInstantiatedMaterial(source, 77, true);
+    Material::SetProceduralCloneHook(nullptr);
+    ASSERT_NE(instance, source);
+    ASSERT_EQ(instance->GetClassID(), ProceduralMaterial::kClassID);
+    EXPECT_STREQ(instance->GetName(), "M (Instance)");
+    EXPECT_EQ(instance->GetOwnerRenderer(), 77);
+    EXPECT_EQ(static_cast<ProceduralMaterial*>(instance)->GetTextures(), source->GetTextures());
+    EXPECT_EQ(Material::GetInstantiatedMaterial(instance, 77, true), instance);
+}
+
 TEST_F(ProceduralMaterialTest, ReloadAllUnloadsAndRegenerates)
 {
     ProceduralMaterial* generated = MakeMaterial(1);
