@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,13 +143,27 @@ void BM_ReadPixelsAndStartEncoder(benchmark::State& state)
     encoder.WaitForExit(false);
 }
 
-BENCHMARK(BM_CaptureScreenshotNow)->Unit(benchmark::kMicrosecond)->Iterations(kRounds);
-BENCHMARK(BM_ReadPixels)->Unit(benchmark::kMicrosecond)->Iterations(kRounds);
-BENCHMARK(BM_ReadPixelsAndStartEncoder)->Unit(benchmark::kMicrosecond)->Iterations(kRounds);
+// A brief run (the test command's, --benchmark_min_time below 0.05 s) takes a tenth of the rounds:
+// the untimed encodings would otherwise hold it for more than a minute.
+int RoundsFor(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        const std::string prefix = "--benchmark_min_time=";
+        if (argument.compare(0, prefix.size(), prefix) == 0 && std::strtod(argument.c_str() + prefix.size(), nullptr) < 0.05)
+            return kRounds / 10;
+    }
+    return kRounds;
+}
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const int rounds = RoundsFor(argc, argv);
+    benchmark::RegisterBenchmark("BM_CaptureScreenshotNow", &BM_CaptureScreenshotNow)->Unit(benchmark::kMicrosecond)->Iterations(rounds);
+    benchmark::RegisterBenchmark("BM_ReadPixels", &BM_ReadPixels)->Unit(benchmark::kMicrosecond)->Iterations(rounds);
+    benchmark::RegisterBenchmark("BM_ReadPixelsAndStartEncoder", &BM_ReadPixelsAndStartEncoder)->Unit(benchmark::kMicrosecond)->Iterations(rounds);
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
         {{"CaptureScreenshotNow at 480 x 640 / glReadPixels of it (main thread)", "BM_CaptureScreenshotNow", "BM_ReadPixels",
