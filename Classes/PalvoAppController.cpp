@@ -12,8 +12,10 @@
 #include "Classes/Palvo/GameServiceBridge.h"
 #include "Classes/Palvo/Keyboard.h"
 #include "Classes/Palvo/MotionSensors.h"
+#include "Classes/Palvo/Notifications.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Folders/PlatformFolders.h"
+#include "Platform/Services/PlatformNotifications.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -122,6 +124,9 @@ PalvoAppController::~PalvoAppController()
         s_Controller = nullptr;
     EndApplicationRendering();
     s_StartScheduled = false;
+    // What the system told this application ends with it.
+    PalvoForgetNotificationInputs();
+    PlatformForgetReceivedNotifications();
     g_PalvoRenderingInited = g_PalvoAppReady = g_PalvoSkipPresent = g_PalvoDidResignActive = false;
 }
 
@@ -138,7 +143,17 @@ bool PalvoAppController::WillFinishLaunching()
 bool PalvoAppController::DidFinishLaunching()
 {
     PalvoPrintLine("-> applicationDidFinishLaunching()");
-    // Launch notifications reach the engine here once notifications exist.
+    // Launch options: no notification is posted for these.
+    const PalvoLaunchNotification& launch = PalvoGetLaunchNotification();
+    if (launch.kind == PalvoLaunchNotification::kLocal)
+    {
+        PlatformLocalNotification notification;
+        std::string error;
+        if (PlatformLocalNotificationFromValue(launch.value, notification, error))
+            PalvoReceiveLocalNotification(notification);
+    }
+    else if (launch.kind == PalvoLaunchNotification::kRemote)
+        PalvoReceiveRemoteNotification(launch.value);
     TimeManager::SetRealtimeSource(&RunLoopClock);
     // The headless audio output mixes up to the application's clock.
     AudioManager::SetOutputClock(&RunLoopClock);
@@ -295,6 +310,64 @@ void PalvoAppController::ReceiveNetworkEvent(const ScriptedEvent& event)
 void PalvoAppController::ReceiveAdEvent(const ScriptedEvent& event)
 {
     RaiseAdEvent(event.adKind.c_str());
+}
+
+void PalvoAppController::DidReceiveLocalNotification(const PlatformLocalNotification& notification)
+{
+    PlatformNotificationCenter::Default().PostArgument("kPalvoDidReceiveLocalNotification", this, &notification);
+    PalvoReceiveLocalNotification(notification);
+}
+
+void PalvoAppController::DidReceiveRemoteNotification(const PlatformSystemValue& payload, const std::function<void(int)>& completion)
+{
+    PlatformNotificationCenter::Default().PostArgument("kPalvoDidReceiveRemoteNotification", this, &payload);
+    PalvoReceiveRemoteNotification(payload);
+    if (completion)
+        completion(1);
+}
+
+void PalvoAppController::DidRegisterForRemoteNotifications(const std::string& token)
+{
+    PlatformNotificationCenter::Default().PostArgument("kPalvoDidRegisterForRemoteNotificationsWithDeviceToken", this, &token);
+    PalvoSetDeviceToken(token);
+}
+
+void PalvoAppController::DidFailToRegisterForRemoteNotifications(const char* description)
+{
+    const std::string text = description != nullptr ? description : "";
+    PlatformNotificationCenter::Default().PostArgument("kPalvoDidFailToRegisterForRemoteNotificationsWithError", this,
+                                                       description != nullptr ? &text : nullptr);
+    PalvoSetRemoteNotificationError(description);
+}
+
+void PalvoAppController::ReceiveNotificationEvent(const ScriptedEvent& event)
+{
+    switch (event.kind)
+    {
+        case ScriptedEvent::kLocalNotification:
+        case ScriptedEvent::kRemoteNotification:
+        {
+            // The options read every file the script names; a script given otherwise says so.
+            const PlatformSystemValue* file = PalvoScriptedNotificationFile(event.line);
+            if (file == nullptr)
+            {
+                std::fprintf(stderr, "line %d: the notification file was not read\n", event.line);
+                return;
+            }
+            if (event.kind == ScriptedEvent::kRemoteNotification)
+            {
+                DidReceiveRemoteNotification(*file, event.fetch ? std::function<void(int)>([](int) {}) : nullptr);
+                return;
+            }
+            PlatformLocalNotification notification;
+            std::string error;
+            if (PlatformLocalNotificationFromValue(*file, notification, error))
+                DidReceiveLocalNotification(notification);
+            return;
+        }
+        case ScriptedEvent::kDeviceToken: DidRegisterForRemoteNotifications(event.bytes); return;
+        default: DidFailToRegisterForRemoteNotifications(event.hasText ? event.stringValue.c_str() : nullptr); return;
+    }
 }
 
 void PalvoAppController::HandleQuitRequest()

@@ -15,6 +15,8 @@
 #include "Platform/Application/PlatformApplication.h"
 
 class DisplayConnection;
+struct PlatformLocalNotification;
+struct PlatformSystemValue;
 class RenderPluginDelegateProtocol;
 
 // Process-wide state of the application layer.
@@ -50,6 +52,15 @@ public:
     void AudioDeviceListChanged() override;
     void ReceiveNetworkEvent(const ScriptedEvent& event) override;
     void ReceiveAdEvent(const ScriptedEvent& event) override;
+    void ReceiveNotificationEvent(const ScriptedEvent& event) override;
+    // Notifications: each is posted under its "kPalvo..." name, the argument in the
+    // user-information slot, then handed to the notification services. A fetch completion
+    // handler is called with 1 (no new data).
+    void DidReceiveLocalNotification(const PlatformLocalNotification& notification);
+    void DidReceiveRemoteNotification(const PlatformSystemValue& payload, const std::function<void(int)>& completion = nullptr);
+    void DidRegisterForRemoteNotifications(const std::string& token);
+    // Null: the error has no description.
+    void DidFailToRegisterForRemoteNotifications(const char* description);
     void HandleQuitRequest() override;
     // Graphics start, once, on a run-loop turn after the first activation.
     void StartPalvo();

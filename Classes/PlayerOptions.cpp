@@ -36,7 +36,11 @@ const char* PlayerUsage()
            "                  'net-disconnect' (test support: the network manager on 127.0.0.1),\n"
            "                  'ad banner-clicked|banner-loaded|banner-failed|interstitial-loaded|interstitial-viewed',\n"
            "                  'await-level N' (the later lines wait until level N has loaded and count\n"
-           "                  their frames from then)\n"
+           "                  their frames from then), 'local-notification FILE',\n"
+           "                  'remote-notification FILE [fetch]' (FILE an XML property list),\n"
+           "                  'device-token HEX', 'register-failed [TEXT]'\n"
+           "  --launch-notification local|remote FILE\n"
+           "                  the launch options hold this notification (FILE an XML property list)\n"
            "  --game-service FILE\n"
            "                  the phone's game service from a fixture (players, friends, achievements,\n"
            "                  leaderboards, failing requests; docs/game-service.md); default: unavailable\n"
@@ -218,6 +222,25 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
             options.window = true;
             continue;
         }
+        if (arg == "--launch-notification")
+        {
+            const std::string kind = i + 1 < argc ? argv[i + 1] : "";
+            if ((kind != "local" && kind != "remote") || i + 2 >= argc)
+            {
+                error = "--launch-notification needs local or remote and a file";
+                return false;
+            }
+            const std::string path = argv[i + 2];
+            i += 2;
+            options.launchNotification.kind = kind == "local" ? PalvoLaunchNotification::kLocal : PalvoLaunchNotification::kRemote;
+            if (!PalvoReadNotificationFile(kind == "local", path, options.launchNotification.value, error))
+            {
+                error = "--launch-notification " + path + ": " + error;
+                options.eventsFileError = true;
+                return false;
+            }
+            continue;
+        }
         // Engine options begin with a single '-'; everything that begins with "--" is ours.
         if (arg.compare(0, 2, "--") != 0)
             continue;
@@ -293,6 +316,17 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
                 error = options.eventsFile + ": " + event.where + "unknown key name '" + EchoScriptedEventText(event.key) + "'";
                 options.eventsFileError = true;
                 return false;
+            }
+            if (event.kind == ScriptedEvent::kLocalNotification || event.kind == ScriptedEvent::kRemoteNotification)
+            {
+                PlatformSystemValue value;
+                if (!PalvoReadNotificationFile(event.kind == ScriptedEvent::kLocalNotification, event.path, value, error))
+                {
+                    error = options.eventsFile + ": " + event.where + EchoScriptedEventText(event.path) + ": " + error;
+                    options.eventsFileError = true;
+                    return false;
+                }
+                options.notificationFiles[event.line] = std::move(value);
             }
         }
     }

@@ -167,6 +167,8 @@ int main(int argc, char** argv)
     WarnIfUnreadable(options.dataFolder);
     PalvoSetBundlePath(GetParentPath(options.dataFolder));
     PalvoSetPlayerDataFolder(options.dataFolder);
+    PalvoSetLaunchNotification(options.launchNotification);
+    PalvoSetScriptedNotificationFiles(options.notificationFiles);
     if (!options.deviceModel.empty())
         PalvoSetDeviceModel(options.deviceModel);
     PalvoSetForcedRenderingAPI(options.forceAPI);

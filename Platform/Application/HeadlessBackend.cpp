@@ -109,6 +109,10 @@ private:
             case ScriptedEvent::kNetConnect:
             case ScriptedEvent::kNetDisconnect: app.Delegate()->ReceiveNetworkEvent(event); break;
             case ScriptedEvent::kAd: app.Delegate()->ReceiveAdEvent(event); break;
+            case ScriptedEvent::kLocalNotification:
+            case ScriptedEvent::kRemoteNotification:
+            case ScriptedEvent::kDeviceToken:
+            case ScriptedEvent::kRegisterFailed: app.Delegate()->ReceiveNotificationEvent(event); break;
             case ScriptedEvent::kAwaitLevel: break;
         }
     }

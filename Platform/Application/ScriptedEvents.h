@@ -22,6 +22,10 @@
 //   net-server PORT MAXCONN [PASSWORD], net-connect HOST PORT [PASSWORD], net-disconnect (test
 //   support: the network manager starts a server, connects to one, disconnects; PORT 0 to 65535,
 //   MAXCONN 0 to 4096)
+//   local-notification FILE, remote-notification FILE [fetch] (the application is told of a
+//   received notification: FILE an XML property list, read when the script is loaded),
+//   device-token HEX (a successful remote-notification registration: pairs of hexadecimal
+//   digits, at most 1024 bytes), register-failed [TEXT] (a failed one, with that description)
 //   await-level N (the lines after it wait until the level of build index N has loaded after
 //   this line's frame, and their frames count from that load; N from 0 to 65535)
 
@@ -62,6 +66,10 @@ struct ScriptedEvent
         kNetDisconnect,
         kAd,
         kAwaitLevel,
+        kLocalNotification,
+        kRemoteNotification,
+        kDeviceToken,
+        kRegisterFailed,
     };
     // Controller buttons and axes by their index in these lists.
     static constexpr const char* kControllerButtons[] = {"a", "b", "x", "y", "up", "down", "left", "right", "l1", "r1", "l2", "r2", "pause"};
@@ -103,6 +111,10 @@ struct ScriptedEvent
     std::string password;      // net-server, net-connect: "" for none
     std::string adKind;        // ad: banner-clicked, banner-loaded, banner-failed, interstitial-loaded, interstitial-viewed
     int level = 0;             // await-level
+    std::string path;          // local-notification, remote-notification: the payload file
+    bool fetch = false;        // remote-notification: delivered with a fetch completion handler
+    std::string bytes;         // device-token
+    bool hasText = false;      // register-failed: a description follows (in stringValue)
     int segment = 0;           // how many await-level lines come before this one's
 };
 

@@ -1,5 +1,7 @@
 #include "Platform/Services/PlatformNotifications.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <sys/stat.h>
 
 #include "Platform/Application/SystemVersion.h"
@@ -90,6 +92,75 @@ PlatformRemoteNotification ParseRemoteNotification(const PlatformSystemValue& pa
             record.soundName = sound->text;
     }
     return record;
+}
+
+bool PlatformLocalNotificationFromValue(const PlatformSystemValue& value, PlatformLocalNotification& notification, std::string& error)
+{
+    if (value.kind != PlatformSystemValue::kDictionary)
+    {
+        error = "a local notification is a dictionary";
+        return false;
+    }
+    struct Text
+    {
+        const char* key;
+        std::optional<std::string> PlatformLocalNotification::*field;
+    };
+    static const Text kTexts[] = {
+        {"alertBody", &PlatformLocalNotification::alertBody},         {"alertAction", &PlatformLocalNotification::alertAction},
+        {"alertLaunchImage", &PlatformLocalNotification::alertLaunchImage}, {"soundName", &PlatformLocalNotification::soundName},
+        {"timeZone", &PlatformLocalNotification::timeZone},           {"repeatCalendar", &PlatformLocalNotification::repeatCalendar},
+    };
+    for (size_t i = 0; i < value.keys.size() && i < value.items.size(); ++i)
+    {
+        const std::string& key = value.keys[i];
+        const PlatformSystemValue& item = value.items[i];
+        const auto text = std::find_if(std::begin(kTexts), std::end(kTexts), [&](const Text& t) { return key == t.key; });
+        const bool isInteger = item.kind == PlatformSystemValue::kNumber && item.encoding == "q";
+        bool ok = true;
+        if (text != std::end(kTexts))
+        {
+            ok = item.kind == PlatformSystemValue::kString;
+            if (ok)
+                notification.*(text->field) = item.text;
+        }
+        else if (key == "hasAction")
+        {
+            ok = item.kind == PlatformSystemValue::kNumber && item.encoding == "c";
+            notification.hasAction = item.integer != 0;
+        }
+        else if (key == "applicationIconBadgeNumber")
+        {
+            ok = isInteger && item.integer >= INT32_MIN && item.integer <= INT32_MAX;
+            notification.applicationIconBadgeNumber = static_cast<int32_t>(item.integer);
+        }
+        else if (key == "repeatInterval")
+        {
+            ok = isInteger && item.integer >= 0 && item.integer <= UINT32_MAX;
+            notification.repeatInterval = static_cast<uint32_t>(item.integer);
+        }
+        else if (key == "fireDate")
+        {
+            ok = item.kind == PlatformSystemValue::kDate;
+            notification.fireDate = item.real;
+        }
+        else if (key == "userInfo")
+        {
+            ok = item.kind == PlatformSystemValue::kDictionary;
+            notification.userInfo = item;
+        }
+        else
+        {
+            error = "unknown key '" + key + "'";
+            return false;
+        }
+        if (!ok)
+        {
+            error = "'" + key + "' holds another type";
+            return false;
+        }
+    }
+    return true;
 }
 
 void PalvoReceiveLocalNotification(const PlatformLocalNotification& notification)

@@ -52,6 +52,12 @@ struct PlatformRemoteNotification
 // into the user information.
 PlatformRemoteNotification ParseRemoteNotification(const PlatformSystemValue& payload);
 
+// A local notification as a file describes it: a dictionary of any of "alertBody", "alertAction",
+// "alertLaunchImage", "soundName", "timeZone", "repeatCalendar" (texts), "hasAction" (a boolean),
+// "applicationIconBadgeNumber", "repeatInterval" (integers), "fireDate" (a date) and "userInfo" (a
+// dictionary). False with a message naming the key of another type, or an unknown key.
+bool PlatformLocalNotificationFromValue(const PlatformSystemValue& value, PlatformLocalNotification& notification, std::string& error);
+
 // What the application delegate is told, in order of arrival.
 void PalvoReceiveLocalNotification(const PlatformLocalNotification& notification);
 void PalvoReceiveRemoteNotification(const PlatformSystemValue& payload);

@@ -12,6 +12,7 @@
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/Keyboard.h"
 #include "Classes/Palvo/TouchInput.h"
+#include "Platform/Services/PlatformNotifications.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
@@ -315,6 +316,55 @@ TEST_F(ApplicationRun, QuitEndsThroughTheScriptsQuitPath)
     // The frame after the request shut the engine down; no frame ran after it.
     EXPECT_FALSE(IsEngineStaticInitialized());
     EXPECT_EQ(g_Seen.framesAtEnd, 2 + 2);
+}
+
+// Each notification the system tells the delegate is posted under its name with the argument in
+// the user-information slot, then kept; a fetch completion handler is told "no new data".
+TEST(NotificationDelegate, EachIsPostedThenKept)
+{
+    std::vector<std::string> posted;
+    std::vector<const void*> arguments;
+    const char* const kNames[] = {"kPalvoDidReceiveLocalNotification", "kPalvoDidReceiveRemoteNotification",
+                                  "kPalvoDidRegisterForRemoteNotificationsWithDeviceToken", "kPalvoDidFailToRegisterForRemoteNotificationsWithError"};
+    int observer = 0;
+    {
+        PalvoAppController controller;
+        for (const char* name : kNames)
+            PlatformNotificationCenter::Default().AddObserver(&observer, name, [&](const PlatformNotification& n) {
+                EXPECT_EQ(n.object, &controller);
+                posted.push_back(n.name);
+                arguments.push_back(n.argument);
+            });
+        PlatformLocalNotification local;
+        local.alertBody = "wake";
+        controller.DidReceiveLocalNotification(local);
+        PlatformSystemValue payload = PlatformSystemValue::Dictionary();
+        payload.Set("id", PlatformSystemValue::Integer("q", 42));
+        int fetched = -1;
+        controller.DidReceiveRemoteNotification(payload, [&](int result) { fetched = result; });
+        EXPECT_EQ(fetched, 1);
+        controller.DidReceiveRemoteNotification(payload);
+        const std::string token("\x0a\x0b", 2);
+        controller.DidRegisterForRemoteNotifications(token);
+        controller.DidFailToRegisterForRemoteNotifications(nullptr);
+
+        EXPECT_EQ(posted, (std::vector<std::string>{kNames[0], kNames[1], kNames[1], kNames[2], kNames[3]}));
+        EXPECT_EQ(arguments[0], &local);
+        EXPECT_EQ(arguments[1], &payload);
+        EXPECT_EQ(arguments[3], &token);
+        EXPECT_EQ(arguments[4], nullptr);
+        ASSERT_EQ(PlatformReceivedLocalNotifications().size(), 1u);
+        EXPECT_EQ(PlatformReceivedLocalNotifications()[0]->alertBody, "wake");
+        ASSERT_EQ(PlatformReceivedRemoteNotifications().size(), 2u);
+        EXPECT_EQ(PlatformReceivedRemoteNotifications()[1].userInfo->Find("id")->integer, 42);
+        ASSERT_NE(PlatformRemoteNotificationDeviceToken(), nullptr);
+        EXPECT_EQ(*PlatformRemoteNotificationDeviceToken(), token);
+        EXPECT_EQ(PlatformRemoteNotificationRegistrationError(), "unknown error");
+        PlatformNotificationCenter::Default().RemoveObserver(&observer);
+    }
+    // What this application was told ends with it.
+    EXPECT_TRUE(PlatformReceivedRemoteNotifications().empty());
+    EXPECT_EQ(PlatformRemoteNotificationDeviceToken(), nullptr);
 }
 
 // Without a debugger the unhandled-exception break returns: a trap would end a plain run.

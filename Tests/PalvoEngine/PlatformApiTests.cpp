@@ -12,6 +12,7 @@
 #include "Classes/Palvo/GameServiceBridge.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Platform/Services/PlatformGameService.h"
+#include "Platform/Application/SystemVersion.h"
 #include "Platform/Services/PlatformNotifications.h"
 #include "Runtime/Mono/PlatformServiceScripting.h"
 #include "Runtime/Networking/ScriptBitStream.h"
@@ -554,6 +555,47 @@ TEST_F(PlatformApi, SystemValuesBecomeManagedObjects)
     }
     held->userInfo = deep;
     EXPECT_EQ(RaisedText([&] { PalvoEngine_iOS_LocalNotification_get_userInfo(notification, nullptr); }), "PalvoException: Invalid key/value type.");
+}
+
+TEST_F(PlatformApi, RepeatCalendarsFollowTheSystemsTable)
+{
+    StartService(nullptr);
+    auto* notification = As<PalvoEngine_iOS_LocalNotification>(NewObject(ids::kType_PalvoEngine_iOS_LocalNotification));
+    PalvoEngine_iOS_LocalNotification__ctor(notification, nullptr);
+    // No repeat calendar: the user's current one, the Gregorian calendar.
+    EXPECT_EQ(PalvoEngine_iOS_LocalNotification_get_repeatCalendar(notification, nullptr), 0);
+    PalvoEngine_iOS_LocalNotification_set_repeatCalendar(notification, 6, nullptr);
+    EXPECT_EQ(PalvoEngine_iOS_LocalNotification_get_repeatCalendar(notification, nullptr), 6);
+    // Past the table, or a calendar the running system does not have, changes nothing.
+    PalvoEngine_iOS_LocalNotification_set_repeatCalendar(notification, 11, nullptr);
+    EXPECT_EQ(PalvoEngine_iOS_LocalNotification_get_repeatCalendar(notification, nullptr), 6);
+    ASSERT_TRUE(PlatformSetSystemVersion("3.2"));
+    PalvoEngine_iOS_LocalNotification_set_repeatCalendar(notification, 7, nullptr);
+    EXPECT_EQ(PalvoEngine_iOS_LocalNotification_get_repeatCalendar(notification, nullptr), 6);
+    ASSERT_TRUE(PlatformSetSystemVersion(kPlatformDefaultSystemVersion));
+    PalvoEngine_iOS_LocalNotification_set_repeatCalendar(notification, 10, nullptr);
+    EXPECT_EQ(PalvoEngine_iOS_LocalNotification_get_repeatCalendar(notification, nullptr), 10);
+}
+
+TEST_F(PlatformApi, RemoteNotificationsWithoutUserInformationReadAnEmptyTable)
+{
+    StartService(nullptr);
+    auto* notification = As<PalvoEngine_iOS_RemoteNotification>(NewObject(ids::kType_PalvoEngine_iOS_RemoteNotification));
+    PalvoEngine_iOS_RemoteNotification__ctor(notification, nullptr);
+    PlatformSystemValue payload = PlatformSystemValue::Dictionary();
+    PlatformSystemValue aps = PlatformSystemValue::Dictionary();
+    aps.Set("alert", PlatformSystemValue::String("Hi"));
+    payload.Set("aps", aps);
+    auto* record = new PlatformRemoteNotification(ParseRemoteNotification(payload));
+    notification->notificationWrapper = reinterpret_cast<intptr_t>(record);
+    HoldRemoteNotification(record);
+    EXPECT_EQ(Text(PalvoEngine_iOS_RemoteNotification_get_alertBody(notification, nullptr)), "Hi");
+    EXPECT_TRUE(PalvoEngine_iOS_RemoteNotification_get_hasAction(notification, nullptr));
+    auto* info = As<System_Collections_Hashtable>(PalvoEngine_iOS_RemoteNotification_get_userInfo(notification, nullptr));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(System_Collections_Hashtable_get_Count(info, nullptr), 0);
+    PalvoEngine_iOS_RemoteNotification_Destroy(notification, nullptr);
+    EXPECT_EQ(notification->notificationWrapper, 0);
 }
 
 TEST_F(PlatformApi, AFinalizerReleasesItsNotificationOnce)

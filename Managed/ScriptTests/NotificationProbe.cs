@@ -1,0 +1,25 @@
+// What the application was told of notifications, seen from a script: run with
+// --with ScriptTests.NotificationProbe.
+namespace ScriptTests
+{
+    // On its tenth Update prints "probe: NotificationProbe remote N: alert 'A' action B badge C
+    // sound 'S' info K=V ..." for each received remote notification (its user information with the
+    // keys sorted), "probe: NotificationProbe local N: alert 'A' badge C info ..." for each local
+    // one, then "probe: NotificationProbe token HEX error 'E'".
+    public class NotificationProbe : PalvoEngine.MonoBehaviour
+    {
+        int m_Updates;
+        public NotificationProbe();
+        void Update();
+        static extern int RemoteCount();
+        static extern int LocalCount();
+        // Binds the object to a copy of the received notification of that index.
+        static extern void BindRemote(PalvoEngine.iOS.RemoteNotification notification, int index);
+        static extern void BindLocal(PalvoEngine.iOS.LocalNotification notification, int index);
+        static extern byte[] DeviceToken();
+        static extern string RegistrationError();
+        static extern void PrintRemote(int number, string alert, bool hasAction, int badge, string sound, System.Collections.IDictionary info);
+        static extern void PrintLocal(int number, string alert, int badge, System.Collections.IDictionary info);
+        static extern void PrintToken(byte[] token, string error);
+    }
+}
