@@ -461,11 +461,15 @@ int PalvoCurrentOrientation()
     return view != nullptr ? view->ContentOrientation() : 0;
 }
 
+// The script must not go on past an exception nothing caught: an attached debugger stops at the
+// trap, and the process ends either way.
 void PalvoBreakOnUnhandledException()
 {
-    // A trap would end a run without a debugger: only one that is attached stops here.
     if (PalvoIsDebuggerAttached())
         std::raise(SIGTRAP);
+    std::fputs("Unhandled managed exception on the main thread: the process stops.\n", stderr);
+    std::fflush(stderr);
+    std::abort();
 }
 
 void PalvoRegisterLifeCycleListener(const LifeCycleListener* l)

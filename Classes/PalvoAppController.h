@@ -167,7 +167,9 @@ PlatformViewController* PalvoGetRootViewController();
 PalvoView* PalvoGetMainView();
 // The main view's content orientation (1 to 4), 0 without one.
 int PalvoCurrentOrientation();
-void PalvoBreakOnUnhandledException();
+// Stops the process at a script exception nothing caught on the main thread: a trap for an attached
+// debugger, then a line and an abort.
+[[noreturn]] void PalvoBreakOnUnhandledException();
 
 // Listeners of the life cycle and of the view controllers; each member may be empty.
 struct LifeCycleListener

@@ -367,12 +367,13 @@ TEST(NotificationDelegate, EachIsPostedThenKept)
     EXPECT_EQ(PlatformRemoteNotificationDeviceToken(), nullptr);
 }
 
-// Without a debugger the unhandled-exception break returns: a trap would end a plain run.
-TEST(UnhandledScriptException, WithoutADebuggerTheBreakLetsTheRunGoOn)
+// Without a debugger the unhandled-exception break still never returns to the script: it says so
+// and ends the process.
+TEST(UnhandledScriptException, WithoutADebuggerTheBreakEndsTheProcess)
 {
     ASSERT_FALSE(PalvoIsDebuggerAttached());
-    PalvoBreakOnUnhandledException();
-    SUCCEED();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(PalvoBreakOnUnhandledException(), "Unhandled managed exception on the main thread: the process stops.");
 }
 
 // The rendering API is chosen once in an application: a second choice is a programming error. The
