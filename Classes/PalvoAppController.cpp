@@ -15,6 +15,7 @@
 #include "Classes/Palvo/Notifications.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Folders/PlatformFolders.h"
+#include "Platform/Services/PlatformAds.h"
 #include "Platform/Services/PlatformNotifications.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
@@ -309,7 +310,7 @@ void PalvoAppController::ReceiveNetworkEvent(const ScriptedEvent& event)
 
 void PalvoAppController::ReceiveAdEvent(const ScriptedEvent& event)
 {
-    RaiseAdEvent(event.adKind.c_str());
+    PlatformReportAdEvent(event.adKind, event.hasText ? event.stringValue : std::string(), event.leaves);
 }
 
 void PalvoAppController::DidReceiveLocalNotification(const PlatformLocalNotification& notification)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/Services/PlatformGameService.h"
+#include "Classes/Palvo/Ads.h"
 #include "Platform/Services/PlatformNotifications.h"
 #include "Platform/Services/PlatformServiceQueue.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -286,9 +287,14 @@ const PlatformRemoteNotification* RemoteNotification(void* holder)
     return static_cast<const PlatformRemoteNotification*>(holder);
 }
 
-// No ad object is ever made here.
-void DestroyAd(void*)
+void DestroyBanner(void* banner)
 {
+    PalvoDestroyADBanner(static_cast<PalvoADBanner*>(banner));
+}
+
+void DestroyInterstitial(void* ad)
+{
+    PalvoDestroyInterstitialAd(static_cast<PalvoInterstitialAd*>(ad));
 }
 
 void RunQueuedRequest()
@@ -328,8 +334,8 @@ void InstallGameServiceBridge()
     notifications.destroyRemoteHolder = &DestroyRemoteHolder;
     notifications.remoteNotification = &RemoteNotification;
     notifications.defaultSoundName = &PlatformDefaultNotificationSoundName;
-    notifications.destroyBanner = &DestroyAd;
-    notifications.destroyInterstitial = &DestroyAd;
+    notifications.destroyBanner = &DestroyBanner;
+    notifications.destroyInterstitial = &DestroyInterstitial;
 
     GetApplicationHooks().runQueuedScriptingRequest = &RunQueuedRequest;
 }
@@ -370,39 +376,4 @@ size_t QueuedGameServiceAnswers()
 void WaitForGameServiceWorker()
 {
     Service().WaitIdle();
-}
-
-namespace
-{
-struct AdEvent
-{
-    const char* name;
-    void (*raise)();
-};
-const AdEvent kAdEvents[] = {
-    {"banner-clicked", &RaiseBannerWasClickedEvent},       {"banner-loaded", &RaiseBannerWasLoadedEvent},
-    {"banner-failed", &RaiseBannerFailedToLoadEvent},      {"interstitial-loaded", &RaiseInterstitialWasLoadedEvent},
-    {"interstitial-viewed", &RaiseInterstitialWasViewedEvent},
-};
-}
-
-bool IsAdEventName(const char* kind)
-{
-    for (const AdEvent& event : kAdEvents)
-        if (kind != nullptr && std::strcmp(kind, event.name) == 0)
-            return true;
-    return false;
-}
-
-bool RaiseAdEvent(const char* kind)
-{
-    for (const AdEvent& event : kAdEvents)
-    {
-        if (kind != nullptr && std::strcmp(kind, event.name) == 0)
-        {
-            event.raise();
-            return true;
-        }
-    }
-    return false;
 }

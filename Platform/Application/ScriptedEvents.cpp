@@ -118,6 +118,48 @@ const Name kNames[] = {
 
 const size_t kMaxDeviceTokenBytes = 1024;
 
+const char* const kAdKinds[] = {"banner-loaded", "banner-failed", "banner-action", "banner-action-done", "banner-clicked",
+                                "interstitial-loaded", "interstitial-failed", "interstitial-action", "interstitial-action-done",
+                                "interstitial-viewed", "interstitial-unloaded", "dismiss"};
+
+bool ParseAdEvent(const std::vector<std::string>& parts, ScriptedEvent& event, std::string& why)
+{
+    if (parts.size() < 3)
+    {
+        why = "the event needs one argument";
+        return false;
+    }
+    const std::string& kind = parts[2];
+    if (std::find(std::begin(kAdKinds), std::end(kAdKinds), kind) == std::end(kAdKinds))
+    {
+        why = "unknown ad event '" + EchoEventLine(kind) +
+              "' (banner-loaded, banner-failed, banner-action, banner-action-done, banner-clicked, interstitial-loaded, "
+              "interstitial-failed, interstitial-action, interstitial-action-done, interstitial-viewed, interstitial-unloaded or dismiss)";
+        return false;
+    }
+    event.adKind = kind;
+    const bool failed = kind == "banner-failed" || kind == "interstitial-failed";
+    const bool action = kind == "banner-action" || kind == "interstitial-action";
+    if (failed)
+    {
+        event.hasText = parts.size() > 3;
+        for (size_t i = 3; i < parts.size(); ++i)
+            event.stringValue += (i > 3 ? " " : "") + parts[i];
+        return true;
+    }
+    if (action && parts.size() == 4 && parts[3] == "leaves")
+    {
+        event.leaves = true;
+        return true;
+    }
+    if (parts.size() != 3)
+    {
+        why = action ? "an ad action is 'ad " + kind + " [leaves]'" : "the event needs one argument";
+        return false;
+    }
+    return true;
+}
+
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -490,6 +532,17 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
             events.push_back(event);
             continue;
         }
+        if (event.kind == ScriptedEvent::kAd)
+        {
+            std::string why;
+            if (!ParseAdEvent(parts, event, why))
+            {
+                error = where + why;
+                return false;
+            }
+            events.push_back(event);
+            continue;
+        }
         if (event.kind == ScriptedEvent::kLocalNotification || event.kind == ScriptedEvent::kRemoteNotification ||
             event.kind == ScriptedEvent::kDeviceToken || event.kind == ScriptedEvent::kRegisterFailed)
         {
@@ -553,17 +606,6 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
             }
             event.level = static_cast<int>(level);
             ++segment;
-        }
-        else if (event.kind == ScriptedEvent::kAd)
-        {
-            static const char* const kAdKinds[] = {"banner-clicked", "banner-loaded", "banner-failed", "interstitial-loaded", "interstitial-viewed"};
-            if (std::find(std::begin(kAdKinds), std::end(kAdKinds), parts[2]) == std::end(kAdKinds))
-            {
-                error = where + "unknown ad event '" + EchoScriptedEventText(parts[2]) +
-                        "' (banner-clicked, banner-loaded, banner-failed, interstitial-loaded or interstitial-viewed)";
-                return false;
-            }
-            event.adKind = parts[2];
         }
         events.push_back(event);
     }
