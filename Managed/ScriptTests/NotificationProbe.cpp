@@ -56,3 +56,18 @@ void ScriptTests_NotificationProbe_Update(ScriptTests_NotificationProbe* __this,
     System_String* error = ScriptTests_NotificationProbe_RegistrationError(MethodOf(ids::kMethod_ScriptTests_NotificationProbe_RegistrationError));
     ScriptTests_NotificationProbe_PrintToken(token, error, MethodOf(ids::kMethod_ScriptTests_NotificationProbe_PrintToken));
 }
+
+void ScriptTests_URLProbe__ctor(ScriptTests_URLProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+// if (m_Opened) return; m_Opened = true; Application.OpenURL("http://127.0.0.1:9/a;touch out/palvo-url-ran"); PrintOpened();
+void ScriptTests_URLProbe_Update(ScriptTests_URLProbe* __this, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_Opened)
+        return;
+    __this->m_Opened = true;
+    PalvoEngine_Application_OpenURL(As<System_String>(Literal(ids::kLiteral_URLProbeAddress)), MethodOf(ids::kMethod_PalvoEngine_Application_OpenURL));
+    ScriptTests_URLProbe_PrintOpened(MethodOf(ids::kMethod_ScriptTests_URLProbe_PrintOpened));
+}

@@ -1,5 +1,7 @@
 // What the application was told of notifications, seen from a script: run with
-// --with ScriptTests.NotificationProbe.
+// --with ScriptTests.NotificationProbe; and a URL opened from a script (ScriptTests.URLProbe).
+[assembly: StringLiteral("URLProbeAddress", "http://127.0.0.1:9/a;touch out/palvo-url-ran")]
+
 namespace ScriptTests
 {
     // On its tenth Update prints "probe: NotificationProbe remote N: alert 'A' action B badge C
@@ -21,5 +23,15 @@ namespace ScriptTests
         static extern void PrintRemote(int number, string alert, bool hasAction, int badge, string sound, System.Collections.IDictionary info);
         static extern void PrintLocal(int number, string alert, int badge, System.Collections.IDictionary info);
         static extern void PrintToken(byte[] token, string error);
+    }
+
+    // Opens "http://127.0.0.1:9/a;touch out/palvo-url-ran" in its first Update and prints
+    // "probe: URLProbe opened".
+    public class URLProbe : PalvoEngine.MonoBehaviour
+    {
+        bool m_Opened;
+        public URLProbe();
+        void Update();
+        static extern void PrintOpened();
     }
 }

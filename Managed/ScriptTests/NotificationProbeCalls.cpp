@@ -183,8 +183,16 @@ void PrintToken(KovraArray* token, System_String* error)
     Emit("token " + (array != nullptr ? hex : std::string("null")) + " error '" + Text(error) + "'");
 }
 
+void PrintOpened()
+{
+    ProbeLines().push_back("URLProbe opened");
+    std::printf("probe: URLProbe opened\n");
+    std::fflush(stdout);
+}
+
 void RegisterNotificationProbeCalls()
 {
+    ScriptingAddInternalCall("ScriptTests.URLProbe::PrintOpened", ScriptTests_URLProbe_PrintOpened, &PrintOpened);
 #define PROBE_CALL(name, function) ScriptingAddInternalCall("ScriptTests.NotificationProbe::" #name, ScriptTests_NotificationProbe_##name, &function)
     PROBE_CALL(RemoteCount, RemoteCount);
     PROBE_CALL(LocalCount, LocalCount);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The phone's services in the player: a remote notification in the launch options, a device token
 # and a failed registration from the event script as NotificationProbe reads them; bad
-# notification input.
+# notification input; a URL a script opens in a window.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/player_sample.sh" "$@"
 build_sample n --with ScriptTests.NotificationProbe
@@ -69,4 +69,22 @@ done <<LINES
 LINES
 out="$("$player" --data "$data" --frames 2 --launch-notification remote "$tmp/deep.plist" 2>&1)"; rc=$?
 [ "$rc" = 2 ] && grep -qF "nested deeper than 64 levels" <<<"$out"; check "a launch notification nested too deep" $? "exit $rc: $out"
+
+# A URL a script opens in a window goes to the desktop's opener as one argument, never to a shell.
+if command -v xvfb-run >/dev/null 2>&1 && command -v xdg-open >/dev/null 2>&1; then
+  build_sample u --with ScriptTests.URLProbe
+  printf '#!/bin/sh\nfor a in "$@"; do printf "%%s\\n" "$a" >>"%s"; done\n' "$tmp/urls.log" >"$tmp/browser.sh"
+  chmod +x "$tmp/browser.sh"
+  mkdir -p "$tmp/run/out"
+  whole="$(cd "$(dirname "$player")" && pwd)/$(basename "$player")"
+  out="$(cd "$tmp/run" && BROWSER="$tmp/browser.sh" xvfb-run -a "$whole" --data "$tmp/u/Data" --window --frames 5 2>&1)"; rc=$?
+  # The opener runs on its own: wait for what it wrote (a generous guard against a hang).
+  for _ in $(seq 1 300); do [ -s "$tmp/urls.log" ] && break; sleep 0.1; done
+  got="$(cat "$tmp/urls.log" 2>/dev/null)"
+  [ "$rc" = 0 ] && grep -q '^probe: URLProbe opened' <<<"$out" && [ "$got" = "http://127.0.0.1:9/a;touch out/palvo-url-ran" ] && [ ! -e "$tmp/run/out/palvo-url-ran" ]
+  check "a script's URL reaches the opener as one argument" $? "exit $rc; opener got '$got'
+$out"
+else
+  check "a script's URL reaches the opener as one argument" 1 "xvfb-run or xdg-open is not installed (packages xvfb and xdg-utils, listed in scripts/packages.txt)"
+fi
 exit $fail
