@@ -10,6 +10,7 @@
 #include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/GameServiceBridge.h"
+#include "Classes/Palvo/HardwareStatistics.h"
 #include "Classes/Palvo/Keyboard.h"
 #include "Classes/Palvo/MotionSensors.h"
 #include "Classes/Palvo/Notifications.h"
@@ -71,6 +72,8 @@ void InstallApplicationHooks()
     hooks.displayRenderingSize = &PalvoDisplayRenderingSizeForIndex;
     hooks.presentFrame = &PalvoPresentFrameHook;
     hooks.breakOnUnhandledException = &PalvoBreakOnUnhandledException;
+    hooks.startHardwareReport = &PalvoStartHardwareReport;
+    hooks.releaseHardwareReport = &PalvoReleaseHardwareReport;
     InstallAppLayerServices();
 }
 

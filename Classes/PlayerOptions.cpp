@@ -44,6 +44,9 @@ const char* PlayerUsage()
            "                  'device-token HEX', 'register-failed [TEXT]'\n"
            "  --launch-notification local|remote FILE\n"
            "                  the launch options hold this notification (FILE an XML property list)\n"
+           "  --stats-host URL\n"
+           "                  send the once-per-installation hardware report to URL/HWStats.cgi\n"
+           "                  (http:// or https://); default: no report is sent\n"
            "  --game-service FILE\n"
            "                  the phone's game service from a fixture (players, friends, achievements,\n"
            "                  leaderboards, failing requests; docs/game-service.md); default: unavailable\n"
@@ -117,6 +120,15 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         options.gameServiceFile = value;
     else if (name == "--audio-out")
         options.audioOut = value;
+    else if (name == "--stats-host")
+    {
+        if ((value.compare(0, 7, "http://") != 0 || value.size() == 7) && (value.compare(0, 8, "https://") != 0 || value.size() == 8))
+        {
+            error = "--stats-host needs http://HOST or https://HOST, not '" + value + "'";
+            return false;
+        }
+        options.statsHost = value;
+    }
     else if (name == "--camera")
     {
         if (value != "synthetic" && value != "none" && (value.compare(0, 7, "frames:") != 0 || value.size() == 7))
@@ -251,7 +263,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         const std::string name = arg.substr(0, equals);
         static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin",
                                               "--screenshot-at", "--screenshot", "--screenshot-super", "--render-size", "--camera",
-                                              "--system-version", "--audio-out", "--fixed-fps", "--game-service"};
+                                              "--system-version", "--audio-out", "--fixed-fps", "--game-service", "--stats-host"};
         bool known = false;
         for (const char* valued : kValued)
             known = known || name == valued;

@@ -56,6 +56,8 @@ struct PlayerOptions
     GameServiceFixture gameService;
     // --launch-notification local|remote FILE: the launch options hold that notification.
     PalvoLaunchNotification launchNotification;
+    // --stats-host URL: where the hardware report goes ("http://HOST[:PORT]"); empty: nowhere.
+    std::string statsHost;
     // The events file's notification files, read and checked, by line.
     std::map<int, PlatformSystemValue> notificationFiles;
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The phone's services in the player: a remote notification in the launch options, a device token
 # and a failed registration from the event script as NotificationProbe reads them; bad
-# notification input; a URL a script opens in a window.
+# notification input; the hardware report; a URL a script opens in a window.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/player_sample.sh" "$@"
 build_sample n --with ScriptTests.NotificationProbe
@@ -69,6 +69,55 @@ done <<LINES
 LINES
 out="$("$player" --data "$data" --frames 2 --launch-notification remote "$tmp/deep.plist" 2>&1)"; rc=$?
 [ "$rc" = 2 ] && grep -qF "nested deeper than 64 levels" <<<"$out"; check "a launch notification nested too deep" $? "exit $rc: $out"
+
+# The hardware report: one POST to the stats host on the first start of an installation, none on
+# the second, none in batch mode; an endpoint that refuses the connection is silence.
+python3 "$here/stats_server.py" "$tmp/requests.json" "$tmp/port" &
+server=$!
+for _ in $(seq 1 300); do [ -s "$tmp/port" ] && break; sleep 0.1; done
+port="$(cat "$tmp/port" 2>/dev/null)"
+host="http://127.0.0.1:$port"
+export XDG_CONFIG_HOME="$tmp/install1"
+out="$("$player" --data "$data" --force-api gles3 --frames 2 --stats-host "$host" 2>&1)"; rc=$?
+# The request completes on its own: wait for the server to record it.
+for _ in $(seq 1 300); do [ -s "$tmp/requests.json" ] && break; sleep 0.1; done
+report="$(python3 - "$tmp/requests.json" <<'PY'
+import json, sys
+lines = [json.loads(l) for l in open(sys.argv[1])] if open(sys.argv[1]).read() else []
+for r in lines:
+    keys = [p.split("=", 1)[0] for p in r["body"].split("&")]
+    values = dict(p.split("=", 1) for p in r["body"].split("&"))
+    print(r["method"], r["path"], r["headers"].get("Content-Type"), "version" if r["headers"].get("X-Palvo-Version") else "no-version")
+    print(",".join(keys))
+    print("gfxapi=" + values.get("gfxapi", "?"), "platform=" + values.get("platform", "?"), "flags-negative" if values.get("flags", "0").startswith("-") else "flags=" + values.get("flags", "?"))
+PY
+)"
+want="POST /HWStats.cgi application/x-www-form-urlencoded version
+os,cpu,gfxname,gfxvendor,gfxversion,gfxdriver,gfxshader,gfxapi,gfxtex,gfxrt,gfxflags,cpucount,cpufreq,ram,vram,screen,dpi,platform,flags,hash,appId,uuid,model,palvo,build
+gfxapi=11 platform=8 flags-negative"
+[ "$rc" = 0 ] && [ "$report" = "$want" ]; check "the first start reports the hardware once" $? "exit $rc; got:
+$report
+$out"
+out="$("$player" --data "$data" --force-api gles3 --frames 2 --stats-host "$host" 2>&1)"; rc=$?
+export XDG_CONFIG_HOME="$tmp/install2"
+out2="$("$player" --data "$data" --force-api gles3 --frames 2 --stats-host "$host" -batchmode 2>&1)"; rc2=$?
+# A third run reaches the server after both: anything they had sent would be recorded before it.
+export XDG_CONFIG_HOME="$tmp/install3"
+"$player" --data "$data" --force-api gles3 --frames 2 --stats-host "$host" >/dev/null 2>&1
+for _ in $(seq 1 300); do [ "$(wc -l <"$tmp/requests.json")" -ge 2 ] && break; sleep 0.1; done
+count="$(wc -l <"$tmp/requests.json")"
+# The batch run leaves the installation's once-only mark unset; the first run set it.
+[ "$rc" = 0 ] && [ "$rc2" = 0 ] && [ "$count" = 2 ] && ! grep -rqs StatsDone "$tmp/install2" && grep -rqs StatsDone "$tmp/install1"
+check "a second start and a batch run send nothing" $? "exits $rc $rc2, $count requests
+$out
+$out2"
+kill "$server" 2>/dev/null; wait "$server" 2>/dev/null
+export XDG_CONFIG_HOME="$tmp/install4"
+out="$("$player" --data "$data" --force-api gles3 --frames 2 --stats-host "$host" 2>&1)"; rc=$?
+[ "$rc" = 0 ] && ! grep -qi "HWStats\|refused" <<<"$out"; check "an endpoint refusing the connection is silence" $? "exit $rc: $out"
+out="$("$player" --data "$data" --frames 1 --stats-host ftp://x 2>&1)"; rc=$?
+[ "$rc" = 2 ] && grep -qF -- "--stats-host needs http://HOST or https://HOST" <<<"$out"; check "a stats host that is no web address" $? "exit $rc: $out"
+export XDG_CONFIG_HOME="$tmp/config"
 
 # A URL a script opens in a window goes to the desktop's opener as one argument, never to a shell.
 if command -v xvfb-run >/dev/null 2>&1 && command -v xdg-open >/dev/null 2>&1; then
