@@ -561,6 +561,14 @@ KovraObject* RemoteNotification_GetUserInfo(PalvoEngine_iOS_RemoteNotification* 
 }
 }
 
+KovraObject* SystemDictionaryToManaged(const PlatformSystemValue* dictionary)
+{
+    const ScriptingCoreTypes* types = CoreTypes();
+    if (types == nullptr || types->hashtable == nullptr)
+        return nullptr;
+    return DictionaryToManaged(*types, dictionary, 0);
+}
+
 NotificationHooks& GetNotificationHooks()
 {
     return s_Hooks;

@@ -62,6 +62,10 @@ struct NotificationHooks
 };
 
 NotificationHooks& GetNotificationHooks();
+struct PlatformSystemValue;
+// A system dictionary as a new managed Hashtable, each entry converted and added through the
+// table's Add (null: an empty table); raises "Invalid key/value type." into the calling script.
+KovraObject* SystemDictionaryToManaged(const PlatformSystemValue* dictionary);
 // A remote notification's holder the application layer gives a managed RemoteNotification: kept
 // so that one never destroyed is released with the runtime.
 void HoldRemoteNotification(void* holder);
