@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/PalvoAppController.h"
+#include "Classes/Palvo/Ads.h"
 #include "Classes/PalvoAssert.h"
 #include "Classes/UI/PalvoView.h"
 #include "Classes/Palvo/DisplayManager.h"
@@ -59,7 +60,7 @@ struct RunSettings
 {
     int backgroundBehaviour = 0;
     int targetFrameRate = 0;
-    bool banner = false;  // a view mapped to the main view along its bottom
+    bool banner = false;  // an ad banner shown along the main view's bottom
     bool keyboard = false;  // a memory warning opens the keyboard and notes its area
     int fixedFramesPerSecond = 0;
 };
@@ -93,11 +94,11 @@ public:
     }
     void PreStartPalvo() override
     {
+        // A standard ad banner shown at the bottom of the main view: 320 x 50 at y 518.
         if (g_Settings.banner && PalvoGetMainView() != nullptr)
         {
-            m_Banner = std::make_unique<PlatformView>(PlatformRect{0, 518, 320, 50});
-            PalvoGetMainView()->AddSubview(m_Banner.get());
-            PalvoSetViewTouchProcessing(m_Banner.get(), 1);
+            m_Banner = std::make_unique<PalvoADBanner>(PalvoGetMainView(), 1);
+            m_Banner->ShowBanner(true);
         }
         GetPlayerSettings().iosAppInBackgroundBehavior = g_Settings.backgroundBehaviour;
         Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
@@ -126,14 +127,7 @@ public:
         for (int i = 0; i < GetTouchCount(); ++i)
             CopyTouch(i, &g_Seen.touches[static_cast<size_t>(i)]);
     }
-    ~RecordingAppController() override
-    {
-        if (m_Banner != nullptr)
-        {
-            PalvoDropViewTouchProcessing(m_Banner.get());
-            m_Banner->RemoveFromSuperview();
-        }
-    }
+    ~RecordingAppController() override { m_Banner.reset(); }
     void WillTerminate() override
     {
         g_Seen.ticksAtEnd = PlatformApplication::Shared()->Ticks();
@@ -149,7 +143,7 @@ public:
     }
 
 private:
-    std::unique_ptr<PlatformView> m_Banner;
+    std::unique_ptr<PalvoADBanner> m_Banner;
 };
 
 class ApplicationRun : public ::testing::Test
@@ -281,8 +275,8 @@ TEST_F(ApplicationRun, SixtyRunsAnEngineFrameEveryTick)
     EXPECT_EQ(ShutdownInputCount(), shutdowns + 1);
 }
 
-// A touch on a view mapped to the main view is measured in the main view: the banner's (10, 12)
-// is the main view's (10, 530), on the 640x1136 screen (20, 76).
+// A touch on an ad banner (a view mapped to the main view) is measured in the main view: the
+// banner's (10, 12) is the main view's (10, 530), on the 640x1136 screen (20, 76).
 TEST_F(ApplicationRun, ATouchOnAMappedViewCountsInTheMainView)
 {
     g_Settings.banner = true;
