@@ -213,14 +213,15 @@ const std::string& PalvoGetHardwareReportHost()
 
 void SubmitHardwareStatistics(WWW*& slot)
 {
+    // No host is set unless the run names one, so no run reaches outside this machine on its own;
+    // without one the installation's report is still to be made.
+    if (s_Host.empty())
+        return;
     const PlayerSettings* settings = GetPlayerSettingsPtr();
     if (!IsInteractiveRun() || settings == nullptr || !settings->GetSubmitAnalytics() || GetPlayerPreferenceBool("StatsDone", false))
         return;
     // Set first: a lost or failed report is never tried again.
     SetPlayerPreferenceBool("StatsDone", true);
-    // No host is set in this system unless the run names one, so no run reaches outside on its own.
-    if (s_Host.empty())
-        return;
     const std::string body = BuildHardwareReportBody(kReportSalt, GatherHardwareReportFacts());
     WWWHeaders headers;
     AddHeader(headers, "Content-Type", "application/x-www-form-urlencoded");

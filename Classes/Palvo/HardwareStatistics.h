@@ -52,9 +52,9 @@ HardwareReportFacts GatherHardwareReportFacts();
 void PalvoSetHardwareReportHost(const std::string& host);
 const std::string& PalvoGetHardwareReportHost();
 
-// Decides and sends: only in an interactive run, with the player's "submitAnalytics" set, when the
-// preference "StatsDone" is not yet true (and a host is set); "StatsDone" is set before the
-// report is gathered. The request is kept in the slot.
+// Decides and sends: with a host set, only in an interactive run, with the player's
+// "submitAnalytics" set, when the preference "StatsDone" is not yet true; "StatsDone" is set
+// before the report is gathered. The request is kept in the slot.
 void SubmitHardwareStatistics(WWW*& slot);
 void ReleaseHardwareReportRequest(WWW*& slot);
 

@@ -8,6 +8,9 @@
 
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/Ads.h"
+#include "Classes/Palvo/HardwareStatistics.h"
+#include "Platform/System/PlatformUserDefaults.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
 #include "Classes/PalvoAssert.h"
 #include "Classes/UI/PalvoView.h"
 #include "Classes/Palvo/DisplayManager.h"
@@ -63,6 +66,7 @@ struct RunSettings
     bool banner = false;  // an ad banner shown along the main view's bottom
     bool keyboard = false;  // a memory warning opens the keyboard and notes its area
     int fixedFramesPerSecond = 0;
+    bool submitAnalytics = true;
 };
 RunSettings g_Settings;
 
@@ -101,6 +105,7 @@ public:
             m_Banner->ShowBanner(true);
         }
         GetPlayerSettings().iosAppInBackgroundBehavior = g_Settings.backgroundBehaviour;
+        GetPlayerSettings().submitAnalytics = g_Settings.submitAnalytics;
         Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
         Transform* transform = NewObjectWithInstanceID<Transform>(kMemBaseObject);
         transform->ResetToDefaults();
@@ -287,6 +292,24 @@ TEST_F(ApplicationRun, ATouchOnAMappedViewCountsInTheMainView)
     EXPECT_EQ(g_Seen.touches[0].rawPositionY, 530.0f);
     EXPECT_EQ(g_Seen.touches[0].positionX, 20.0f);
     EXPECT_EQ(g_Seen.touches[0].positionY, 76.0f);
+}
+
+// The hardware report is made only with analytics on, and then only once: its mark is set before
+// the request goes (to a port that refuses it, which is silence).
+TEST_F(ApplicationRun, WithAnalyticsOffNoHardwareReportIsMade)
+{
+    PlatformUserDefaults& defaults = PlatformUserDefaults::Standard();
+    const std::string saved = defaults.FilePath();
+    defaults.SetFilePath(folder / "player.prefs");
+    PalvoSetHardwareReportHost("http://127.0.0.1:9");
+    g_Settings.submitAnalytics = false;
+    EXPECT_EQ(Run("", 2), 0);
+    EXPECT_FALSE(GetPlayerPreferenceBool("StatsDone", false));
+    g_Settings.submitAnalytics = true;
+    EXPECT_EQ(Run("", 2), 0);
+    EXPECT_TRUE(GetPlayerPreferenceBool("StatsDone", false));
+    PalvoSetHardwareReportHost("");
+    defaults.SetFilePath(saved);
 }
 
 // In landscape the system keyboard is 162 points high across the window's 568 points.
