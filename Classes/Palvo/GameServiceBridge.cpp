@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Services/PlatformGameService.h"
 #include "Classes/Palvo/Ads.h"
+#include "Platform/Services/PlatformGameService.h"
 #include "Platform/Services/PlatformNotifications.h"
 #include "Platform/Services/PlatformServiceQueue.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -297,6 +297,28 @@ void DestroyInterstitial(void* ad)
     PalvoDestroyInterstitialAd(static_cast<PalvoInterstitialAd*>(ad));
 }
 
+void* CreateBanner(int layout, int adType)
+{
+    PlatformView* parent = PalvoGetMainView();
+    return parent != nullptr ? new PalvoADBanner(parent, layout, adType) : nullptr;
+}
+
+void ShowBanner(void* banner, bool show)
+{
+    static_cast<PalvoADBanner*>(banner)->ShowBanner(show);
+}
+
+void* CreateInterstitial(bool autoReload)
+{
+    PlatformViewController* controller = PalvoGetRootViewController();
+    return controller != nullptr ? new PalvoInterstitialAd(controller, autoReload) : nullptr;
+}
+
+void ShowInterstitial(void* ad)
+{
+    static_cast<PalvoInterstitialAd*>(ad)->Show();
+}
+
 void RunQueuedRequest()
 {
     RunQueuedGameServiceAnswer();
@@ -336,6 +358,10 @@ void InstallGameServiceBridge()
     notifications.defaultSoundName = &PlatformDefaultNotificationSoundName;
     notifications.destroyBanner = &DestroyBanner;
     notifications.destroyInterstitial = &DestroyInterstitial;
+    notifications.createBanner = &CreateBanner;
+    notifications.showBanner = &ShowBanner;
+    notifications.createInterstitial = &CreateInterstitial;
+    notifications.showInterstitial = &ShowInterstitial;
 
     GetApplicationHooks().runQueuedScriptingRequest = &RunQueuedRequest;
 }

@@ -71,3 +71,68 @@ void ScriptTests_URLProbe_Update(ScriptTests_URLProbe* __this, const KovraMethod
     PalvoEngine_Application_OpenURL(As<System_String>(Literal(ids::kLiteral_URLProbeAddress)), MethodOf(ids::kMethod_PalvoEngine_Application_OpenURL));
     ScriptTests_URLProbe_PrintOpened(MethodOf(ids::kMethod_ScriptTests_URLProbe_PrintOpened));
 }
+
+void ScriptTests_AdProbe__ctor(ScriptTests_AdProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+// ADBannerView.onBannerWasClicked = OnBannerClicked; ... (the five handlers); CreateAds();
+void ScriptTests_AdProbe_Start(ScriptTests_AdProbe*, const KovraMethodInfo*)
+{
+    auto* banners = StaticFields<PalvoEngine_iOS_ADBannerView_StaticFields>(ClassOf(ids::kType_PalvoEngine_iOS_ADBannerView));
+    banners->onBannerWasClicked = As<PalvoEngine_iOS_ADBannerView_BannerWasClickedDelegate>(
+        NewDelegate(ids::kType_PalvoEngine_iOS_ADBannerView_BannerWasClickedDelegate, nullptr, ids::kMethod_ScriptTests_AdProbe_OnBannerClicked));
+    banners->onBannerWasLoaded = As<PalvoEngine_iOS_ADBannerView_BannerWasLoadedDelegate>(
+        NewDelegate(ids::kType_PalvoEngine_iOS_ADBannerView_BannerWasLoadedDelegate, nullptr, ids::kMethod_ScriptTests_AdProbe_OnBannerLoaded));
+    banners->onBannerFailedToLoad = As<PalvoEngine_iOS_ADBannerView_BannerFailedToLoadDelegate>(
+        NewDelegate(ids::kType_PalvoEngine_iOS_ADBannerView_BannerFailedToLoadDelegate, nullptr, ids::kMethod_ScriptTests_AdProbe_OnBannerFailed));
+    auto* interstitials = StaticFields<PalvoEngine_iOS_ADInterstitialAd_StaticFields>(ClassOf(ids::kType_PalvoEngine_iOS_ADInterstitialAd));
+    interstitials->onInterstitialWasLoaded = As<PalvoEngine_iOS_ADInterstitialAd_InterstitialWasLoadedDelegate>(NewDelegate(
+        ids::kType_PalvoEngine_iOS_ADInterstitialAd_InterstitialWasLoadedDelegate, nullptr, ids::kMethod_ScriptTests_AdProbe_OnInterstitialLoaded));
+    interstitials->onInterstitialWasViewed = As<PalvoEngine_iOS_ADInterstitialAd_InterstitialWasViewedDelegate>(NewDelegate(
+        ids::kType_PalvoEngine_iOS_ADInterstitialAd_InterstitialWasViewedDelegate, nullptr, ids::kMethod_ScriptTests_AdProbe_OnInterstitialViewed));
+    ScriptTests_AdProbe_CreateAds(MethodOf(ids::kMethod_ScriptTests_AdProbe_CreateAds));
+}
+
+// ++m_Updates; if (m_Updates == 1) ShowBanner(); else if (m_Updates == 6) ShowInterstitial();
+void ScriptTests_AdProbe_Update(ScriptTests_AdProbe* __this, const KovraMethodInfo*)
+{
+    const int32_t updates = ++NullCheck(__this)->m_Updates;
+    if (updates == 1)
+        ScriptTests_AdProbe_ShowBanner(MethodOf(ids::kMethod_ScriptTests_AdProbe_ShowBanner));
+    else if (updates == 6)
+        ScriptTests_AdProbe_ShowInterstitial(MethodOf(ids::kMethod_ScriptTests_AdProbe_ShowInterstitial));
+}
+
+// DestroyAds();
+void ScriptTests_AdProbe_OnDestroy(ScriptTests_AdProbe*, const KovraMethodInfo*)
+{
+    ScriptTests_AdProbe_DestroyAds(MethodOf(ids::kMethod_ScriptTests_AdProbe_DestroyAds));
+}
+
+// PrintEvent(0) .. PrintEvent(4): clicked, loaded, failed, interstitial loaded, interstitial viewed.
+void ScriptTests_AdProbe_OnBannerClicked(const KovraMethodInfo*)
+{
+    ScriptTests_AdProbe_PrintEvent(0, MethodOf(ids::kMethod_ScriptTests_AdProbe_PrintEvent));
+}
+
+void ScriptTests_AdProbe_OnBannerLoaded(const KovraMethodInfo*)
+{
+    ScriptTests_AdProbe_PrintEvent(1, MethodOf(ids::kMethod_ScriptTests_AdProbe_PrintEvent));
+}
+
+void ScriptTests_AdProbe_OnBannerFailed(const KovraMethodInfo*)
+{
+    ScriptTests_AdProbe_PrintEvent(2, MethodOf(ids::kMethod_ScriptTests_AdProbe_PrintEvent));
+}
+
+void ScriptTests_AdProbe_OnInterstitialLoaded(const KovraMethodInfo*)
+{
+    ScriptTests_AdProbe_PrintEvent(3, MethodOf(ids::kMethod_ScriptTests_AdProbe_PrintEvent));
+}
+
+void ScriptTests_AdProbe_OnInterstitialViewed(const KovraMethodInfo*)
+{
+    ScriptTests_AdProbe_PrintEvent(4, MethodOf(ids::kMethod_ScriptTests_AdProbe_PrintEvent));
+}

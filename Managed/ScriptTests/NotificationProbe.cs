@@ -34,4 +34,27 @@ namespace ScriptTests
         void Update();
         static extern void PrintOpened();
     }
+
+    // Ads made by the script tests' calls (no engine operation makes one): in Start a standard
+    // banner at the bottom of the main view and an interstitial without auto-reload; the banner
+    // is shown in the first Update and the interstitial in the sixth. Prints "probe: AdProbe
+    // banner WxH at (X, Y)" after showing, and one line per ad event it is told of.
+    public class AdProbe : PalvoEngine.MonoBehaviour
+    {
+        int m_Updates;
+        public AdProbe();
+        void Start();
+        void Update();
+        void OnDestroy();
+        static void OnBannerClicked();
+        static void OnBannerLoaded();
+        static void OnBannerFailed();
+        static void OnInterstitialLoaded();
+        static void OnInterstitialViewed();
+        static extern void CreateAds();
+        static extern void ShowBanner();
+        static extern void ShowInterstitial();
+        static extern void DestroyAds();
+        static extern void PrintEvent(int kind);
+    }
 }

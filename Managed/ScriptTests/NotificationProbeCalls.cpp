@@ -190,8 +190,63 @@ void PrintOpened()
     std::fflush(stdout);
 }
 
+// The probe's ads, made and released through the application layer's hooks.
+void* s_Banner;
+void* s_Interstitial;
+
+void EmitAd(const std::string& text)
+{
+    ProbeLines().push_back("AdProbe " + text);
+    std::printf("probe: AdProbe %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+void CreateAds()
+{
+    const NotificationHooks& hooks = GetNotificationHooks();
+    if (hooks.createBanner == nullptr || hooks.createInterstitial == nullptr || s_Banner != nullptr)
+        return;
+    s_Banner = hooks.createBanner(1, 0);
+    s_Interstitial = hooks.createInterstitial(false);
+}
+
+void ShowBanner()
+{
+    if (s_Banner != nullptr && GetNotificationHooks().showBanner != nullptr)
+        GetNotificationHooks().showBanner(s_Banner, true);
+    EmitAd(s_Banner != nullptr ? "banner shown" : "no banner");
+}
+
+void ShowInterstitial()
+{
+    if (s_Interstitial != nullptr && GetNotificationHooks().showInterstitial != nullptr)
+        GetNotificationHooks().showInterstitial(s_Interstitial);
+    EmitAd(s_Interstitial != nullptr ? "interstitial shown" : "no interstitial");
+}
+
+void DestroyAds()
+{
+    const NotificationHooks& hooks = GetNotificationHooks();
+    if (s_Banner != nullptr && hooks.destroyBanner != nullptr)
+        hooks.destroyBanner(s_Banner);
+    if (s_Interstitial != nullptr && hooks.destroyInterstitial != nullptr)
+        hooks.destroyInterstitial(s_Interstitial);
+    s_Banner = s_Interstitial = nullptr;
+}
+
+void PrintAdEvent(int32_t kind)
+{
+    static const char* const kNames[] = {"banner clicked", "banner loaded", "banner failed", "interstitial loaded", "interstitial viewed"};
+    EmitAd(kind >= 0 && kind < 5 ? kNames[kind] : "unknown event");
+}
+
 void RegisterNotificationProbeCalls()
 {
+    ScriptingAddInternalCall("ScriptTests.AdProbe::CreateAds", ScriptTests_AdProbe_CreateAds, &CreateAds);
+    ScriptingAddInternalCall("ScriptTests.AdProbe::ShowBanner", ScriptTests_AdProbe_ShowBanner, &ShowBanner);
+    ScriptingAddInternalCall("ScriptTests.AdProbe::ShowInterstitial", ScriptTests_AdProbe_ShowInterstitial, &ShowInterstitial);
+    ScriptingAddInternalCall("ScriptTests.AdProbe::DestroyAds", ScriptTests_AdProbe_DestroyAds, &DestroyAds);
+    ScriptingAddInternalCall("ScriptTests.AdProbe::PrintEvent", ScriptTests_AdProbe_PrintEvent, &PrintAdEvent);
     ScriptingAddInternalCall("ScriptTests.URLProbe::PrintOpened", ScriptTests_URLProbe_PrintOpened, &PrintOpened);
 #define PROBE_CALL(name, function) ScriptingAddInternalCall("ScriptTests.NotificationProbe::" #name, ScriptTests_NotificationProbe_##name, &function)
     PROBE_CALL(RemoteCount, RemoteCount);

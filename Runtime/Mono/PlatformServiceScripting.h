@@ -59,6 +59,11 @@ struct NotificationHooks
     const char* (*defaultSoundName)();
     void (*destroyBanner)(void* banner);
     void (*destroyInterstitial)(void* ad);
+    // Ads over the main view and the root view controller; null when there is no application.
+    void* (*createBanner)(int layout, int adType);
+    void (*showBanner)(void* banner, bool show);
+    void* (*createInterstitial)(bool autoReload);
+    void (*showInterstitial)(void* ad);
 };
 
 NotificationHooks& GetNotificationHooks();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The phone's services in the player: a remote notification in the launch options, a device token
 # and a failed registration from the event script as NotificationProbe reads them; bad
-# notification input; the hardware report; a URL a script opens in a window.
+# notification input; ads a script made; the hardware report; a URL a script opens in a window.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/player_sample.sh" "$@"
 build_sample n --with ScriptTests.NotificationProbe
@@ -69,6 +69,25 @@ done <<LINES
 LINES
 out="$("$player" --data "$data" --frames 2 --launch-notification remote "$tmp/deep.plist" 2>&1)"; rc=$?
 [ "$rc" = 2 ] && grep -qF "nested deeper than 64 levels" <<<"$out"; check "a launch notification nested too deep" $? "exit $rc: $out"
+
+# Ads a script made hear the ad network's events through the ad objects: a load and a click in one
+# frame arrive click first; a failure is printed and reported; an interstitial is shown and viewed.
+build_sample ads --with ScriptTests.AdProbe
+printf '2 ad banner-loaded\n2 ad banner-action\n3 ad banner-action-done\n3 ad banner-loaded\n4 ad banner-failed no fill\n5 ad interstitial-loaded\n7 ad interstitial-action\n8 ad interstitial-action-done\n8 ad dismiss\n9 ad interstitial-failed\n' >"$tmp/ads.txt"
+out="$("$player" --data "$tmp/ads/Data" --frames 12 --events "$tmp/ads.txt" 2>"$tmp/err")"; rc=$?
+got="$(grep -E '^probe: AdProbe|error:' <<<"$out")"
+want="probe: AdProbe banner shown
+probe: AdProbe banner clicked
+probe: AdProbe banner loaded
+ADBannerView error: no fill
+probe: AdProbe banner failed
+probe: AdProbe interstitial shown
+probe: AdProbe interstitial loaded
+probe: AdProbe interstitial viewed"
+[ "$rc" = 0 ] && [ "$got" = "$want" ]; check "ads hear the ad network's events" $? "exit $rc; got:
+$got
+stderr:
+$(cat "$tmp/err")"
 
 # The hardware report: one POST to the stats host on the first start of an installation, none on
 # the second, none in batch mode; an endpoint that refuses the connection is silence.
