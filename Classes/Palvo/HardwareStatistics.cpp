@@ -31,9 +31,14 @@ std::string Number(int32_t value)
     return text;
 }
 
-bool Supports(const bool* table, int count, int format)
+// Bit 0 always; bit i + 1 when the format formats[i] is marked in the table.
+int32_t SupportBits(const bool* table, int tableSize, const int* formats, int count)
 {
-    return format >= 0 && format < count && table[format];
+    uint32_t bits = 1;
+    for (int i = 0; i < count; ++i)
+        if (formats[i] >= 0 && formats[i] < tableSize && table[formats[i]])
+            bits |= 1u << (i + 1);
+    return static_cast<int32_t>(bits);
 }
 }
 
@@ -121,21 +126,13 @@ std::string BuildHardwareReportBody(const std::string& salt, const HardwareRepor
 int32_t HardwareReportTextureBits(const GraphicsCapabilities& caps)
 {
     static const int kFormats[] = {12, 33, 34, 36, 47, 57, 20, 17, 18};
-    uint32_t bits = 1;
-    for (int i = 0; i < 9; ++i)
-        if (Supports(caps.supportsTextureFormat, GraphicsCapabilities::kTextureFormatCount, kFormats[i]))
-            bits |= 1u << (i + 1);
-    return static_cast<int32_t>(bits);
+    return SupportBits(caps.supportsTextureFormat, GraphicsCapabilities::kTextureFormatCount, kFormats, 9);
 }
 
 int32_t HardwareReportRenderTextureBits(const GraphicsCapabilities& caps)
 {
     static const int kFormats[] = {1, 3, 2, 11, 8, 14, 13};
-    uint32_t bits = 1;
-    for (int i = 0; i < 7; ++i)
-        if (Supports(caps.supportsRenderTextureFormat, GraphicsCapabilities::kRenderTextureFormatCount, kFormats[i]))
-            bits |= 1u << (i + 1);
-    return static_cast<int32_t>(bits);
+    return SupportBits(caps.supportsRenderTextureFormat, GraphicsCapabilities::kRenderTextureFormatCount, kFormats, 7);
 }
 
 int32_t HardwareReportCapabilityBits(const GraphicsCapabilities& caps)

@@ -81,15 +81,7 @@ std::string ComputeSHA1Hex(const void* bytes, size_t length)
     unsigned int size = 0;
     if (!DigestSHA1(bytes, length, digest, size))
         return std::string();
-    std::string text;
-    text.reserve(size * 2);
-    for (unsigned int i = 0; i < size; ++i)
-    {
-        char pair[3];
-        std::snprintf(pair, sizeof(pair), "%02x", digest[i]);
-        text += pair;
-    }
-    return text;
+    return Hex(digest, size);
 }
 
 void PalvoComputeSHA1(const void* bytes, size_t length, uint8_t digest[20])

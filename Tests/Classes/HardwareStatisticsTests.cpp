@@ -2,10 +2,12 @@
 // pairs in their order and the bit sets.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Classes/Palvo/HardwareStatistics.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
 
 namespace
 {
@@ -126,4 +128,34 @@ TEST(HardwareReport, AnExistingHeaderIsKept)
     AddHeader(headers, "Content-Type", "text/plain");
     EXPECT_EQ(headers.size(), 1u);
     EXPECT_EQ(headers["Content-Type"], "application/x-www-form-urlencoded");
+}
+
+TEST(HardwareReport, CapabilityBitSets)
+{
+    auto caps = std::make_unique<GraphicsCapabilities>();
+    for (bool& f : caps->supportsTextureFormat)
+        f = false;
+    for (bool& f : caps->supportsRenderTextureFormat)
+        f = false;
+    caps->npotSupport = 0;
+    caps->hasComputeShaders = caps->hasInstancing = caps->hasRenderToCubemap = caps->hasShadows = caps->hasSparseTextures = false;
+    caps->hasVertexHalfFloat = caps->hasSRGBReadWrite = caps->clearNewRenderTargets = caps->hasTimerQuery = caps->has3DTextures = false;
+    caps->defaultTrueFlag = false;
+    // Nothing supported: bit 0 alone.
+    EXPECT_EQ(HardwareReportTextureBits(*caps), 1);
+    EXPECT_EQ(HardwareReportRenderTextureBits(*caps), 1);
+    EXPECT_EQ(HardwareReportCapabilityBits(*caps), 1);
+    // Texture formats 12 and 18 are bits 1 and 9; render-texture formats 1 and 13 bits 1 and 7.
+    caps->supportsTextureFormat[12] = caps->supportsTextureFormat[18] = true;
+    caps->supportsRenderTextureFormat[1] = caps->supportsRenderTextureFormat[13] = true;
+    EXPECT_EQ(HardwareReportTextureBits(*caps), 1 + 2 + 512);
+    EXPECT_EQ(HardwareReportRenderTextureBits(*caps), 1 + 2 + 128);
+    // Full non-power-of-two support is bit 1, the constructor's flag bit 11, 3D textures bit 13;
+    // restricted support sets nothing.
+    caps->npotSupport = 2;
+    caps->defaultTrueFlag = true;
+    caps->has3DTextures = true;
+    EXPECT_EQ(HardwareReportCapabilityBits(*caps), 1 + 2 + 2048 + 8192);
+    caps->npotSupport = 1;
+    EXPECT_EQ(HardwareReportCapabilityBits(*caps), 1 + 2048 + 8192);
 }
