@@ -74,6 +74,12 @@ struct ScriptedEvent
         kRemoteNotification,
         kDeviceToken,
         kRegisterFailed,
+        kNetUseProxy,
+        kNetNat,
+        kNetRegister,
+        kNetQuery,
+        kNetUnregister,
+        kNetTest,
     };
     // Controller buttons and axes by their index in these lists.
     static constexpr const char* kControllerButtons[] = {"a", "b", "x", "y", "up", "down", "left", "right", "l1", "r1", "l2", "r2", "pause"};
@@ -121,6 +127,10 @@ struct ScriptedEvent
     std::string bytes;         // device-token
     bool hasText = false;      // register-failed, ad *-failed: a description follows (in stringValue)
     int segment = 0;           // how many await-level lines come before this one's
+    std::string gameType;      // net-register, net-query
+    std::string gameName;      // net-register
+    std::string comment;       // net-register: the rest of the line
+    int testMode = 0;          // net-test
 };
 
 // Parses a script; events come out ordered by segment, then by frame, lines of one frame in file
