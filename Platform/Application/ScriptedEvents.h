@@ -23,7 +23,7 @@
 //   support: the network manager starts a server, connects to one, disconnects; PORT 0 to 65535,
 //   MAXCONN 0 to 4096)
 //   local-notification FILE, remote-notification FILE [fetch] (the application is told of a
-//   received notification: FILE an XML property list, read when the script is loaded),
+//   received notification: FILE an XML property list, read and checked by the player before it runs),
 //   device-token HEX (a successful remote-notification registration: pairs of hexadecimal
 //   digits, at most 1024 bytes), register-failed [TEXT] (a failed one, with that description)
 //   ad KIND: banner-loaded, banner-failed [TEXT], banner-action [leaves], banner-action-done,
