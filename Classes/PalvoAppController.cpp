@@ -10,10 +10,14 @@
 #include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/GameServiceBridge.h"
+#include "Classes/Palvo/HardwareStatistics.h"
 #include "Classes/Palvo/Keyboard.h"
 #include "Classes/Palvo/MotionSensors.h"
+#include "Classes/Palvo/Notifications.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Platform/Folders/PlatformFolders.h"
+#include "Platform/Services/PlatformAds.h"
+#include "Platform/Services/PlatformNotifications.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Audio/AudioManager.h"
@@ -69,6 +73,8 @@ void InstallApplicationHooks()
     hooks.displayRenderingSize = &PalvoDisplayRenderingSizeForIndex;
     hooks.presentFrame = &PalvoPresentFrameHook;
     hooks.breakOnUnhandledException = &PalvoBreakOnUnhandledException;
+    hooks.startHardwareReport = &PalvoStartHardwareReport;
+    hooks.releaseHardwareReport = &PalvoReleaseHardwareReport;
     InstallAppLayerServices();
 }
 
@@ -123,6 +129,9 @@ PalvoAppController::~PalvoAppController()
         s_Controller = nullptr;
     EndApplicationRendering();
     s_StartScheduled = false;
+    // What the system told this application ends with it.
+    PalvoForgetNotificationInputs();
+    PlatformForgetReceivedNotifications();
     g_PalvoRenderingInited = g_PalvoAppReady = g_PalvoSkipPresent = g_PalvoDidResignActive = false;
 }
 
@@ -139,7 +148,17 @@ bool PalvoAppController::WillFinishLaunching()
 bool PalvoAppController::DidFinishLaunching()
 {
     PalvoPrintLine("-> applicationDidFinishLaunching()");
-    // Launch notifications reach the engine here once notifications exist.
+    // Launch options: no notification is posted for these.
+    const PalvoLaunchNotification& launch = PalvoGetLaunchNotification();
+    if (launch.kind == PalvoLaunchNotification::kLocal)
+    {
+        PlatformLocalNotification notification;
+        std::string error;
+        if (PlatformLocalNotificationFromValue(launch.value, notification, error))
+            PalvoReceiveLocalNotification(notification);
+    }
+    else if (launch.kind == PalvoLaunchNotification::kRemote)
+        PalvoReceiveRemoteNotification(launch.value);
     TimeManager::SetRealtimeSource(&RunLoopClock);
     // The headless audio output mixes up to the application's clock.
     AudioManager::SetOutputClock(&RunLoopClock);
@@ -313,7 +332,65 @@ void PalvoAppController::ReceiveNetworkEvent(const ScriptedEvent& event)
 
 void PalvoAppController::ReceiveAdEvent(const ScriptedEvent& event)
 {
-    RaiseAdEvent(event.adKind.c_str());
+    PlatformReportAdEvent(event.adKind, event.hasText ? event.stringValue : std::string(), event.leaves);
+}
+
+void PalvoAppController::DidReceiveLocalNotification(const PlatformLocalNotification& notification)
+{
+    PlatformNotificationCenter::Default().PostArgument("kPalvoDidReceiveLocalNotification", this, &notification);
+    PalvoReceiveLocalNotification(notification);
+}
+
+void PalvoAppController::DidReceiveRemoteNotification(const PlatformSystemValue& payload, const std::function<void(int)>& completion)
+{
+    PlatformNotificationCenter::Default().PostArgument("kPalvoDidReceiveRemoteNotification", this, &payload);
+    PalvoReceiveRemoteNotification(payload);
+    if (completion)
+        completion(1);
+}
+
+void PalvoAppController::DidRegisterForRemoteNotifications(const std::string& token)
+{
+    PlatformNotificationCenter::Default().PostArgument("kPalvoDidRegisterForRemoteNotificationsWithDeviceToken", this, &token);
+    PalvoSetDeviceToken(token);
+}
+
+void PalvoAppController::DidFailToRegisterForRemoteNotifications(const char* description)
+{
+    const std::string text = description != nullptr ? description : "";
+    PlatformNotificationCenter::Default().PostArgument("kPalvoDidFailToRegisterForRemoteNotificationsWithError", this,
+                                                       description != nullptr ? &text : nullptr);
+    PalvoSetRemoteNotificationError(description);
+}
+
+void PalvoAppController::ReceiveNotificationEvent(const ScriptedEvent& event)
+{
+    switch (event.kind)
+    {
+        case ScriptedEvent::kLocalNotification:
+        case ScriptedEvent::kRemoteNotification:
+        {
+            // The options read every file the script names; a script given otherwise says so.
+            const PlatformSystemValue* file = PalvoScriptedNotificationFile(event.line);
+            if (file == nullptr)
+            {
+                std::fprintf(stderr, "line %d: the notification file was not read\n", event.line);
+                return;
+            }
+            if (event.kind == ScriptedEvent::kRemoteNotification)
+            {
+                DidReceiveRemoteNotification(*file, event.fetch ? std::function<void(int)>([](int) {}) : nullptr);
+                return;
+            }
+            PlatformLocalNotification notification;
+            std::string error;
+            if (PlatformLocalNotificationFromValue(*file, notification, error))
+                DidReceiveLocalNotification(notification);
+            return;
+        }
+        case ScriptedEvent::kDeviceToken: DidRegisterForRemoteNotifications(event.bytes); return;
+        default: DidFailToRegisterForRemoteNotifications(event.hasText ? event.stringValue.c_str() : nullptr); return;
+    }
 }
 
 void PalvoAppController::HandleQuitRequest()
@@ -407,11 +484,15 @@ int PalvoCurrentOrientation()
     return view != nullptr ? view->ContentOrientation() : 0;
 }
 
+// The script must not go on past an exception nothing caught: an attached debugger stops at the
+// trap, and the process ends either way.
 void PalvoBreakOnUnhandledException()
 {
-    // A trap would end a run without a debugger: only one that is attached stops here.
     if (PalvoIsDebuggerAttached())
         std::raise(SIGTRAP);
+    std::fputs("Unhandled managed exception on the main thread: the process stops.\n", stderr);
+    std::fflush(stderr);
+    std::abort();
 }
 
 void PalvoRegisterLifeCycleListener(const LifeCycleListener* l)

@@ -15,6 +15,8 @@
 #include "Platform/Application/PlatformApplication.h"
 
 class DisplayConnection;
+struct PlatformLocalNotification;
+struct PlatformSystemValue;
 class RenderPluginDelegateProtocol;
 
 // Process-wide state of the application layer.
@@ -50,6 +52,15 @@ public:
     void AudioDeviceListChanged() override;
     void ReceiveNetworkEvent(const ScriptedEvent& event) override;
     void ReceiveAdEvent(const ScriptedEvent& event) override;
+    void ReceiveNotificationEvent(const ScriptedEvent& event) override;
+    // Notifications: each is posted under its "kPalvo..." name, the argument in the
+    // user-information slot, then handed to the notification services. A fetch completion
+    // handler is called with 1 (no new data).
+    void DidReceiveLocalNotification(const PlatformLocalNotification& notification);
+    void DidReceiveRemoteNotification(const PlatformSystemValue& payload, const std::function<void(int)>& completion = nullptr);
+    void DidRegisterForRemoteNotifications(const std::string& token);
+    // Null: the error has no description.
+    void DidFailToRegisterForRemoteNotifications(const char* description);
     void HandleQuitRequest() override;
     // Graphics start, once, on a run-loop turn after the first activation.
     void StartPalvo();
@@ -156,7 +167,9 @@ PlatformViewController* PalvoGetRootViewController();
 PalvoView* PalvoGetMainView();
 // The main view's content orientation (1 to 4), 0 without one.
 int PalvoCurrentOrientation();
-void PalvoBreakOnUnhandledException();
+// Stops the process at a script exception nothing caught on the main thread: a trap for an attached
+// debugger, then a line and an abort.
+[[noreturn]] void PalvoBreakOnUnhandledException();
 
 // Listeners of the life cycle and of the view controllers; each member may be empty.
 struct LifeCycleListener

@@ -37,9 +37,19 @@ const char* PlayerUsage()
            "                  'net-register TYPE NAME COMMENT', 'net-query TYPE', 'net-unregister',\n"
            "                  'net-test MODE' (test support: the network manager and the master-server\n"
            "                  client on 127.0.0.1),\n"
-           "                  'ad banner-clicked|banner-loaded|banner-failed|interstitial-loaded|interstitial-viewed',\n"
+           "                  'ad banner-loaded|banner-failed [TEXT]|banner-action [leaves]|banner-action-done|banner-clicked',\n"
+           "                  'ad interstitial-loaded|interstitial-failed [TEXT]|interstitial-action [leaves]',\n"
+           "                  'ad interstitial-action-done|interstitial-viewed|interstitial-unloaded|dismiss'\n"
+           "                  (the ad network's events, told to the live ad objects),\n"
            "                  'await-level N' (the later lines wait until level N has loaded and count\n"
-           "                  their frames from then)\n"
+           "                  their frames from then), 'local-notification FILE',\n"
+           "                  'remote-notification FILE [fetch]' (FILE an XML property list),\n"
+           "                  'device-token HEX', 'register-failed [TEXT]'\n"
+           "  --launch-notification local|remote FILE\n"
+           "                  the launch options hold this notification (FILE an XML property list)\n"
+           "  --stats-host URL\n"
+           "                  send the once-per-installation hardware report to URL/HWStats.cgi\n"
+           "                  (http:// or https://); default: no report is sent\n"
            "  --game-service FILE\n"
            "                  the phone's game service from a fixture (players, friends, achievements,\n"
            "                  leaderboards, failing requests; docs/game-service.md); default: unavailable\n"
@@ -113,6 +123,15 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
         options.gameServiceFile = value;
     else if (name == "--audio-out")
         options.audioOut = value;
+    else if (name == "--stats-host")
+    {
+        if ((value.compare(0, 7, "http://") != 0 || value.size() == 7) && (value.compare(0, 8, "https://") != 0 || value.size() == 8))
+        {
+            error = "--stats-host needs http://HOST or https://HOST, not '" + value + "'";
+            return false;
+        }
+        options.statsHost = value;
+    }
     else if (name == "--camera")
     {
         if (value != "synthetic" && value != "none" && (value.compare(0, 7, "frames:") != 0 || value.size() == 7))
@@ -221,6 +240,25 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
             options.window = true;
             continue;
         }
+        if (arg == "--launch-notification")
+        {
+            const std::string kind = i + 1 < argc ? argv[i + 1] : "";
+            if ((kind != "local" && kind != "remote") || i + 2 >= argc)
+            {
+                error = "--launch-notification needs local or remote and a file";
+                return false;
+            }
+            const std::string path = argv[i + 2];
+            i += 2;
+            options.launchNotification.kind = kind == "local" ? PalvoLaunchNotification::kLocal : PalvoLaunchNotification::kRemote;
+            if (!PalvoReadNotificationFile(kind == "local", path, options.launchNotification.value, error))
+            {
+                error = "--launch-notification " + path + ": " + error;
+                options.eventsFileError = true;
+                return false;
+            }
+            continue;
+        }
         // Engine options begin with a single '-'; everything that begins with "--" is ours.
         if (arg.compare(0, 2, "--") != 0)
             continue;
@@ -228,7 +266,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         const std::string name = arg.substr(0, equals);
         static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin",
                                               "--screenshot-at", "--screenshot", "--screenshot-super", "--render-size", "--camera",
-                                              "--system-version", "--audio-out", "--fixed-fps", "--game-service"};
+                                              "--system-version", "--audio-out", "--fixed-fps", "--game-service", "--stats-host"};
         bool known = false;
         for (const char* valued : kValued)
             known = known || name == valued;
@@ -296,6 +334,17 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
                 error = options.eventsFile + ": " + event.where + "unknown key name '" + EchoScriptedEventText(event.key) + "'";
                 options.eventsFileError = true;
                 return false;
+            }
+            if (event.kind == ScriptedEvent::kLocalNotification || event.kind == ScriptedEvent::kRemoteNotification)
+            {
+                PlatformSystemValue value;
+                if (!PalvoReadNotificationFile(event.kind == ScriptedEvent::kLocalNotification, event.path, value, error))
+                {
+                    error = options.eventsFile + ": " + event.where + EchoScriptedEventText(event.path) + ": " + error;
+                    options.eventsFileError = true;
+                    return false;
+                }
+                options.notificationFiles[event.line] = std::move(value);
             }
         }
     }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Platform/Application/ScriptedEvents.h"
+#include "Classes/Palvo/Notifications.h"
 #include "Platform/Services/PlatformGameService.h"
 
 struct PlayerOptions
@@ -52,6 +54,12 @@ struct PlayerOptions
     // the service is unavailable.
     std::string gameServiceFile;
     GameServiceFixture gameService;
+    // --launch-notification local|remote FILE: the launch options hold that notification.
+    PalvoLaunchNotification launchNotification;
+    // --stats-host URL: where the hardware report goes ("http://HOST[:PORT]"); empty: nowhere.
+    std::string statsHost;
+    // The events file's notification files, read and checked, by line.
+    std::map<int, PlatformSystemValue> notificationFiles;
 };
 
 // Reads the player's own options (--data DIR, --frames N, --events FILE, --size WxH, --scale S,

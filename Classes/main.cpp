@@ -17,6 +17,7 @@
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/MotionSensors.h"
 #include "Classes/Palvo/TouchInput.h"
+#include "Classes/Palvo/HardwareStatistics.h"
 #include "Classes/PlayerOptions.h"
 #include "Platform/Application/SystemVersion.h"
 #include "Platform/Folders/PlatformFolders.h"
@@ -167,6 +168,9 @@ int main(int argc, char** argv)
     WarnIfUnreadable(options.dataFolder);
     PalvoSetBundlePath(GetParentPath(options.dataFolder));
     PalvoSetPlayerDataFolder(options.dataFolder);
+    PalvoSetLaunchNotification(options.launchNotification);
+    PalvoSetHardwareReportHost(options.statsHost);
+    PalvoSetScriptedNotificationFiles(options.notificationFiles);
     if (!options.deviceModel.empty())
         PalvoSetDeviceModel(options.deviceModel);
     PalvoSetForcedRenderingAPI(options.forceAPI);

@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip audiomixer physics tracking glesupload animation network netreaders netservices gameservice bitstream gi textrendering
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip audiomixer physics tracking glesupload animation network netreaders netservices gameservice bitstream gi textrendering payload
 }
 
 fuzz_program() {
@@ -43,6 +43,7 @@ fuzz_program() {
     netservices) echo Fuzz/Network/NetworkServicesFuzzer ;;
     gameservice) echo Fuzz/Services/GameServiceFixtureFuzzer ;;
     bitstream) echo Fuzz/Services/ScriptBitStreamFuzzer ;;
+    payload) echo Fuzz/Services/PayloadFuzzer ;;
     gi) echo Fuzz/GI/GIBlocksFuzzer ;;
     textrendering) echo Fuzz/TextRendering/TextRenderingFuzzer ;;
     *) return 1 ;;
@@ -70,7 +71,7 @@ fuzz_max_len() {
     glesupload) echo 65536 ;;
     animation) echo 8192 ;;
     network | netreaders | netservices) echo 4096 ;;
-    gameservice | bitstream) echo 4096 ;;
+    gameservice | bitstream | payload) echo 4096 ;;
     gi) echo 8192 ;;
     textrendering) echo 1048576 ;;
     *) return 1 ;;
@@ -261,6 +262,10 @@ PY
     gameservice)
       printf 'player A1 Alice\nfriend B2 Bob\nfriend C3 Carol\n' >"$out/seed-alice" &&
       printf '# a service with everything\nplayer A1 Alice Smith\nunderage\nuser D4 Dan\nachievement a1 50 1000 completed hidden\ndescription a1 10 hidden First Steps\nleaderboard board The Board\nscore board A1 9 0\nfail reset\n' >"$out/seed-full" ;;
+    payload)
+      # A payload with an alert dictionary, data, a date and a nested array; one nested too deep.
+      printf '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict><key>aps</key><dict><key>alert</key><dict><key>body</key><string>Hi</string><key>show-view</key><false/></dict><key>badge</key><integer>3</integer><key>sound</key><string>ping</string></dict><key>id</key><integer>42</integer><key>blob</key><data>AQID</data><key>when</key><date>2001-01-02T00:00:00Z</date><key>list</key><array><real>0.5</real><array/></array></dict></plist>\n' >"$out/seed-payload" &&
+      python3 -c 'import sys; sys.stdout.write("<plist><dict><key>k</key>" + "<array>" * 70 + "</array>" * 70 + "</dict></plist>")' >"$out/seed-deep" ;;
     bitstream)
       # Kinds then the stream: an int, a text of 2 bytes, a bool; a scene view ID (5, prefix 3); a
       # text claiming 2^31 bytes.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Palvo/Ads.h"
 #include "Platform/Services/PlatformGameService.h"
 #include "Platform/Services/PlatformNotifications.h"
 #include "Platform/Services/PlatformServiceQueue.h"
@@ -286,9 +287,36 @@ const PlatformRemoteNotification* RemoteNotification(void* holder)
     return static_cast<const PlatformRemoteNotification*>(holder);
 }
 
-// No ad object is ever made here.
-void DestroyAd(void*)
+void DestroyBanner(void* banner)
 {
+    PalvoDestroyADBanner(static_cast<PalvoADBanner*>(banner));
+}
+
+void DestroyInterstitial(void* ad)
+{
+    PalvoDestroyInterstitialAd(static_cast<PalvoInterstitialAd*>(ad));
+}
+
+void* CreateBanner(int layout, int adType)
+{
+    PlatformView* parent = PalvoGetMainView();
+    return parent != nullptr ? new PalvoADBanner(parent, layout, adType) : nullptr;
+}
+
+void ShowBanner(void* banner, bool show)
+{
+    static_cast<PalvoADBanner*>(banner)->ShowBanner(show);
+}
+
+void* CreateInterstitial(bool autoReload)
+{
+    PlatformViewController* controller = PalvoGetRootViewController();
+    return controller != nullptr ? new PalvoInterstitialAd(controller, autoReload) : nullptr;
+}
+
+void ShowInterstitial(void* ad)
+{
+    static_cast<PalvoInterstitialAd*>(ad)->Show();
 }
 
 void RunQueuedRequest()
@@ -328,8 +356,12 @@ void InstallGameServiceBridge()
     notifications.destroyRemoteHolder = &DestroyRemoteHolder;
     notifications.remoteNotification = &RemoteNotification;
     notifications.defaultSoundName = &PlatformDefaultNotificationSoundName;
-    notifications.destroyBanner = &DestroyAd;
-    notifications.destroyInterstitial = &DestroyAd;
+    notifications.destroyBanner = &DestroyBanner;
+    notifications.destroyInterstitial = &DestroyInterstitial;
+    notifications.createBanner = &CreateBanner;
+    notifications.showBanner = &ShowBanner;
+    notifications.createInterstitial = &CreateInterstitial;
+    notifications.showInterstitial = &ShowInterstitial;
 
     GetApplicationHooks().runQueuedScriptingRequest = &RunQueuedRequest;
 }
@@ -370,39 +402,4 @@ size_t QueuedGameServiceAnswers()
 void WaitForGameServiceWorker()
 {
     Service().WaitIdle();
-}
-
-namespace
-{
-struct AdEvent
-{
-    const char* name;
-    void (*raise)();
-};
-const AdEvent kAdEvents[] = {
-    {"banner-clicked", &RaiseBannerWasClickedEvent},       {"banner-loaded", &RaiseBannerWasLoadedEvent},
-    {"banner-failed", &RaiseBannerFailedToLoadEvent},      {"interstitial-loaded", &RaiseInterstitialWasLoadedEvent},
-    {"interstitial-viewed", &RaiseInterstitialWasViewedEvent},
-};
-}
-
-bool IsAdEventName(const char* kind)
-{
-    for (const AdEvent& event : kAdEvents)
-        if (kind != nullptr && std::strcmp(kind, event.name) == 0)
-            return true;
-    return false;
-}
-
-bool RaiseAdEvent(const char* kind)
-{
-    for (const AdEvent& event : kAdEvents)
-    {
-        if (kind != nullptr && std::strcmp(kind, event.name) == 0)
-        {
-            event.raise();
-            return true;
-        }
-    }
-    return false;
 }

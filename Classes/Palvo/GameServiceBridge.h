@@ -21,8 +21,3 @@ bool RunQueuedGameServiceAnswer();
 size_t QueuedGameServiceAnswers();
 // Returns once the service's worker has run every completion given so far (tests).
 void WaitForGameServiceWorker();
-
-// An ad event the system reports: "banner-clicked", "banner-loaded", "banner-failed",
-// "interstitial-loaded", "interstitial-viewed"; false for another name.
-bool RaiseAdEvent(const char* kind);
-bool IsAdEventName(const char* kind);

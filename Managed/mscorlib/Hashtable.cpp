@@ -1,5 +1,6 @@
 // Hand-written translated code of the class library's non-generic dictionary: a small table of
-// keys in the order they were added, compared with Equals, and its enumerator of entries.
+// keys in the order they were added, compared with Equals, and its enumerator of entries; and the
+// non-generic list with its enumerator.
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
@@ -127,6 +128,20 @@ System_Object* System_Collections_Hashtable_Enumerator_get_Current(System_Collec
     return As<System_Object>(BoxValue(ClassOf(kovra::ids::kType_System_Collections_DictionaryEntry), &entry));
 }
 
+System_Object* System_Collections_Hashtable_Enumerator_get_Key(System_Collections_Hashtable_Enumerator* __this, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->index < 0) kovra::mscorlib::RaiseInvalidOperation(kovra::ids::kLiteral_EnumerationNotStarted);
+    if (__this->index >= NullCheck(__this->table)->count) kovra::mscorlib::RaiseInvalidOperation(kovra::ids::kLiteral_EnumerationFinished);
+    return LoadElement<System_Object*>(__this->table->keys, __this->index);
+}
+
+System_Object* System_Collections_Hashtable_Enumerator_get_Value(System_Collections_Hashtable_Enumerator* __this, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->index < 0) kovra::mscorlib::RaiseInvalidOperation(kovra::ids::kLiteral_EnumerationNotStarted);
+    if (__this->index >= NullCheck(__this->table)->count) kovra::mscorlib::RaiseInvalidOperation(kovra::ids::kLiteral_EnumerationFinished);
+    return LoadElement<System_Object*>(__this->table->values, __this->index);
+}
+
 void System_Collections_Hashtable_Enumerator_Reset(System_Collections_Hashtable_Enumerator* __this, const KovraMethodInfo*)
 {
     NullCheck(__this)->index = -1;
@@ -146,4 +161,74 @@ System_Object* System_Collections_DictionaryEntry_get_Key(System_Collections_Dic
 System_Object* System_Collections_DictionaryEntry_get_Value(System_Collections_DictionaryEntry* __this, const KovraMethodInfo*)
 {
     return __this->_value;
+}
+
+
+void System_Collections_ArrayList__ctor(System_Collections_ArrayList* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+    NullCheck(__this)->_items = NewArray(ClassOf(kovra::ids::kType_System_Object), 4);
+}
+
+int32_t System_Collections_ArrayList_get_Count(System_Collections_ArrayList* __this, const KovraMethodInfo*)
+{
+    return NullCheck(__this)->_size;
+}
+
+System_Object* System_Collections_ArrayList_get_Item(System_Collections_ArrayList* __this, int32_t index, const KovraMethodInfo*)
+{
+    if (uint32_t(index) >= uint32_t(NullCheck(__this)->_size))
+        kovra::mscorlib::RaiseArgumentOutOfRange(kovra::ids::kLiteral_ParameterIndex, kovra::ids::kLiteral_IndexOutOfRange);
+    return LoadElement<System_Object*>(__this->_items, index);
+}
+
+void System_Collections_ArrayList_set_Item(System_Collections_ArrayList* __this, int32_t index, System_Object* value, const KovraMethodInfo*)
+{
+    if (uint32_t(index) >= uint32_t(NullCheck(__this)->_size))
+        kovra::mscorlib::RaiseArgumentOutOfRange(kovra::ids::kLiteral_ParameterIndex, kovra::ids::kLiteral_IndexOutOfRange);
+    StoreReference(__this->_items, index, reinterpret_cast<KovraObject*>(value));
+}
+
+int32_t System_Collections_ArrayList_Add(System_Collections_ArrayList* __this, System_Object* value, const KovraMethodInfo*)
+{
+    if (uint32_t(NullCheck(__this)->_size) == __this->_items->length)
+    {
+        KovraArray* items = NewArray(ClassOf(kovra::ids::kType_System_Object), int32_t(__this->_items->length) * 2);
+        std::memcpy(items->elements, __this->_items->elements, sizeof(KovraObject*) * size_t(__this->_size));
+        __this->_items = items;
+    }
+    StoreReference(__this->_items, __this->_size, reinterpret_cast<KovraObject*>(value));
+    return __this->_size++;
+}
+
+KovraObject* System_Collections_ArrayList_GetEnumerator(System_Collections_ArrayList* __this, const KovraMethodInfo*)
+{
+    auto* enumerator = As<System_Collections_ArrayList_Enumerator>(NewObject(kovra::ids::kType_System_Collections_ArrayList_Enumerator));
+    System_Collections_ArrayList_Enumerator__ctor(enumerator, NullCheck(__this), MethodOf(kovra::ids::kMethod_System_Collections_ArrayList_Enumerator__ctor));
+    return reinterpret_cast<KovraObject*>(enumerator);
+}
+
+void System_Collections_ArrayList_Enumerator__ctor(System_Collections_ArrayList_Enumerator* __this, System_Collections_ArrayList* list, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+    NullCheck(__this)->list = list;
+    __this->index = -1;
+}
+
+bool System_Collections_ArrayList_Enumerator_MoveNext(System_Collections_ArrayList_Enumerator* __this, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->index >= NullCheck(__this->list)->_size) return false;
+    return ++__this->index < __this->list->_size;
+}
+
+System_Object* System_Collections_ArrayList_Enumerator_get_Current(System_Collections_ArrayList_Enumerator* __this, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->index < 0) kovra::mscorlib::RaiseInvalidOperation(kovra::ids::kLiteral_EnumerationNotStarted);
+    if (__this->index >= NullCheck(__this->list)->_size) kovra::mscorlib::RaiseInvalidOperation(kovra::ids::kLiteral_EnumerationFinished);
+    return LoadElement<System_Object*>(__this->list->_items, __this->index);
+}
+
+void System_Collections_ArrayList_Enumerator_Reset(System_Collections_ArrayList_Enumerator* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this)->index = -1;
 }

@@ -276,6 +276,13 @@ namespace System.Collections
     {
     }
 
+    // An enumerator of a dictionary's entries: each key and its value.
+    public interface IDictionaryEnumerator : IEnumerator
+    {
+        object Key { get; }
+        object Value { get; }
+    }
+
     public interface IDictionary : ICollection
     {
         object this[object key] { get; set; }
@@ -302,13 +309,15 @@ namespace System.Collections
         void Store(object key, object value, bool add);
 
         // Entries in the table's order; Current is a boxed DictionaryEntry.
-        internal class Enumerator : IEnumerator
+        internal class Enumerator : IDictionaryEnumerator
         {
             Hashtable table;
             int index;
             internal Enumerator(Hashtable table);
             public bool MoveNext();
             public object Current { get; }
+            public object Key { get; }
+            public object Value { get; }
             public void Reset();
         }
     }
@@ -322,10 +331,26 @@ namespace System.Collections
         public object Value { get; }
     }
 
-    public class ArrayList
+    // A list of objects; the array doubles when full.
+    public class ArrayList : IList
     {
         object[] _items;
         int _size;
+        public ArrayList();
+        public virtual int Count { get; }
+        public virtual object this[int index] { get; set; }
+        public virtual int Add(object value);
+        public virtual IEnumerator GetEnumerator();
+
+        internal class Enumerator : IEnumerator
+        {
+            ArrayList list;
+            int index;
+            internal Enumerator(ArrayList list);
+            public bool MoveNext();
+            public object Current { get; }
+            public void Reset();
+        }
     }
 
     // Last in, first out; the array doubles when full.

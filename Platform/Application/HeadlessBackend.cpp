@@ -115,6 +115,10 @@ private:
             case ScriptedEvent::kNetUnregister:
             case ScriptedEvent::kNetTest: app.Delegate()->ReceiveNetworkEvent(event); break;
             case ScriptedEvent::kAd: app.Delegate()->ReceiveAdEvent(event); break;
+            case ScriptedEvent::kLocalNotification:
+            case ScriptedEvent::kRemoteNotification:
+            case ScriptedEvent::kDeviceToken:
+            case ScriptedEvent::kRegisterFailed: app.Delegate()->ReceiveNotificationEvent(event); break;
             case ScriptedEvent::kAwaitLevel: break;
         }
     }

@@ -92,6 +92,21 @@ void PlatformNotificationCenter::Post(const std::string& name, const void* objec
     note.name = name;
     note.object = object;
     note.userInfo = userInfo;
+    Deliver(note);
+}
+
+void PlatformNotificationCenter::PostArgument(const std::string& name, const void* object, const void* argument)
+{
+    PlatformNotification note;
+    note.name = name;
+    note.object = object;
+    note.argument = argument;
+    Deliver(note);
+}
+
+void PlatformNotificationCenter::Deliver(const PlatformNotification& note)
+{
+    const std::string& name = note.name;
     // Observers may come and go while the notification is delivered: deliver to a copy.
     std::vector<Handler> handlers;
     for (const Entry& e : m_Entries)

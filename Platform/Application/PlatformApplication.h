@@ -43,6 +43,9 @@ public:
     virtual void ReceiveNetworkEvent(const ScriptedEvent&) {}
     // The event script's ad lines: the system reports an ad event.
     virtual void ReceiveAdEvent(const ScriptedEvent&) {}
+    // The event script's local-notification, remote-notification, device-token and
+    // register-failed lines: what the system tells the application of notifications.
+    virtual void ReceiveNotificationEvent(const ScriptedEvent&) {}
     // The person (window closed) or the event script asked the program to quit. The default
     // terminates at once.
     virtual void HandleQuitRequest();
@@ -58,6 +61,10 @@ struct PlatformNotification
     std::string name;
     const void* object = nullptr;
     std::map<std::string, std::string> userInfo;
+    // An object posted in the user-information slot itself: the notification delegate posts a
+    // PlatformLocalNotification, a PlatformSystemValue payload, the token's bytes as std::string
+    // or the error's description as std::string (null for none).
+    const void* argument = nullptr;
 };
 
 class PlatformNotificationCenter
@@ -69,8 +76,10 @@ public:
     void RemoveObserver(const void* observer, const std::string& name);
     void RemoveObserver(const void* observer);  // every name
     void Post(const std::string& name, const void* object, const std::map<std::string, std::string>& userInfo = {});
+    void PostArgument(const std::string& name, const void* object, const void* argument);
 
 private:
+    void Deliver(const PlatformNotification& note);
     struct Entry
     {
         const void* observer;

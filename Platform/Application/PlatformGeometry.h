@@ -11,6 +11,12 @@ struct PlatformSize
     bool operator!=(const PlatformSize& o) const { return !(*this == o); }
 };
 
+struct PlatformPoint
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+
 struct PlatformRect
 {
     double x = 0.0;

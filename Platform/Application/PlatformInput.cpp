@@ -3,7 +3,15 @@
 #include "Platform/Application/PlatformApplication.h"
 #include "Platform/Application/PlatformViews.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
 
 namespace
 {
@@ -136,9 +144,37 @@ void PlatformTextInput::Reset()
     *this = PlatformTextInput();
 }
 
+namespace
+{
+void OpenWithDesktop(const std::string& url)
+{
+    std::string program = "xdg-open";
+    std::vector<char> argument(url.begin(), url.end());
+    argument.push_back('\0');
+    char* const argv[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    const int error = posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ);
+    if (error != 0)
+    {
+        std::fprintf(stderr, "cannot open the URL: xdg-open: %s\n", std::strerror(error));
+        return;
+    }
+    // The opener runs on its own; it is only reaped here.
+    std::thread([child]() {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+    }).detach();
+}
+}
+
 void PlatformOpenURL(const std::string& url)
 {
     s_OpenedURLs.push_back(url);
+    PlatformApplication* app = PlatformApplication::Shared();
+    if (app != nullptr && app->Config().backend == "sdl" && !url.empty() && url[0] != '-')
+        OpenWithDesktop(url);
 }
 
 const std::vector<std::string>& PlatformOpenedURLs()

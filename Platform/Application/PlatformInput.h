@@ -122,7 +122,10 @@ private:
     bool m_FieldHidden = false;
 };
 
-// Asks the system to open the URL. Recorded for whoever looks; never run.
+// Asks the system to open the URL; recorded for whoever looks. In a window (the "sdl" backend) the
+// desktop opens it: xdg-open is started with the URL as its one argument, without a shell, and
+// not waited for. Headless, nothing is run. An empty URL, or one beginning with '-' (which the
+// opener would read as an option), is only recorded.
 void PlatformOpenURL(const std::string& url);
 const std::vector<std::string>& PlatformOpenedURLs();
 void PlatformClearOpenedURLs();

@@ -226,8 +226,46 @@ void PlatformTransitionCoordinator::RunCompletions()
 
 PlatformViewController::~PlatformViewController()
 {
+    // A presentation never outlives either side.
+    if (m_Presenting != nullptr)
+        m_Presenting->DismissViewController();
+    if (m_Presented != nullptr)
+        DismissViewController();
     if (m_Window != nullptr && m_Window->RootViewController() == this)
         m_Window->SetRootViewController(nullptr);
+}
+
+void PlatformViewController::PresentViewController(PlatformViewController* presented)
+{
+    if (presented == nullptr || presented == this || m_Presented != nullptr || presented->m_Presenting != nullptr)
+        return;
+    PlatformView* cover = m_View != nullptr ? (m_View->Window() != nullptr ? static_cast<PlatformView*>(m_View->Window()) : m_View->Superview()) : nullptr;
+    m_Presented = presented;
+    presented->m_Presenting = this;
+    ViewWillDisappear(true);
+    presented->ViewWillAppear(true);
+    if (cover != nullptr && presented->View() != nullptr)
+    {
+        presented->View()->SetFrame(cover->Bounds());
+        cover->AddSubview(presented->View());
+    }
+    ViewDidDisappear(true);
+    presented->ViewDidAppear(true);
+}
+
+void PlatformViewController::DismissViewController()
+{
+    PlatformViewController* presented = m_Presented;
+    if (presented == nullptr)
+        return;
+    presented->ViewWillDisappear(true);
+    ViewWillAppear(true);
+    if (presented->View() != nullptr)
+        presented->View()->RemoveFromSuperview();
+    m_Presented = nullptr;
+    presented->m_Presenting = nullptr;
+    presented->ViewDidDisappear(true);
+    ViewDidAppear(true);
 }
 
 int PlatformViewController::InterfaceOrientation() const

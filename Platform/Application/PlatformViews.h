@@ -169,8 +169,20 @@ public:
     // The device turned: the view is about to take `size`. Nothing happens in the base.
     virtual void ViewWillTransitionToSize(PlatformSize, PlatformTransitionCoordinator*) {}
 
+    // Modal presentation: the presented controller's view covers this one's window (or this
+    // view's parent when it is in no window) until dismissed. This controller's view disappears
+    // (will, then did) as the presented one appears, and comes back the other way round. One
+    // controller is presented at a time; presenting while one is shown does nothing. Neither is
+    // owned.
+    void PresentViewController(PlatformViewController* presented);
+    void DismissViewController();
+    PlatformViewController* PresentedViewController() const { return m_Presented; }
+    PlatformViewController* PresentingViewController() const { return m_Presenting; }
+
 private:
     friend class PlatformWindow;
+    PlatformViewController* m_Presented = nullptr;
+    PlatformViewController* m_Presenting = nullptr;
     PlatformView* m_View = nullptr;
     PlatformWindow* m_Window = nullptr;
     int m_Orientation = 0;

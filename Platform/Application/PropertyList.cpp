@@ -22,6 +22,7 @@ struct PlistFunctions
     decltype(&plist_array_get_item) arrayItem;
     decltype(&plist_dict_new_iter) dictIterator;
     decltype(&plist_dict_next_item) dictNext;
+    decltype(&plist_get_date_val) dateValue;
 };
 PlistFunctions s_Plist;
 
@@ -32,20 +33,50 @@ bool BindPlist(const PlatformLibrary& library, std::string& error)
            library.Bind(s_Plist.uintValue, "plist_get_uint_val", error) && library.Bind(s_Plist.realValue, "plist_get_real_val", error) &&
            library.Bind(s_Plist.stringValue, "plist_get_string_val", error) && library.Bind(s_Plist.dataValue, "plist_get_data_val", error) &&
            library.Bind(s_Plist.arraySize, "plist_array_get_size", error) && library.Bind(s_Plist.arrayItem, "plist_array_get_item", error) &&
-           library.Bind(s_Plist.dictIterator, "plist_dict_new_iter", error) && library.Bind(s_Plist.dictNext, "plist_dict_next_item", error);
+           library.Bind(s_Plist.dictIterator, "plist_dict_new_iter", error) && library.Bind(s_Plist.dictNext, "plist_dict_next_item", error) &&
+           library.Bind(s_Plist.dateValue, "plist_get_date_val", error);
 }
 
 const int kMaxDepth = 64;
 const size_t kMaxFileBytes = 4u << 20;
 
+// The library builds and frees its tree recursively, so a list nested thousands deep would run
+// it out of stack: the depth of the text's containers is measured before it is handed over.
+bool NestsTooDeep(const std::string& xml)
+{
+    int depth = 0;
+    for (size_t i = xml.find('<'); i != std::string::npos; i = xml.find('<', i + 1))
+    {
+        const bool closing = i + 1 < xml.size() && xml[i + 1] == '/';
+        const size_t name = i + (closing ? 2 : 1);
+        size_t length = 0;
+        if (xml.compare(name, 4, "dict") == 0)
+            length = 4;
+        else if (xml.compare(name, 5, "array") == 0)
+            length = 5;
+        if (length == 0)
+            continue;
+        const size_t end = xml.find('>', name + length);
+        if (end == std::string::npos)
+            return false;
+        if (closing)
+            --depth;
+        else if (xml[end - 1] != '/' && ++depth > kMaxDepth)
+            return true;
+    }
+    return false;
+}
+
 bool Convert(plist_t node, int depth, PlatformPropertyList& out, std::string& error)
 {
-    if (depth > kMaxDepth)
+    const plist_type type = s_Plist.nodeType(node);
+    // At most 64 containers inside one another, the root among them.
+    if ((type == PLIST_ARRAY || type == PLIST_DICT) && depth >= kMaxDepth)
     {
         error = "nested deeper than 64 levels";
         return false;
     }
-    switch (s_Plist.nodeType(node))
+    switch (type)
     {
         case PLIST_BOOLEAN:
         {
@@ -89,7 +120,15 @@ bool Convert(plist_t node, int depth, PlatformPropertyList& out, std::string& er
             std::free(value);
             return true;
         }
-        case PLIST_DATE: out.type = PlatformPropertyList::kDate; return true;
+        case PLIST_DATE:
+        {
+            int32_t seconds = 0;
+            int32_t micro = 0;
+            s_Plist.dateValue(node, &seconds, &micro);
+            out.type = PlatformPropertyList::kDate;
+            out.real = static_cast<double>(seconds) + static_cast<double>(micro) / 1e6;
+            return true;
+        }
         case PLIST_ARRAY:
         {
             out.type = PlatformPropertyList::kArray;
@@ -174,6 +213,11 @@ bool PlatformParsePropertyList(const std::string& xml, PlatformPropertyList& lis
     if (xml.empty() || xml.size() > kMaxFileBytes)
     {
         error = xml.empty() ? "empty" : "larger than 4 MiB";
+        return false;
+    }
+    if (NestsTooDeep(xml))
+    {
+        error = "nested deeper than 64 levels";
         return false;
     }
     plist_t root = nullptr;

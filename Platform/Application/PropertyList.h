@@ -25,7 +25,7 @@ struct PlatformPropertyList
     Type type = kNone;
     bool boolean = false;
     int64_t integer = 0;
-    double real = 0.0;
+    double real = 0.0;  // also a date: seconds since 2001-01-01 00:00:00 UTC
     std::string string;  // also the bytes of data
     std::vector<PlatformPropertyList> array;
     std::map<std::string, PlatformPropertyList> dictionary;

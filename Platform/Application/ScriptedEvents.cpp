@@ -110,6 +110,10 @@ const Name kNames[] = {
     {"net-disconnect", ScriptedEvent::kNetDisconnect, false},
     {"ad", ScriptedEvent::kAd, true},
     {"await-level", ScriptedEvent::kAwaitLevel, true},
+    {"local-notification", ScriptedEvent::kLocalNotification, true},
+    {"remote-notification", ScriptedEvent::kRemoteNotification, true},
+    {"device-token", ScriptedEvent::kDeviceToken, true},
+    {"register-failed", ScriptedEvent::kRegisterFailed, false},
     {"net-use-proxy", ScriptedEvent::kNetUseProxy, true},
     {"net-nat", ScriptedEvent::kNetNat, true},
     {"net-register", ScriptedEvent::kNetRegister, true},
@@ -117,6 +121,109 @@ const Name kNames[] = {
     {"net-unregister", ScriptedEvent::kNetUnregister, false},
     {"net-test", ScriptedEvent::kNetTest, true},
 };
+
+const size_t kMaxDeviceTokenBytes = 1024;
+
+const char* const kAdKinds[] = {"banner-loaded", "banner-failed", "banner-action", "banner-action-done", "banner-clicked",
+                                "interstitial-loaded", "interstitial-failed", "interstitial-action", "interstitial-action-done",
+                                "interstitial-viewed", "interstitial-unloaded", "dismiss"};
+
+bool ParseAdEvent(const std::vector<std::string>& parts, ScriptedEvent& event, std::string& why)
+{
+    if (parts.size() < 3)
+    {
+        why = "the event needs one argument";
+        return false;
+    }
+    const std::string& kind = parts[2];
+    if (std::find(std::begin(kAdKinds), std::end(kAdKinds), kind) == std::end(kAdKinds))
+    {
+        why = "unknown ad event '" + EchoEventLine(kind) +
+              "' (banner-loaded, banner-failed, banner-action, banner-action-done, banner-clicked, interstitial-loaded, "
+              "interstitial-failed, interstitial-action, interstitial-action-done, interstitial-viewed, interstitial-unloaded or dismiss)";
+        return false;
+    }
+    event.adKind = kind;
+    const bool failed = kind == "banner-failed" || kind == "interstitial-failed";
+    const bool action = kind == "banner-action" || kind == "interstitial-action";
+    if (failed)
+    {
+        event.hasText = parts.size() > 3;
+        for (size_t i = 3; i < parts.size(); ++i)
+            event.stringValue += (i > 3 ? " " : "") + parts[i];
+        return true;
+    }
+    if (action && parts.size() == 4 && parts[3] == "leaves")
+    {
+        event.leaves = true;
+        return true;
+    }
+    if (parts.size() != 3)
+    {
+        why = action ? "an ad action is 'ad " + kind + " [leaves]'" : "the event needs one argument";
+        return false;
+    }
+    return true;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseNotificationEvent(const std::vector<std::string>& parts, ScriptedEvent& event, std::string& why)
+{
+    switch (event.kind)
+    {
+        case ScriptedEvent::kLocalNotification:
+            if (parts.size() != 3)
+            {
+                why = "the event is 'local-notification FILE'";
+                return false;
+            }
+            event.path = parts[2];
+            return true;
+        case ScriptedEvent::kRemoteNotification:
+            if (parts.size() != 3 && !(parts.size() == 4 && parts[3] == "fetch"))
+            {
+                why = "the event is 'remote-notification FILE [fetch]'";
+                return false;
+            }
+            event.path = parts[2];
+            event.fetch = parts.size() == 4;
+            return true;
+        case ScriptedEvent::kDeviceToken:
+        {
+            const std::string& hex = parts.size() == 3 ? parts[2] : std::string();
+            bool ok = !hex.empty() && hex.size() % 2 == 0 && hex.size() / 2 <= kMaxDeviceTokenBytes;
+            for (size_t i = 0; ok && i < hex.size(); i += 2)
+            {
+                const int high = HexDigit(hex[i]);
+                const int low = HexDigit(hex[i + 1]);
+                ok = high >= 0 && low >= 0;
+                event.bytes.push_back(static_cast<char>(high * 16 + low));
+            }
+            if (!ok)
+            {
+                why = "the device token is 'device-token HEX': pairs of hexadecimal digits, 1 to 1024 bytes";
+                return false;
+            }
+            return true;
+        }
+        default:
+            // register-failed: the rest of the line is the description.
+            event.hasText = parts.size() > 2;
+            for (size_t i = 2; i < parts.size(); ++i)
+                event.stringValue += (i > 2 ? " " : "") + parts[i];
+            return true;
+    }
+}
 
 // The numbers after the event's name: exactly `count` finite ones.
 bool ParseValues(const std::vector<std::string>& parts, size_t count, ScriptedEvent& event, std::string& error, const char* form)
@@ -484,6 +591,29 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
             events.push_back(event);
             continue;
         }
+        if (event.kind == ScriptedEvent::kAd)
+        {
+            std::string why;
+            if (!ParseAdEvent(parts, event, why))
+            {
+                error = where + why;
+                return false;
+            }
+            events.push_back(event);
+            continue;
+        }
+        if (event.kind == ScriptedEvent::kLocalNotification || event.kind == ScriptedEvent::kRemoteNotification ||
+            event.kind == ScriptedEvent::kDeviceToken || event.kind == ScriptedEvent::kRegisterFailed)
+        {
+            std::string why;
+            if (!ParseNotificationEvent(parts, event, why))
+            {
+                error = where + why;
+                return false;
+            }
+            events.push_back(event);
+            continue;
+        }
         if (event.kind == ScriptedEvent::kMessage)
         {
             std::string why;
@@ -535,17 +665,6 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
             }
             event.level = static_cast<int>(level);
             ++segment;
-        }
-        else if (event.kind == ScriptedEvent::kAd)
-        {
-            static const char* const kAdKinds[] = {"banner-clicked", "banner-loaded", "banner-failed", "interstitial-loaded", "interstitial-viewed"};
-            if (std::find(std::begin(kAdKinds), std::end(kAdKinds), parts[2]) == std::end(kAdKinds))
-            {
-                error = where + "unknown ad event '" + EchoScriptedEventText(parts[2]) +
-                        "' (banner-clicked, banner-loaded, banner-failed, interstitial-loaded or interstitial-viewed)";
-                return false;
-            }
-            event.adKind = parts[2];
         }
         events.push_back(event);
     }

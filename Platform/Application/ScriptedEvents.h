@@ -22,6 +22,14 @@
 //   net-server PORT MAXCONN [PASSWORD], net-connect HOST PORT [PASSWORD], net-disconnect (test
 //   support: the network manager starts a server, connects to one, disconnects; PORT 0 to 65535,
 //   MAXCONN 0 to 4096)
+//   local-notification FILE, remote-notification FILE [fetch] (the application is told of a
+//   received notification: FILE an XML property list, read and checked by the player before it runs),
+//   device-token HEX (a successful remote-notification registration: pairs of hexadecimal
+//   digits, at most 1024 bytes), register-failed [TEXT] (a failed one, with that description)
+//   ad KIND: banner-loaded, banner-failed [TEXT], banner-action [leaves], banner-action-done,
+//   banner-clicked (an action and its end), interstitial-loaded, interstitial-failed [TEXT],
+//   interstitial-action [leaves], interstitial-action-done, interstitial-viewed (an action and
+//   its end), interstitial-unloaded, dismiss (the presented interstitial is closed)
 //   await-level N (the lines after it wait until the level of build index N has loaded after
 //   this line's frame, and their frames count from that load; N from 0 to 65535)
 
@@ -62,6 +70,10 @@ struct ScriptedEvent
         kNetDisconnect,
         kAd,
         kAwaitLevel,
+        kLocalNotification,
+        kRemoteNotification,
+        kDeviceToken,
+        kRegisterFailed,
         kNetUseProxy,
         kNetNat,
         kNetRegister,
@@ -107,8 +119,13 @@ struct ScriptedEvent
     int maxConnections = 0;    // net-server
     std::string host;          // net-connect
     std::string password;      // net-server, net-connect: "" for none
-    std::string adKind;        // ad: banner-clicked, banner-loaded, banner-failed, interstitial-loaded, interstitial-viewed
+    std::string adKind;        // ad: the ad network's event (PlatformAds.h)
+    bool leaves = false;       // ad banner-action, interstitial-action: the action leaves the application
     int level = 0;             // await-level
+    std::string path;          // local-notification, remote-notification: the payload file
+    bool fetch = false;        // remote-notification: delivered with a fetch completion handler
+    std::string bytes;         // device-token
+    bool hasText = false;      // register-failed, ad *-failed: a description follows (in stringValue)
     int segment = 0;           // how many await-level lines come before this one's
     std::string gameType;      // net-register, net-query
     std::string gameName;      // net-register

@@ -16,13 +16,15 @@ struct CryptoFunctions
 {
     decltype(&::EVP_Digest) digest = nullptr;
     decltype(&::EVP_sha1) sha1 = nullptr;
+    decltype(&::EVP_md5) md5 = nullptr;
 };
 
 CryptoFunctions s_Crypto;
 
 bool BindCrypto(const PlatformLibrary& library, std::string& error)
 {
-    return library.Bind(s_Crypto.digest, "EVP_Digest", error) && library.Bind(s_Crypto.sha1, "EVP_sha1", error);
+    return library.Bind(s_Crypto.digest, "EVP_Digest", error) && library.Bind(s_Crypto.sha1, "EVP_sha1", error) &&
+           library.Bind(s_Crypto.md5, "EVP_md5", error);
 }
 
 const CryptoFunctions* Crypto()
@@ -42,14 +44,15 @@ bool DigestSHA1(const void* bytes, size_t length, unsigned char* digest, unsigne
     const CryptoFunctions* crypto = Crypto();
     return crypto != nullptr && crypto->digest(bytes, length, digest, &size, crypto->sha1(), nullptr) == 1;
 }
+
+bool DigestMD5(const void* bytes, size_t length, unsigned char* digest, unsigned int& size)
+{
+    const CryptoFunctions* crypto = Crypto();
+    return crypto != nullptr && crypto->digest(bytes, length, digest, &size, crypto->md5(), nullptr) == 1;
 }
 
-std::string ComputeSHA1Hex(const void* bytes, size_t length)
+std::string Hex(const unsigned char* digest, unsigned int size)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (!DigestSHA1(bytes, length, digest, size))
-        return std::string();
     std::string text;
     text.reserve(size * 2);
     for (unsigned int i = 0; i < size; ++i)
@@ -59,6 +62,26 @@ std::string ComputeSHA1Hex(const void* bytes, size_t length)
         text += pair;
     }
     return text;
+}
+}
+
+std::string ComputeMD5Hex(const void* bytes, size_t length)
+{
+    static const uint8_t kNothing = 0;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!DigestMD5(bytes != nullptr ? bytes : &kNothing, length, digest, size))
+        return std::string();
+    return Hex(digest, size);
+}
+
+std::string ComputeSHA1Hex(const void* bytes, size_t length)
+{
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (!DigestSHA1(bytes, length, digest, size))
+        return std::string();
+    return Hex(digest, size);
 }
 
 void PalvoComputeSHA1(const void* bytes, size_t length, uint8_t digest[20])

@@ -16,7 +16,7 @@ namespace
 // connection: runs without the network never load it.
 #define PALVO_CURL_FUNCTIONS(X)                                                                                                          \
     X(global_init) X(free) X(url) X(url_cleanup) X(url_get) X(url_set) X(slist_append) X(slist_free_all) X(easy_init) X(easy_reset)     \
-    X(easy_cleanup) X(easy_setopt) X(easy_strerror) X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle)          \
+    X(easy_cleanup) X(easy_setopt) X(easy_strerror) X(easy_perform) X(multi_init) X(multi_cleanup) X(multi_add_handle) X(multi_remove_handle)          \
     X(multi_perform) X(multi_poll) X(multi_wakeup) X(multi_info_read)
 
 struct CurlFunctions
@@ -681,4 +681,59 @@ void PalvoWWWAbortConnection(PalvoWWWConnectionDelegate* delegate)
 void PalvoWWWDestroyConnection(PalvoWWWConnectionDelegate* delegate)
 {
     delete delegate;
+}
+
+namespace
+{
+struct PageSink
+{
+    std::string* body;
+    size_t limit;
+    bool tooLarge = false;
+};
+
+size_t PageThunk(char* data, size_t size, size_t count, void* user)
+{
+    auto* sink = static_cast<PageSink*>(user);
+    const size_t bytes = size * count;
+    if (sink->body->size() + bytes > sink->limit)
+    {
+        sink->tooLarge = true;
+        return 0;
+    }
+    sink->body->append(data, bytes);
+    return bytes;
+}
+}
+
+bool PalvoWWWFetchPage(const std::string& url, size_t maxBytes, std::string& body, std::string& error)
+{
+    InitCurlOnce();
+    body.clear();
+    CURL* easy = Curl().easy_init();
+    if (easy == nullptr)
+    {
+        error = "the transfer could not be made";
+        return false;
+    }
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    PageSink sink{&body, maxBytes};
+    Curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer);
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &PageThunk);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
+    const CURLcode code = Curl().easy_perform(easy);
+    Curl().easy_cleanup(easy);
+    if (code == CURLE_OK)
+        return true;
+    body.clear();
+    error = sink.tooLarge ? "the page is larger than " + std::to_string(maxBytes) + " bytes"
+                          : (errorBuffer[0] != '\0' ? std::string(errorBuffer) : std::string(Curl().easy_strerror(code)));
+    return false;
 }

@@ -176,3 +176,7 @@ std::string PalvoWWWAbsoluteURL(const std::string& base, const std::string& loca
 // The URL without its user information; the text as given when it has none or does not parse.
 // Messages name URLs through it, so credentials never reach a log.
 std::string PalvoWWWRemoveCredentials(const std::string& url);
+
+// One page fetched with GET over http or https (redirects followed), on the calling thread: its
+// bytes, at most `maxBytes`; false with the transport's description otherwise.
+bool PalvoWWWFetchPage(const std::string& url, size_t maxBytes, std::string& body, std::string& error);

@@ -1,7 +1,7 @@
 // Internal calls of the phone's ads and local and remote notifications, over the holders the
 // application layer keeps: every getter of an object without a notification answers 0, false or
-// null and every setter does nothing. User information crosses as a managed hash table of strings
-// and numbers.
+// null and every setter does nothing. User information crosses as system values one way and
+// managed tables, lists, strings, dates and numbers the other.
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -43,6 +43,8 @@ bool Unhold(void* holder)
 }
 
 const char kInvalidUserInfo[] = "Invalid key/value type.";
+// The tick count of 2001-01-01 00:00:00, the system's reference date.
+const int64_t kReferenceDateTicks = 631139040000000000;
 
 System_String* NewStringOrNull(const std::optional<std::string>& text)
 {
@@ -76,134 +78,286 @@ const PlatformRemoteNotification* Remote(PalvoEngine_iOS_RemoteNotification* sel
     return s_Hooks.remoteNotification(reinterpret_cast<void*>(self->notificationWrapper));
 }
 
-// ---- user information
-KovraObject* BoxedValue(const PlatformUserInfoValue& value)
+// ---- user information: system values and managed objects
+// A managed call the conversion makes; its exception goes on into the calling script.
+KovraObject* Call(const ScriptingMethod* target, void* receiver, ScriptingArguments& arguments)
 {
-    const ScriptingCoreTypes* types = CoreTypes();
-    if (types == nullptr)
-        return nullptr;
-    switch (value.kind)
-    {
-        case PlatformUserInfoValue::kString:
-            return reinterpret_cast<KovraObject*>(ScriptingStringNewWithLength(value.text.data(), static_cast<int32_t>(value.text.size())));
-        case PlatformUserInfoValue::kBool:
-        {
-            uint8_t b = value.integer != 0 ? 1 : 0;
-            return ScriptingValueBox(types->boolean, &b);
-        }
-        case PlatformUserInfoValue::kInt32:
-        {
-            int32_t i = static_cast<int32_t>(value.integer);
-            return ScriptingValueBox(types->int32, &i);
-        }
-        case PlatformUserInfoValue::kInt64:
-        {
-            int64_t i = value.integer;
-            return ScriptingValueBox(types->int64, &i);
-        }
-        case PlatformUserInfoValue::kFloat:
-        {
-            float f = static_cast<float>(value.real);
-            return ScriptingValueBox(types->single, &f);
-        }
-        case PlatformUserInfoValue::kDouble:
-        {
-            double d = value.real;
-            return ScriptingValueBox(types->doubleClass, &d);
-        }
-    }
-    return nullptr;
+    KovraObject* exception = nullptr;
+    KovraObject* result = ScriptingMethodInvoke(target, static_cast<KovraObject*>(receiver), arguments, &exception);
+    if (exception != nullptr)
+        ScriptingRaiseExceptionObject(exception);
+    return result;
 }
 
-// A new table (its default constructor), each entry added through its Add.
-KovraObject* DictionaryToManaged(const std::optional<PlatformUserInfo>& info)
+KovraObject* Call(const ScriptingMethod* target, void* receiver)
 {
-    const ScriptingCoreTypes* types = CoreTypes();
-    if (types == nullptr || types->hashtable == nullptr)
-        return nullptr;
-    KovraObject* table = ScriptingObjectNew(types->hashtable);
+    ScriptingArguments none;
+    return Call(target, receiver, none);
+}
+
+[[noreturn]] void RaiseInvalidUserInfo()
+{
+    ScriptingRaisePalvoException("%s", kInvalidUserInfo);
+}
+
+// Nesting is bounded: a table holding itself, or one thousands deep, would run the stack out.
+void CheckDepth(int depth)
+{
+    if (depth >= kPlatformSystemValueMaxDepth)
+        RaiseInvalidUserInfo();
+}
+
+const ScriptingMethod* RequireMethod(ScriptingClass* klass, const char* name, int count)
+{
+    const ScriptingMethod* found = ScriptingFindMethod(klass, name, count);
+    if (found == nullptr)
+        RaiseInvalidUserInfo();
+    return found;
+}
+
+KovraObject* PropertyListToManaged(const ScriptingCoreTypes& types, const PlatformSystemValue& value, int depth);
+
+KovraObject* DictionaryToManaged(const ScriptingCoreTypes& types, const PlatformSystemValue* dictionary, int depth)
+{
+    CheckDepth(depth);
+    KovraObject* table = ScriptingObjectNew(types.hashtable);
     ScriptingObjectRunDefaultConstructor(table);
-    if (!info)
+    if (dictionary == nullptr)
         return table;
-    for (const auto& entry : *info)
+    const ScriptingMethod* add = RequireMethod(types.hashtable, "Add", 2);
+    for (size_t i = 0; i < dictionary->keys.size() && i < dictionary->items.size(); ++i)
     {
-        KovraObject* value = BoxedValue(entry.second);
-        if (value == nullptr)
+        KovraObject* converted = PropertyListToManaged(types, dictionary->items[i], depth + 1);
+        if (converted == nullptr)
             continue;
-        ScriptingInvocation add(types->hashtable, "Add");
-        add.object = table;
-        add.arguments.AddString(entry.first.c_str());
-        add.arguments.AddObject(value);
-        add.Invoke();
+        ScriptingArguments arguments;
+        arguments.AddString(dictionary->keys[i].c_str());
+        arguments.AddObject(converted);
+        Call(add, table, arguments);
     }
     return table;
 }
 
-bool ValueFromManaged(KovraObject* object, PlatformUserInfoValue& value)
+template <typename T>
+KovraObject* Box(ScriptingClass* klass, T value)
 {
-    const ScriptingCoreTypes* types = CoreTypes();
-    ScriptingClass* klass = ScriptingObjectGetClass(object);
-    void* unboxed = klass != types->string ? ScriptingObjectUnbox(object) : nullptr;
-    if (klass == types->string)
+    return ScriptingValueBox(klass, &value);
+}
+
+KovraObject* PropertyListToManaged(const ScriptingCoreTypes& types, const PlatformSystemValue& value, int depth)
+{
+    switch (value.kind)
     {
-        value.kind = PlatformUserInfoValue::kString;
-        value.text = ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(object));
+        case PlatformSystemValue::kDictionary: return DictionaryToManaged(types, &value, depth);
+        case PlatformSystemValue::kArray:
+        case PlatformSystemValue::kData:
+        {
+            CheckDepth(depth);
+            KovraObject* list = ScriptingObjectNew(types.arrayList);
+            ScriptingObjectRunDefaultConstructor(list);
+            const ScriptingMethod* add = RequireMethod(types.arrayList, "Add", 1);
+            const size_t count = value.kind == PlatformSystemValue::kArray ? value.items.size() : value.text.size();
+            for (size_t i = 0; i < count; ++i)
+            {
+                KovraObject* element = value.kind == PlatformSystemValue::kArray ? PropertyListToManaged(types, value.items[i], depth + 1)
+                                                                                 : Box(types.byteClass, static_cast<uint8_t>(value.text[i]));
+                if (element == nullptr)
+                    continue;
+                ScriptingArguments arguments;
+                arguments.AddObject(element);
+                Call(add, list, arguments);
+            }
+            return list;
+        }
+        case PlatformSystemValue::kString:
+            return reinterpret_cast<KovraObject*>(ScriptingStringNewWithLength(value.text.data(), static_cast<int32_t>(value.text.size())));
+        case PlatformSystemValue::kDate:
+        {
+            // Ticks are whole 100 ns steps: what lies below is cut off, toward zero.
+            const double ticks = value.real * 10000000.0;
+            if (!(ticks > -6.3e17 && ticks < 2.5e18))
+                RaiseInvalidUserInfo();
+            const int64_t total = static_cast<int64_t>(ticks) + kReferenceDateTicks;
+            System_DateTime date{};
+            ScriptingArguments arguments;
+            arguments.AddInt64(total);
+            Call(RequireMethod(types.dateTime, ".ctor", 1), &date, arguments);
+            return ScriptingValueBox(types.dateTime, &date);
+        }
+        case PlatformSystemValue::kNumber:
+        {
+            if (value.encoding == "c")
+                return Box(types.boolean, static_cast<uint8_t>(value.integer != 0 ? 1 : 0));
+            if (value.encoding == "d")
+                return Box(types.doubleClass, value.real);
+            if (value.encoding == "f")
+                return Box(types.single, static_cast<float>(value.real));
+            if (value.encoding == "i")
+                return Box(types.int32, static_cast<int32_t>(value.integer));
+            if (value.encoding == "q")
+                return Box(types.int64, value.integer);
+            return nullptr;
+        }
     }
-    else if (klass == types->int32)
+    RaiseInvalidUserInfo();
+}
+
+bool Implements(KovraObject* object, ScriptingClass* interfaceClass)
+{
+    return interfaceClass != nullptr && ScriptingClassIsSubclassOf(ScriptingObjectGetClass(object), interfaceClass);
+}
+
+// A method of the object's class by name, or else its explicit implementation of the generic
+// collection interface.
+const ScriptingMethod* ListMethod(ScriptingClass* klass, const char* name, int count, const char* genericInterface)
+{
+    if (const ScriptingMethod* found = ScriptingFindMethod(klass, name, count))
+        return found;
+    const std::string explicitName = std::string("System.Collections.Generic.") + genericInterface + "`1." + name;
+    return RequireMethod(klass, explicitName.c_str(), count);
+}
+
+int32_t UnboxedInt(KovraObject* boxed)
+{
+    return boxed != nullptr ? *static_cast<int32_t*>(ScriptingObjectUnbox(boxed)) : 0;
+}
+
+bool UnboxedBool(KovraObject* boxed)
+{
+    return boxed != nullptr && *static_cast<uint8_t*>(ScriptingObjectUnbox(boxed)) != 0;
+}
+
+// The receiver of an enumerator's methods: a value-type enumerator is unboxed.
+void* EnumeratorReceiver(KovraObject* enumerator)
+{
+    if (enumerator == nullptr)
+        RaiseInvalidUserInfo();
+    return ScriptingClassIsValueType(ScriptingObjectGetClass(enumerator)) ? ScriptingObjectUnbox(enumerator) : enumerator;
+}
+
+bool ManagedToPropertyList(const ScriptingCoreTypes& types, KovraObject* object, int depth, PlatformSystemValue& out);
+
+PlatformSystemValue ManagedToDictionary(const ScriptingCoreTypes& types, KovraObject* dictionary, int depth)
+{
+    CheckDepth(depth);
+    PlatformSystemValue result = PlatformSystemValue::Dictionary();
+    ScriptingClass* klass = ScriptingObjectGetClass(dictionary);
+    KovraObject* enumerator = Call(RequireMethod(klass, "GetEnumerator", 0), dictionary);
+    void* receiver = EnumeratorReceiver(enumerator);
+    ScriptingClass* enumeratorClass = ScriptingObjectGetClass(enumerator);
+    const ScriptingMethod* moveNext = RequireMethod(enumeratorClass, "MoveNext", 0);
+    const ScriptingMethod* getKey = ScriptingFindMethod(enumeratorClass, "get_Key", 0);
+    if (getKey == nullptr)
+        getKey = RequireMethod(enumeratorClass, "System.Collections.IDictionaryEnumerator.get_Key", 0);
+    const ScriptingMethod* getValue = ScriptingFindMethod(enumeratorClass, "get_Value", 0);
+    if (getValue == nullptr)
+        getValue = RequireMethod(enumeratorClass, "System.Collections.IDictionaryEnumerator.get_Value", 0);
+    while (UnboxedBool(Call(moveNext, receiver)))
     {
-        value.kind = PlatformUserInfoValue::kInt32;
-        value.integer = *static_cast<int32_t*>(unboxed);
+        KovraObject* key = Call(getKey, receiver);
+        if (key == nullptr || !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(key), types.string))
+            RaiseInvalidUserInfo();
+        PlatformSystemValue value;
+        if (ManagedToPropertyList(types, Call(getValue, receiver), depth + 1, value))
+            result.Set(ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(key)), std::move(value));
     }
-    else if (klass == types->int64)
+    return result;
+}
+
+PlatformSystemValue ManagedToList(const ScriptingCoreTypes& types, KovraObject* list, int depth)
+{
+    CheckDepth(depth);
+    ScriptingClass* klass = ScriptingObjectGetClass(list);
+    const int32_t count = UnboxedInt(Call(ListMethod(klass, "get_Count", 0, "ICollection"), list));
+    bool bytes = false;
+    if (count > 0)
     {
-        value.kind = PlatformUserInfoValue::kInt64;
-        value.integer = *static_cast<int64_t*>(unboxed);
+        ScriptingArguments index;
+        index.AddInt(0);
+        KovraObject* first = Call(ListMethod(klass, "get_Item", 1, "IList"), list, index);
+        bytes = first != nullptr && ScriptingObjectGetClass(first) == types.byteClass;
     }
-    else if (klass == types->single)
+    KovraObject* enumerator = Call(ListMethod(klass, "GetEnumerator", 0, "IEnumerable"), list);
+    void* receiver = EnumeratorReceiver(enumerator);
+    ScriptingClass* enumeratorClass = ScriptingObjectGetClass(enumerator);
+    const ScriptingMethod* moveNext = RequireMethod(enumeratorClass, "MoveNext", 0);
+    const ScriptingMethod* current = RequireMethod(enumeratorClass, "get_Current", 0);
+    PlatformSystemValue result = bytes ? PlatformSystemValue::Data(std::string()) : PlatformSystemValue::Array();
+    if (bytes)
+        result.text.reserve(static_cast<size_t>(count));
+    while (UnboxedBool(Call(moveNext, receiver)))
     {
-        value.kind = PlatformUserInfoValue::kFloat;
-        value.real = *static_cast<float*>(unboxed);
+        KovraObject* element = Call(current, receiver);
+        if (bytes)
+        {
+            // The data holds exactly the count's bytes, each element a byte.
+            if (element == nullptr || ScriptingObjectGetClass(element) != types.byteClass || result.text.size() >= static_cast<size_t>(count))
+                RaiseInvalidUserInfo();
+            result.text.push_back(static_cast<char>(*static_cast<uint8_t*>(ScriptingObjectUnbox(element))));
+            continue;
+        }
+        PlatformSystemValue converted;
+        if (ManagedToPropertyList(types, element, depth + 1, converted))
+            result.items.push_back(std::move(converted));
     }
-    else if (klass == types->doubleClass)
-    {
-        value.kind = PlatformUserInfoValue::kDouble;
-        value.real = *static_cast<double*>(unboxed);
-    }
-    else if (klass == types->boolean)
-    {
-        value.kind = PlatformUserInfoValue::kBool;
-        value.integer = *static_cast<uint8_t*>(unboxed) != 0 ? 1 : 0;
-    }
-    else
+    if (bytes)
+        result.text.resize(static_cast<size_t>(count), '\0');
+    return result;
+}
+
+// False for a null object or a number of no system encoding: the caller leaves the entry out.
+bool ManagedToPropertyList(const ScriptingCoreTypes& types, KovraObject* object, int depth, PlatformSystemValue& out)
+{
+    if (object == nullptr)
         return false;
+    ScriptingClass* klass = ScriptingObjectGetClass(object);
+    if (Implements(object, types.idictionary))
+    {
+        out = ManagedToDictionary(types, object, depth);
+        return true;
+    }
+    if (Implements(object, types.ilist))
+    {
+        out = ManagedToList(types, object, depth);
+        return true;
+    }
+    if (ScriptingClassIsSubclassOf(klass, types.string))
+    {
+        out = PlatformSystemValue::String(ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(object)));
+        return true;
+    }
+    if (klass == types.dateTime)
+    {
+        KovraObject* universal = Call(RequireMethod(klass, "ToUniversalTime", 0), ScriptingObjectUnbox(object));
+        if (universal == nullptr)
+            RaiseInvalidUserInfo();
+        KovraObject* ticks = Call(RequireMethod(klass, "get_Ticks", 0), ScriptingObjectUnbox(universal));
+        const int64_t t = ticks != nullptr ? *static_cast<int64_t*>(ScriptingObjectUnbox(ticks)) : 0;
+        out = PlatformSystemValue::Date(static_cast<double>(t - kReferenceDateTicks) / 10000000.0);
+        return true;
+    }
+    void* unboxed = ScriptingObjectUnbox(object);
+    if (klass == types.int32)
+        out = PlatformSystemValue::Integer("i", *static_cast<int32_t*>(unboxed));
+    else if (klass == types.int64)
+        out = PlatformSystemValue::Integer("q", *static_cast<int64_t*>(unboxed));
+    else if (klass == types.single)
+        out = PlatformSystemValue::Real("f", *static_cast<float*>(unboxed));
+    else if (klass == types.doubleClass)
+        out = PlatformSystemValue::Real("d", *static_cast<double*>(unboxed));
+    else if (klass == types.boolean)
+        out = PlatformSystemValue::Bool(*static_cast<uint8_t*>(unboxed) != 0);
+    else
+        RaiseInvalidUserInfo();
     return true;
 }
 
-// The table's entries in order; text keys only, strings and numbers only, null values left out.
-PlatformUserInfo ManagedToDictionary(KovraObject* dictionary)
+KovraObject* UserInfoToManaged(const std::optional<PlatformSystemValue>& info)
 {
     const ScriptingCoreTypes* types = CoreTypes();
-    if (types == nullptr || ScriptingObjectGetClass(dictionary) != types->hashtable)
-        ScriptingRaisePalvoException("%s", kInvalidUserInfo);
-    auto* table = reinterpret_cast<System_Collections_Hashtable*>(dictionary);
-    PlatformUserInfo info;
-    auto* keys = reinterpret_cast<ScriptingArray*>(table->keys);
-    auto* values = reinterpret_cast<ScriptingArray*>(table->values);
-    const int32_t count = keys != nullptr && values != nullptr ? table->count : 0;
-    for (int32_t i = 0; i < count && i < ScriptingArrayLength(keys) && i < ScriptingArrayLength(values); ++i)
-    {
-        KovraObject* key = ScriptingArrayGetElement(keys, i);
-        KovraObject* value = ScriptingArrayGetElement(values, i);
-        if (key == nullptr || ScriptingObjectGetClass(key) != types->string)
-            ScriptingRaisePalvoException("%s", kInvalidUserInfo);
-        if (value == nullptr)
-            continue;
-        PlatformUserInfoValue converted;
-        if (!ValueFromManaged(value, converted))
-            ScriptingRaisePalvoException("%s", kInvalidUserInfo);
-        info.emplace_back(ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(key)), converted);
-    }
-    return info;
+    if (types == nullptr || types->hashtable == nullptr)
+        return nullptr;
+    return DictionaryToManaged(*types, info ? &*info : nullptr, 0);
 }
 
 // ---- ads
@@ -346,7 +500,7 @@ System_String* LocalNotification_GetDefaultSoundName()
 KovraObject* LocalNotification_GetUserInfo(PalvoEngine_iOS_LocalNotification* self)
 {
     const PlatformLocalNotification* n = Local(self);
-    return n != nullptr ? DictionaryToManaged(n->userInfo) : nullptr;
+    return n != nullptr ? UserInfoToManaged(n->userInfo) : nullptr;
 }
 
 void LocalNotification_SetUserInfo(PalvoEngine_iOS_LocalNotification* self, KovraObject* dictionary)
@@ -359,7 +513,10 @@ void LocalNotification_SetUserInfo(PalvoEngine_iOS_LocalNotification* self, Kovr
         n->userInfo.reset();
         return;
     }
-    n->userInfo = ManagedToDictionary(dictionary);
+    const ScriptingCoreTypes* types = CoreTypes();
+    if (types == nullptr || !Implements(dictionary, types->idictionary))
+        RaiseInvalidUserInfo();
+    n->userInfo = ManagedToDictionary(*types, dictionary, 0);
 }
 
 // ---- RemoteNotification
@@ -400,8 +557,16 @@ System_String* RemoteNotification_GetSoundName(PalvoEngine_iOS_RemoteNotificatio
 KovraObject* RemoteNotification_GetUserInfo(PalvoEngine_iOS_RemoteNotification* self)
 {
     const PlatformRemoteNotification* n = Remote(self);
-    return n != nullptr ? DictionaryToManaged(n->userInfo) : nullptr;
+    return n != nullptr ? UserInfoToManaged(n->userInfo) : nullptr;
 }
+}
+
+KovraObject* SystemDictionaryToManaged(const PlatformSystemValue* dictionary)
+{
+    const ScriptingCoreTypes* types = CoreTypes();
+    if (types == nullptr || types->hashtable == nullptr)
+        return nullptr;
+    return DictionaryToManaged(*types, dictionary, 0);
 }
 
 NotificationHooks& GetNotificationHooks()

@@ -59,9 +59,18 @@ struct NotificationHooks
     const char* (*defaultSoundName)();
     void (*destroyBanner)(void* banner);
     void (*destroyInterstitial)(void* ad);
+    // Ads over the main view and the root view controller; null when there is no application.
+    void* (*createBanner)(int layout, int adType);
+    void (*showBanner)(void* banner, bool show);
+    void* (*createInterstitial)(bool autoReload);
+    void (*showInterstitial)(void* ad);
 };
 
 NotificationHooks& GetNotificationHooks();
+struct PlatformSystemValue;
+// A system dictionary as a new managed Hashtable, each entry converted and added through the
+// table's Add (null: an empty table); raises "Invalid key/value type." into the calling script.
+KovraObject* SystemDictionaryToManaged(const PlatformSystemValue* dictionary);
 // A remote notification's holder the application layer gives a managed RemoteNotification: kept
 // so that one never destroyed is released with the runtime.
 void HoldRemoteNotification(void* holder);

@@ -210,6 +210,11 @@ void ScriptingRaiseSecurityException(const char* format, ...)
 
 #undef PALVO_FORMAT_RAISE_MESSAGE
 
+void ScriptingRaiseExceptionObject(KovraObject* exception)
+{
+    kovra_raise_exception(exception);
+}
+
 void ScriptingRaiseNullReferenceForObject(ScriptingObject*)
 {
     ScriptingRaiseNullReference("%s", "");

@@ -44,6 +44,8 @@ KovraObject* ScriptingObjectNew(ScriptingClass* klass);
 [[noreturn]] void ScriptingRaiseSecurityException(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // System.NullReferenceException with an empty message; the object is not consulted.
 [[noreturn]] void ScriptingRaiseNullReferenceForObject(ScriptingObject* object);
+// Raises an exception a managed call ended with again, into the calling script.
+[[noreturn]] void ScriptingRaiseExceptionObject(KovraObject* exception);
 template<class T>
 T* ScriptingCheckNotNull(T* pointer)
 {

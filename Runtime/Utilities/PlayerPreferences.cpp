@@ -32,6 +32,17 @@ std::string GetPlayerPreferenceString(const std::string& key, const std::string&
     return value.kind == PlatformDefaultsValue::kString ? value.text : defaultValue;
 }
 
+bool GetPlayerPreferenceBool(const std::string& key, bool defaultValue)
+{
+    const std::string text = GetPlayerPreferenceString(key, std::string());
+    return text == "yes" ? true : text == "no" ? false : defaultValue;
+}
+
+void SetPlayerPreferenceBool(const std::string& key, bool value)
+{
+    SetPlayerPreferenceString(key, value ? "yes" : "no");
+}
+
 void SyncPlayerPreferences()
 {
     PlatformUserDefaults::Standard().Synchronize();

@@ -12,5 +12,8 @@ bool SetPlayerPreferenceString(const std::string& key, const std::string& value)
 int GetPlayerPreferenceInt(const std::string& key, int defaultValue);
 // A string under the key; the default for anything else.
 std::string GetPlayerPreferenceString(const std::string& key, const std::string& defaultValue);
+// A boolean kept as the string "yes" or "no"; the default for anything else.
+bool GetPlayerPreferenceBool(const std::string& key, bool defaultValue);
+void SetPlayerPreferenceBool(const std::string& key, bool value);
 // Makes pending writes durable.
 void SyncPlayerPreferences();

@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "Classes/PalvoAppController.h"
+#include "Classes/Palvo/Ads.h"
+#include "Classes/Palvo/HardwareStatistics.h"
+#include "Platform/System/PlatformUserDefaults.h"
+#include "Runtime/Utilities/PlayerPreferences.h"
 #include "Classes/PalvoAssert.h"
 #include "Classes/UI/PalvoView.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/Keyboard.h"
 #include "Classes/Palvo/TouchInput.h"
+#include "Platform/Services/PlatformNotifications.h"
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
@@ -58,9 +63,10 @@ struct RunSettings
 {
     int backgroundBehaviour = 0;
     int targetFrameRate = 0;
-    bool banner = false;  // a view mapped to the main view along its bottom
+    bool banner = false;  // an ad banner shown along the main view's bottom
     bool keyboard = false;  // a memory warning opens the keyboard and notes its area
     int fixedFramesPerSecond = 0;
+    bool submitAnalytics = true;
 };
 RunSettings g_Settings;
 
@@ -92,13 +98,14 @@ public:
     }
     void PreStartPalvo() override
     {
+        // A standard ad banner shown at the bottom of the main view: 320 x 50 at y 518.
         if (g_Settings.banner && PalvoGetMainView() != nullptr)
         {
-            m_Banner = std::make_unique<PlatformView>(PlatformRect{0, 518, 320, 50});
-            PalvoGetMainView()->AddSubview(m_Banner.get());
-            PalvoSetViewTouchProcessing(m_Banner.get(), 1);
+            m_Banner = std::make_unique<PalvoADBanner>(PalvoGetMainView(), 1);
+            m_Banner->ShowBanner(true);
         }
         GetPlayerSettings().iosAppInBackgroundBehavior = g_Settings.backgroundBehaviour;
+        GetPlayerSettings().submitAnalytics = g_Settings.submitAnalytics;
         Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
         Transform* transform = NewObjectWithInstanceID<Transform>(kMemBaseObject);
         transform->ResetToDefaults();
@@ -125,14 +132,7 @@ public:
         for (int i = 0; i < GetTouchCount(); ++i)
             CopyTouch(i, &g_Seen.touches[static_cast<size_t>(i)]);
     }
-    ~RecordingAppController() override
-    {
-        if (m_Banner != nullptr)
-        {
-            PalvoDropViewTouchProcessing(m_Banner.get());
-            m_Banner->RemoveFromSuperview();
-        }
-    }
+    ~RecordingAppController() override { m_Banner.reset(); }
     void WillTerminate() override
     {
         g_Seen.ticksAtEnd = PlatformApplication::Shared()->Ticks();
@@ -148,7 +148,7 @@ public:
     }
 
 private:
-    std::unique_ptr<PlatformView> m_Banner;
+    std::unique_ptr<PalvoADBanner> m_Banner;
 };
 
 class ApplicationRun : public ::testing::Test
@@ -280,8 +280,8 @@ TEST_F(ApplicationRun, SixtyRunsAnEngineFrameEveryTick)
     EXPECT_EQ(ShutdownInputCount(), shutdowns + 1);
 }
 
-// A touch on a view mapped to the main view is measured in the main view: the banner's (10, 12)
-// is the main view's (10, 530), on the 640x1136 screen (20, 76).
+// A touch on an ad banner (a view mapped to the main view) is measured in the main view: the
+// banner's (10, 12) is the main view's (10, 530), on the 640x1136 screen (20, 76).
 TEST_F(ApplicationRun, ATouchOnAMappedViewCountsInTheMainView)
 {
     g_Settings.banner = true;
@@ -292,6 +292,24 @@ TEST_F(ApplicationRun, ATouchOnAMappedViewCountsInTheMainView)
     EXPECT_EQ(g_Seen.touches[0].rawPositionY, 530.0f);
     EXPECT_EQ(g_Seen.touches[0].positionX, 20.0f);
     EXPECT_EQ(g_Seen.touches[0].positionY, 76.0f);
+}
+
+// The hardware report is made only with analytics on, and then only once: its mark is set before
+// the request goes (to a port that refuses it, which is silence).
+TEST_F(ApplicationRun, WithAnalyticsOffNoHardwareReportIsMade)
+{
+    PlatformUserDefaults& defaults = PlatformUserDefaults::Standard();
+    const std::string saved = defaults.FilePath();
+    defaults.SetFilePath(folder / "player.prefs");
+    PalvoSetHardwareReportHost("http://127.0.0.1:9");
+    g_Settings.submitAnalytics = false;
+    EXPECT_EQ(Run("", 2), 0);
+    EXPECT_FALSE(GetPlayerPreferenceBool("StatsDone", false));
+    g_Settings.submitAnalytics = true;
+    EXPECT_EQ(Run("", 2), 0);
+    EXPECT_TRUE(GetPlayerPreferenceBool("StatsDone", false));
+    PalvoSetHardwareReportHost("");
+    defaults.SetFilePath(saved);
 }
 
 // In landscape the system keyboard is 162 points high across the window's 568 points.
@@ -317,12 +335,62 @@ TEST_F(ApplicationRun, QuitEndsThroughTheScriptsQuitPath)
     EXPECT_EQ(g_Seen.framesAtEnd, 2 + 2);
 }
 
-// Without a debugger the unhandled-exception break returns: a trap would end a plain run.
-TEST(UnhandledScriptException, WithoutADebuggerTheBreakLetsTheRunGoOn)
+// Each notification the system tells the delegate is posted under its name with the argument in
+// the user-information slot, then kept; a fetch completion handler is told "no new data".
+TEST(NotificationDelegate, EachIsPostedThenKept)
+{
+    std::vector<std::string> posted;
+    std::vector<const void*> arguments;
+    const char* const kNames[] = {"kPalvoDidReceiveLocalNotification", "kPalvoDidReceiveRemoteNotification",
+                                  "kPalvoDidRegisterForRemoteNotificationsWithDeviceToken", "kPalvoDidFailToRegisterForRemoteNotificationsWithError"};
+    int observer = 0;
+    {
+        PalvoAppController controller;
+        for (const char* name : kNames)
+            PlatformNotificationCenter::Default().AddObserver(&observer, name, [&](const PlatformNotification& n) {
+                EXPECT_EQ(n.object, &controller);
+                posted.push_back(n.name);
+                arguments.push_back(n.argument);
+            });
+        PlatformLocalNotification local;
+        local.alertBody = "wake";
+        controller.DidReceiveLocalNotification(local);
+        PlatformSystemValue payload = PlatformSystemValue::Dictionary();
+        payload.Set("id", PlatformSystemValue::Integer("q", 42));
+        int fetched = -1;
+        controller.DidReceiveRemoteNotification(payload, [&](int result) { fetched = result; });
+        EXPECT_EQ(fetched, 1);
+        controller.DidReceiveRemoteNotification(payload);
+        const std::string token("\x0a\x0b", 2);
+        controller.DidRegisterForRemoteNotifications(token);
+        controller.DidFailToRegisterForRemoteNotifications(nullptr);
+
+        EXPECT_EQ(posted, (std::vector<std::string>{kNames[0], kNames[1], kNames[1], kNames[2], kNames[3]}));
+        EXPECT_EQ(arguments[0], &local);
+        EXPECT_EQ(arguments[1], &payload);
+        EXPECT_EQ(arguments[3], &token);
+        EXPECT_EQ(arguments[4], nullptr);
+        ASSERT_EQ(PlatformReceivedLocalNotifications().size(), 1u);
+        EXPECT_EQ(PlatformReceivedLocalNotifications()[0]->alertBody, "wake");
+        ASSERT_EQ(PlatformReceivedRemoteNotifications().size(), 2u);
+        EXPECT_EQ(PlatformReceivedRemoteNotifications()[1].userInfo->Find("id")->integer, 42);
+        ASSERT_NE(PlatformRemoteNotificationDeviceToken(), nullptr);
+        EXPECT_EQ(*PlatformRemoteNotificationDeviceToken(), token);
+        EXPECT_EQ(PlatformRemoteNotificationRegistrationError(), "unknown error");
+        PlatformNotificationCenter::Default().RemoveObserver(&observer);
+    }
+    // What this application was told ends with it.
+    EXPECT_TRUE(PlatformReceivedRemoteNotifications().empty());
+    EXPECT_EQ(PlatformRemoteNotificationDeviceToken(), nullptr);
+}
+
+// Without a debugger the unhandled-exception break still never returns to the script: it says so
+// and ends the process.
+TEST(UnhandledScriptException, WithoutADebuggerTheBreakEndsTheProcess)
 {
     ASSERT_FALSE(PalvoIsDebuggerAttached());
-    PalvoBreakOnUnhandledException();
-    SUCCEED();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(PalvoBreakOnUnhandledException(), "Unhandled managed exception on the main thread: the process stops.");
 }
 
 // The rendering API is chosen once in an application: a second choice is a programming error. The

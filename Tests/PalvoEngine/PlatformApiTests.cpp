@@ -12,6 +12,7 @@
 #include "Classes/Palvo/GameServiceBridge.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Platform/Services/PlatformGameService.h"
+#include "Platform/Application/SystemVersion.h"
 #include "Platform/Services/PlatformNotifications.h"
 #include "Runtime/Mono/PlatformServiceScripting.h"
 #include "Runtime/Networking/ScriptBitStream.h"
@@ -379,47 +380,222 @@ TEST_F(PlatformApi, FireDatesCrossAsSecondsSinceTheReferenceDate)
     EXPECT_EQ(Text(PalvoEngine_iOS_LocalNotification_get_defaultSoundName(nullptr)), "default");
 }
 
-TEST_F(PlatformApi, UserInformationCrossesAsATableOfTextsAndNumbers)
+namespace
+{
+System_Object* Obj(KovraObject* object)
+{
+    return As<System_Object>(object);
+}
+System_Object* Key(const char* text)
+{
+    return Obj(reinterpret_cast<KovraObject*>(Str(text)));
+}
+template <typename T>
+System_Object* Boxed(int32_t type, T value)
+{
+    return Obj(BoxValue(ClassOf(type), value));
+}
+System_Collections_ArrayList* NewList(std::initializer_list<System_Object*> items)
+{
+    auto* list = As<System_Collections_ArrayList>(NewObject(ids::kType_System_Collections_ArrayList));
+    System_Collections_ArrayList__ctor(list, nullptr);
+    for (System_Object* item : items)
+        System_Collections_ArrayList_Add(list, item, nullptr);
+    return list;
+}
+System_Collections_Hashtable* NewTable()
+{
+    auto* table = As<System_Collections_Hashtable>(NewObject(ids::kType_System_Collections_Hashtable));
+    System_Collections_Hashtable__ctor(table, nullptr);
+    return table;
+}
+System_Object* Get(System_Collections_Hashtable* table, const char* key)
+{
+    return System_Collections_Hashtable_get_Item(table, Key(key), nullptr);
+}
+}
+
+TEST_F(PlatformApi, UserInformationBecomesSystemValues)
 {
     StartService(nullptr);
     auto* notification = As<PalvoEngine_iOS_LocalNotification>(NewObject(ids::kType_PalvoEngine_iOS_LocalNotification));
     PalvoEngine_iOS_LocalNotification__ctor(notification, nullptr);
-    auto* table = As<System_Collections_Hashtable>(NewObject(ids::kType_System_Collections_Hashtable));
-    System_Collections_Hashtable__ctor(table, nullptr);
-    int32_t three = 3;
-    double half = 0.5;
-    System_Collections_Hashtable_Add(table, As<System_Object>(reinterpret_cast<KovraObject*>(Str("name"))), As<System_Object>(reinterpret_cast<KovraObject*>(Str("Alice"))), nullptr);
-    System_Collections_Hashtable_Add(table, As<System_Object>(reinterpret_cast<KovraObject*>(Str("level"))), As<System_Object>(BoxValue(ClassOf(ids::kType_System_Int32), three)), nullptr);
-    System_Collections_Hashtable_Add(table, As<System_Object>(reinterpret_cast<KovraObject*>(Str("ratio"))), As<System_Object>(BoxValue(ClassOf(ids::kType_System_Double), half)), nullptr);
+    System_Collections_Hashtable* table = NewTable();
+    System_DateTime when = {};
+    System_DateTime__ctor_Int64_DateTimeKind(&when, 631139040015000000LL, 1, nullptr);  // 1.5 s after the reference date
+    System_Collections_Hashtable_Add(table, Key("name"), Key("Alice"), nullptr);
+    System_Collections_Hashtable_Add(table, Key("level"), Boxed(ids::kType_System_Int32, int32_t(3)), nullptr);
+    System_Collections_Hashtable_Add(table, Key("big"), Boxed(ids::kType_System_Int64, int64_t(1) << 40), nullptr);
+    System_Collections_Hashtable_Add(table, Key("ratio"), Boxed(ids::kType_System_Double, 0.5), nullptr);
+    System_Collections_Hashtable_Add(table, Key("flag"), Boxed(ids::kType_System_Boolean, true), nullptr);
+    System_Collections_Hashtable_Add(table, Key("bytes"), Obj(reinterpret_cast<KovraObject*>(NewList({Boxed(ids::kType_System_Byte, uint8_t(1)), Boxed(ids::kType_System_Byte, uint8_t(250))}))), nullptr);
+    System_Collections_Hashtable_Add(table, Key("ints"), Obj(reinterpret_cast<KovraObject*>(NewList({Boxed(ids::kType_System_Int32, int32_t(1)), nullptr}))), nullptr);
+    System_Collections_Hashtable_Add(table, Key("empty"), Obj(reinterpret_cast<KovraObject*>(NewList({}))), nullptr);
+    System_Collections_Hashtable_Add(table, Key("when"), Obj(BoxValue(ClassOf(ids::kType_System_DateTime), when)), nullptr);
+    System_Collections_Hashtable_Add(table, Key("none"), nullptr, nullptr);
     PalvoEngine_iOS_LocalNotification_set_userInfo(notification, reinterpret_cast<KovraObject*>(table), nullptr);
 
     const auto* held = reinterpret_cast<PlatformLocalNotification*>(notification->notificationWrapper);
     ASSERT_TRUE(held->userInfo.has_value());
-    ASSERT_EQ(held->userInfo->size(), 3u);
-    EXPECT_EQ((*held->userInfo)[0].first, "name");
-    EXPECT_EQ((*held->userInfo)[0].second.text, "Alice");
-    EXPECT_EQ((*held->userInfo)[1].second.kind, PlatformUserInfoValue::kInt32);
-    EXPECT_EQ((*held->userInfo)[1].second.integer, 3);
-    EXPECT_EQ((*held->userInfo)[2].second.kind, PlatformUserInfoValue::kDouble);
-    EXPECT_EQ((*held->userInfo)[2].second.real, 0.5);
+    const PlatformSystemValue& info = *held->userInfo;
+    // A null value is left out; the others keep the table's order.
+    EXPECT_EQ(info.keys, (std::vector<std::string>{"name", "level", "big", "ratio", "flag", "bytes", "ints", "empty", "when"}));
+    struct Case
+    {
+        const char* key;
+        PlatformSystemValue::Kind kind;
+        const char* encoding;
+        int64_t integer;
+        double real;
+        std::string text;
+        size_t items;
+    };
+    const Case cases[] = {
+        {"name", PlatformSystemValue::kString, "", 0, 0.0, "Alice", 0},
+        {"level", PlatformSystemValue::kNumber, "i", 3, 0.0, "", 0},
+        {"big", PlatformSystemValue::kNumber, "q", int64_t(1) << 40, 0.0, "", 0},
+        {"ratio", PlatformSystemValue::kNumber, "d", 0, 0.5, "", 0},
+        {"flag", PlatformSystemValue::kNumber, "c", 1, 0.0, "", 0},
+        {"bytes", PlatformSystemValue::kData, "", 0, 0.0, std::string("\x01\xfa", 2), 0},
+        {"ints", PlatformSystemValue::kArray, "", 0, 0.0, "", 1},
+        {"empty", PlatformSystemValue::kArray, "", 0, 0.0, "", 0},
+        {"when", PlatformSystemValue::kDate, "", 0, 1.5, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        const PlatformSystemValue* value = info.Find(c.key);
+        ASSERT_NE(value, nullptr) << c.key;
+        EXPECT_EQ(value->kind, c.kind) << c.key;
+        EXPECT_EQ(value->encoding, c.encoding) << c.key;
+        EXPECT_EQ(value->integer, c.integer) << c.key;
+        EXPECT_EQ(value->real, c.real) << c.key;
+        EXPECT_EQ(value->text, c.text) << c.key;
+        EXPECT_EQ(value->items.size(), c.items) << c.key;
+    }
 
-    auto* back = As<System_Collections_Hashtable>(PalvoEngine_iOS_LocalNotification_get_userInfo(notification, nullptr));
-    ASSERT_NE(back, nullptr);
-    EXPECT_EQ(System_Collections_Hashtable_get_Count(back, nullptr), 3);
-    EXPECT_EQ(Text(As<System_String>(reinterpret_cast<KovraObject*>(
-                  System_Collections_Hashtable_get_Item(back, As<System_Object>(reinterpret_cast<KovraObject*>(Str("name"))), nullptr)))),
-              "Alice");
-    KovraObject* level = reinterpret_cast<KovraObject*>(System_Collections_Hashtable_get_Item(back, As<System_Object>(reinterpret_cast<KovraObject*>(Str("level"))), nullptr));
-    ASSERT_NE(level, nullptr);
-    EXPECT_EQ(*static_cast<int32_t*>(ScriptingObjectUnbox(level)), 3);
+    // Keys that are no text, values of other classes and tables nested past 64 levels (one
+    // holding itself) are refused, and what was set stays.
+    System_Collections_Hashtable* numberKey = NewTable();
+    System_Collections_Hashtable_Add(numberKey, Boxed(ids::kType_System_Int32, int32_t(3)), Key("x"), nullptr);
+    System_Collections_Hashtable* otherClass = NewTable();
+    System_Collections_Hashtable_Add(otherClass, Key("c"), Boxed(ids::kType_System_Char, char16_t('c')), nullptr);
+    System_Collections_Hashtable* itself = NewTable();
+    System_Collections_Hashtable_Add(itself, Key("me"), Obj(reinterpret_cast<KovraObject*>(itself)), nullptr);
+    System_Collections_Hashtable* mixedBytes = NewTable();
+    System_Collections_Hashtable_Add(mixedBytes, Key("b"), Obj(reinterpret_cast<KovraObject*>(NewList({Boxed(ids::kType_System_Byte, uint8_t(1)), Key("2")}))), nullptr);
+    for (System_Collections_Hashtable* bad : {numberKey, otherClass, itself, mixedBytes})
+    {
+        EXPECT_EQ(RaisedText([&] { PalvoEngine_iOS_LocalNotification_set_userInfo(notification, reinterpret_cast<KovraObject*>(bad), nullptr); }),
+                  "PalvoException: Invalid key/value type.");
+        EXPECT_EQ(held->userInfo->keys.size(), 9u);
+    }
+    PalvoEngine_iOS_LocalNotification_set_userInfo(notification, nullptr, nullptr);
+    EXPECT_FALSE(held->userInfo.has_value());
+}
 
-    // A key that is no text is refused.
-    auto* bad = As<System_Collections_Hashtable>(NewObject(ids::kType_System_Collections_Hashtable));
-    System_Collections_Hashtable__ctor(bad, nullptr);
-    System_Collections_Hashtable_Add(bad, As<System_Object>(BoxValue(ClassOf(ids::kType_System_Int32), three)), As<System_Object>(reinterpret_cast<KovraObject*>(Str("x"))), nullptr);
-    EXPECT_EQ(RaisedText([&] { PalvoEngine_iOS_LocalNotification_set_userInfo(notification, reinterpret_cast<KovraObject*>(bad), nullptr); }),
-              "PalvoException: Invalid key/value type.");
-    EXPECT_EQ(held->userInfo->size(), 3u);
+TEST_F(PlatformApi, SystemValuesBecomeManagedObjects)
+{
+    StartService(nullptr);
+    auto* notification = As<PalvoEngine_iOS_LocalNotification>(NewObject(ids::kType_PalvoEngine_iOS_LocalNotification));
+    PalvoEngine_iOS_LocalNotification__ctor(notification, nullptr);
+    auto* held = reinterpret_cast<PlatformLocalNotification*>(notification->notificationWrapper);
+    // No dictionary reads as an empty table.
+    auto* empty = As<System_Collections_Hashtable>(PalvoEngine_iOS_LocalNotification_get_userInfo(notification, nullptr));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(System_Collections_Hashtable_get_Count(empty, nullptr), 0);
+
+    PlatformSystemValue info = PlatformSystemValue::Dictionary();
+    info.Set("flag", PlatformSystemValue::Bool(true));
+    info.Set("short", PlatformSystemValue::Integer("s", 1));
+    info.Set("unsigned", PlatformSystemValue::Integer("Q", 5));
+    info.Set("wide", PlatformSystemValue::Integer("qq", 5));
+    info.Set("f", PlatformSystemValue::Real("f", 0.25));
+    info.Set("blob", PlatformSystemValue::Data(std::string("\x01\x02\x03", 3)));
+    // 1.5 s and a part below 100 ns, which is cut off.
+    info.Set("when", PlatformSystemValue::Date(1.50000001));
+    PlatformSystemValue list = PlatformSystemValue::Array();
+    list.items.push_back(PlatformSystemValue::String("x"));
+    list.items.push_back(PlatformSystemValue::Integer("s", 2));
+    info.Set("list", list);
+    held->userInfo = info;
+
+    auto* table = As<System_Collections_Hashtable>(PalvoEngine_iOS_LocalNotification_get_userInfo(notification, nullptr));
+    ASSERT_NE(table, nullptr);
+    // Numbers of other encodings are dropped.
+    EXPECT_EQ(System_Collections_Hashtable_get_Count(table, nullptr), 5);
+    EXPECT_FALSE(System_Collections_Hashtable_ContainsKey(table, Key("short"), nullptr));
+    EXPECT_FALSE(System_Collections_Hashtable_ContainsKey(table, Key("unsigned"), nullptr));
+    EXPECT_FALSE(System_Collections_Hashtable_ContainsKey(table, Key("wide"), nullptr));
+    KovraObject* flag = reinterpret_cast<KovraObject*>(Get(table, "flag"));
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->klass, ClassOf(ids::kType_System_Boolean));
+    KovraObject* f = reinterpret_cast<KovraObject*>(Get(table, "f"));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->klass, ClassOf(ids::kType_System_Single));
+    auto* blob = As<System_Collections_ArrayList>(reinterpret_cast<KovraObject*>(Get(table, "blob")));
+    ASSERT_NE(blob, nullptr);
+    ASSERT_EQ(System_Collections_ArrayList_get_Count(blob, nullptr), 3);
+    KovraObject* third = reinterpret_cast<KovraObject*>(System_Collections_ArrayList_get_Item(blob, 2, nullptr));
+    EXPECT_EQ(third->klass, ClassOf(ids::kType_System_Byte));
+    EXPECT_EQ(*static_cast<uint8_t*>(ScriptingObjectUnbox(third)), 3);
+    KovraObject* when = reinterpret_cast<KovraObject*>(Get(table, "when"));
+    ASSERT_NE(when, nullptr);
+    EXPECT_EQ(System_DateTime_get_Ticks(static_cast<System_DateTime*>(ScriptingObjectUnbox(when)), nullptr), 631139040015000000LL);
+    auto* items = As<System_Collections_ArrayList>(reinterpret_cast<KovraObject*>(Get(table, "list")));
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(System_Collections_ArrayList_get_Count(items, nullptr), 1);
+
+    // A dictionary nested past 64 levels is refused rather than walked.
+    PlatformSystemValue deep = PlatformSystemValue::Dictionary();
+    for (int i = 0; i < 64; ++i)
+    {
+        PlatformSystemValue outer = PlatformSystemValue::Dictionary();
+        outer.Set("d", std::move(deep));
+        deep = std::move(outer);
+    }
+    held->userInfo = deep;
+    EXPECT_EQ(RaisedText([&] { PalvoEngine_iOS_LocalNotification_get_userInfo(notification, nullptr); }), "PalvoException: Invalid key/value type.");
+}
+
+TEST_F(PlatformApi, RepeatCalendarsFollowTheSystemsTable)
+{
+    StartService(nullptr);
+    auto* notification = As<PalvoEngine_iOS_LocalNotification>(NewObject(ids::kType_PalvoEngine_iOS_LocalNotification));
+    PalvoEngine_iOS_LocalNotification__ctor(notification, nullptr);
+    // No repeat calendar: the user's current one, the Gregorian calendar.
+    EXPECT_EQ(PalvoEngine_iOS_LocalNotification_get_repeatCalendar(notification, nullptr), 0);
+    PalvoEngine_iOS_LocalNotification_set_repeatCalendar(notification, 6, nullptr);
+    EXPECT_EQ(PalvoEngine_iOS_LocalNotification_get_repeatCalendar(notification, nullptr), 6);
+    // Past the table, or a calendar the running system does not have, changes nothing.
+    PalvoEngine_iOS_LocalNotification_set_repeatCalendar(notification, 11, nullptr);
+    EXPECT_EQ(PalvoEngine_iOS_LocalNotification_get_repeatCalendar(notification, nullptr), 6);
+    ASSERT_TRUE(PlatformSetSystemVersion("3.2"));
+    PalvoEngine_iOS_LocalNotification_set_repeatCalendar(notification, 7, nullptr);
+    EXPECT_EQ(PalvoEngine_iOS_LocalNotification_get_repeatCalendar(notification, nullptr), 6);
+    ASSERT_TRUE(PlatformSetSystemVersion(kPlatformDefaultSystemVersion));
+    PalvoEngine_iOS_LocalNotification_set_repeatCalendar(notification, 10, nullptr);
+    EXPECT_EQ(PalvoEngine_iOS_LocalNotification_get_repeatCalendar(notification, nullptr), 10);
+}
+
+TEST_F(PlatformApi, RemoteNotificationsWithoutUserInformationReadAnEmptyTable)
+{
+    StartService(nullptr);
+    auto* notification = As<PalvoEngine_iOS_RemoteNotification>(NewObject(ids::kType_PalvoEngine_iOS_RemoteNotification));
+    PalvoEngine_iOS_RemoteNotification__ctor(notification, nullptr);
+    PlatformSystemValue payload = PlatformSystemValue::Dictionary();
+    PlatformSystemValue aps = PlatformSystemValue::Dictionary();
+    aps.Set("alert", PlatformSystemValue::String("Hi"));
+    payload.Set("aps", aps);
+    auto* record = new PlatformRemoteNotification(ParseRemoteNotification(payload));
+    notification->notificationWrapper = reinterpret_cast<intptr_t>(record);
+    HoldRemoteNotification(record);
+    EXPECT_EQ(Text(PalvoEngine_iOS_RemoteNotification_get_alertBody(notification, nullptr)), "Hi");
+    EXPECT_TRUE(PalvoEngine_iOS_RemoteNotification_get_hasAction(notification, nullptr));
+    auto* info = As<System_Collections_Hashtable>(PalvoEngine_iOS_RemoteNotification_get_userInfo(notification, nullptr));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(System_Collections_Hashtable_get_Count(info, nullptr), 0);
+    PalvoEngine_iOS_RemoteNotification_Destroy(notification, nullptr);
+    EXPECT_EQ(notification->notificationWrapper, 0);
 }
 
 TEST_F(PlatformApi, AFinalizerReleasesItsNotificationOnce)

@@ -350,6 +350,50 @@ TEST(ScriptedEvents, AdLinesNameOneOfTheFiveAdEvents)
     }
 }
 
+TEST(ScriptedEvents, NotificationLinesCarryTheirFilesTokensAndTexts)
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedEvents("1 local-notification a.plist\n2 remote-notification b.plist\n2 remote-notification c.plist fetch\n"
+                                    "3 device-token 0aFF00\n4 register-failed\n4 register-failed no   network\n",
+                                    events, error))
+        << error;
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].kind, ScriptedEvent::kLocalNotification);
+    EXPECT_EQ(events[0].path, "a.plist");
+    EXPECT_EQ(events[1].kind, ScriptedEvent::kRemoteNotification);
+    EXPECT_FALSE(events[1].fetch);
+    EXPECT_EQ(events[2].path, "c.plist");
+    EXPECT_TRUE(events[2].fetch);
+    EXPECT_EQ(events[3].kind, ScriptedEvent::kDeviceToken);
+    EXPECT_EQ(events[3].bytes, std::string("\x0a\xff\x00", 3));
+    EXPECT_EQ(events[4].kind, ScriptedEvent::kRegisterFailed);
+    EXPECT_FALSE(events[4].hasText);
+    EXPECT_TRUE(events[5].hasText);
+    EXPECT_EQ(events[5].stringValue, "no network");
+    const struct
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1 device-token zz\n", "line 1 '1 device-token zz': the device token is 'device-token HEX'"},
+        {"1 device-token abc\n", "the device token is"},
+        {"1 device-token\n", "the device token is"},
+        {"1 device-token 0a 0b\n", "the device token is"},
+        {"1 remote-notification\n", "the event is 'remote-notification FILE [fetch]'"},
+        {"1 remote-notification a.plist later\n", "the event is 'remote-notification FILE [fetch]'"},
+        {"1 local-notification a.plist fetch\n", "the event is 'local-notification FILE'"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(ParseScriptedEvents(c.text, events, error)) << c.text;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+    // A token of 1,024 bytes is the longest.
+    EXPECT_TRUE(ParseScriptedEvents("1 device-token " + std::string(2048, 'a') + "\n", events, error)) << error;
+    EXPECT_FALSE(ParseScriptedEvents("1 device-token " + std::string(2050, 'a') + "\n", events, error));
+}
+
 TEST(ScriptedEvents, AwaitLevelStartsASegmentWhoseFramesCountFromTheLoad)
 {
     std::vector<ScriptedEvent> events;

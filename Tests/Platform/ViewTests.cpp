@@ -150,3 +150,64 @@ TEST(PlatformApplication, HeadlessRunLoopTicksTheDisplayLinkAndDeliversTheScript
     EXPECT_EQ(PlatformApplicationMain("NoSuchDelegate", PlatformLaunchConfig(), error), 1);
     EXPECT_EQ(error, "no application delegate class named 'NoSuchDelegate'");
 }
+
+namespace
+{
+// Notes each appearance call with its controller's name.
+class NotedController : public PlatformViewController
+{
+public:
+    NotedController(const char* name, std::vector<std::string>& notes) : m_Name(name), m_Notes(notes) {}
+    void ViewWillAppear(bool) override { m_Notes.push_back(m_Name + " will appear"); }
+    void ViewDidAppear(bool) override { m_Notes.push_back(m_Name + " did appear"); }
+    void ViewWillDisappear(bool) override { m_Notes.push_back(m_Name + " will disappear"); }
+    void ViewDidDisappear(bool) override { m_Notes.push_back(m_Name + " did disappear"); }
+
+private:
+    std::string m_Name;
+    std::vector<std::string>& m_Notes;
+};
+}
+
+// A presented controller covers the presenting one's parent view until dismissed; each side is told
+// in order as the other comes and goes.
+TEST(PlatformViews, PresentingModallyCoversTheViewUntilDismissed)
+{
+    std::vector<std::string> notes;
+    PlatformView parent(PlatformRect{0, 0, 320, 480});
+    PlatformView engineView(PlatformRect{0, 0, 320, 480});
+    PlatformView adView;
+    parent.AddSubview(&engineView);
+    NotedController engine("engine", notes);
+    NotedController ad("ad", notes);
+    engine.SetView(&engineView);
+    ad.SetView(&adView);
+
+    engine.PresentViewController(&ad);
+    EXPECT_EQ(notes, (std::vector<std::string>{"engine will disappear", "ad will appear", "engine did disappear", "ad did appear"}));
+    EXPECT_EQ(engine.PresentedViewController(), &ad);
+    EXPECT_EQ(ad.PresentingViewController(), &engine);
+    ASSERT_EQ(adView.Superview(), &parent);
+    EXPECT_EQ(adView.Frame().width, 320.0);
+    EXPECT_EQ(adView.Frame().height, 480.0);
+    // One at a time: a second presentation does nothing.
+    NotedController other("other", notes);
+    notes.clear();
+    engine.PresentViewController(&other);
+    EXPECT_TRUE(notes.empty());
+
+    engine.DismissViewController();
+    EXPECT_EQ(notes, (std::vector<std::string>{"ad will disappear", "engine will appear", "ad did disappear", "engine did appear"}));
+    EXPECT_EQ(adView.Superview(), nullptr);
+    EXPECT_EQ(engine.PresentedViewController(), nullptr);
+    EXPECT_EQ(ad.PresentingViewController(), nullptr);
+
+    // A presented controller that goes away ends its presentation.
+    {
+        NotedController brief("brief", notes);
+        brief.SetView(&adView);
+        engine.PresentViewController(&brief);
+    }
+    EXPECT_EQ(engine.PresentedViewController(), nullptr);
+    EXPECT_EQ(adView.Superview(), nullptr);
+}
