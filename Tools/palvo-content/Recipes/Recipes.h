@@ -277,6 +277,8 @@ inline constexpr int64_t kHaloShaderFileID = 105;
 inline constexpr int64_t kGUITextureShaderFileID = 9002;
 // "Internal-GUITextureClip.shader", the GUI's clipped textured quads.
 inline constexpr int64_t kGUITextureClipShaderFileID = 9000;
+// "Internal-GUITextureClipText.shader", the GUI styles' text.
+inline constexpr int64_t kGUITextureClipTextShaderFileID = 9001;
 inline constexpr int64_t kCubeBlendShaderFileID = 10760;
 inline constexpr int64_t kCubeCopyShaderFileID = 10761;
 inline constexpr int64_t kCubeBlurShaderFileID = 10762;
