@@ -88,22 +88,101 @@ void PalvoEngine_Gradient_Finalize(PalvoEngine_Gradient* __this, const KovraMeth
 }
 
 // ---- RectOffset ----------------------------------------------------------------------------------
-void PalvoEngine_RectOffset__ctor(PalvoEngine_RectOffset* __this, const KovraMethodInfo*)
+void PalvoEngine_RectOffset__ctor_0(PalvoEngine_RectOffset* __this, const KovraMethodInfo*)
 {
     System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
     PalvoEngine_RectOffset_Init(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_RectOffset_Init));
 }
 
+void PalvoEngine_RectOffset__ctor_GUIStyle_IntPtr(PalvoEngine_RectOffset* __this, PalvoEngine_GUIStyle* sourceStyle, intptr_t source,
+                                                  const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+    __this->m_SourceStyle = sourceStyle;
+    __this->m_Ptr = source;
+}
+
 void PalvoEngine_RectOffset_Finalize(PalvoEngine_RectOffset* __this, const KovraMethodInfo*)
 {
-    PalvoEngine_RectOffset_Cleanup(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_RectOffset_Cleanup));
+    if (__this->m_SourceStyle == nullptr)
+        PalvoEngine_RectOffset_Cleanup(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_RectOffset_Cleanup));
     System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
 }
 
-// ---- GUIStyle ------------------------------------------------------------------------------------
-void PalvoEngine_GUIStyle__ctor(PalvoEngine_GUIStyle* __this, const KovraMethodInfo*)
+// ---- GUIStyleState -------------------------------------------------------------------------------
+void PalvoEngine_GUIStyleState__ctor_0(PalvoEngine_GUIStyleState* __this, const KovraMethodInfo*)
 {
     System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+    PalvoEngine_GUIStyleState_Init(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyleState_Init));
+}
+
+void PalvoEngine_GUIStyleState__ctor_GUIStyle_IntPtr(PalvoEngine_GUIStyleState* __this, PalvoEngine_GUIStyle* sourceStyle, intptr_t source,
+                                                     const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+    __this->m_SourceStyle = sourceStyle;
+    __this->m_Ptr = source;
+    __this->m_Background =
+        PalvoEngine_GUIStyleState_GetBackgroundInternal(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyleState_GetBackgroundInternal));
+}
+
+void PalvoEngine_GUIStyleState_Finalize(PalvoEngine_GUIStyleState* __this, const KovraMethodInfo*)
+{
+    if (__this->m_SourceStyle == nullptr)
+        PalvoEngine_GUIStyleState_Cleanup(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyleState_Cleanup));
+    System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+}
+
+// new GUIStyleState without the constructor's main-thread fetch: the background comes through the
+// loading-safe call.
+PalvoEngine_GUIStyleState* PalvoEngine_GUIStyleState_ProduceGUIStyleStateFromDeserialization(PalvoEngine_GUIStyle* sourceStyle, intptr_t source,
+                                                                                              const KovraMethodInfo*)
+{
+    auto* state = As<PalvoEngine_GUIStyleState>(NewObject(kovra::ids::kType_PalvoEngine_GUIStyleState));
+    System_Object__ctor(state, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+    state->m_SourceStyle = sourceStyle;
+    state->m_Ptr = source;
+    state->m_Background = PalvoEngine_GUIStyleState_GetBackgroundInternalFromDeserialization(
+        state, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyleState_GetBackgroundInternalFromDeserialization));
+    return state;
+}
+
+PalvoEngine_Texture2D* PalvoEngine_GUIStyleState_get_background(PalvoEngine_GUIStyleState* __this, const KovraMethodInfo*)
+{
+    return PalvoEngine_GUIStyleState_GetBackgroundInternal(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyleState_GetBackgroundInternal));
+}
+
+void PalvoEngine_GUIStyleState_set_textColor(PalvoEngine_GUIStyleState* __this, PalvoEngine_Color value, const KovraMethodInfo*)
+{
+    PalvoEngine_GUIStyleState_INTERNAL_set_textColor(__this, &value, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyleState_INTERNAL_set_textColor));
+}
+
+// ---- GUIStyle ------------------------------------------------------------------------------------
+void PalvoEngine_GUIStyle__ctor_0(PalvoEngine_GUIStyle* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+    PalvoEngine_GUIStyle_Init(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Init));
+}
+
+void PalvoEngine_GUIStyle__ctor_GUIStyle(PalvoEngine_GUIStyle* __this, PalvoEngine_GUIStyle* other, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+    PalvoEngine_GUIStyle_InitCopy(__this, other, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_InitCopy));
+}
+
+// try { Cleanup(); } finally { base.Finalize(); }
+void PalvoEngine_GUIStyle_Finalize(PalvoEngine_GUIStyle* __this, const KovraMethodInfo*)
+{
+    try
+    {
+        PalvoEngine_GUIStyle_Cleanup(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Cleanup));
+    }
+    catch (const KovraExceptionWrapper& raised)
+    {
+        System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
+        Raise(raised.exception());
+    }
+    System_Object_Finalize(__this, MethodOf(kovra::ids::kMethod_System_Object_Finalize));
 }
 
 PalvoEngine_GUIStyle* PalvoEngine_GUIStyle_get_none(const KovraMethodInfo*)
@@ -112,8 +191,192 @@ PalvoEngine_GUIStyle* PalvoEngine_GUIStyle_get_none(const KovraMethodInfo*)
     if (statics->s_None == nullptr)
     {
         auto* style = As<PalvoEngine_GUIStyle>(NewObject(kovra::ids::kType_PalvoEngine_GUIStyle));
-        PalvoEngine_GUIStyle__ctor(style, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle__ctor));
+        PalvoEngine_GUIStyle__ctor_0(style, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle__ctor_0));
         statics->s_None = style;
     }
     return statics->s_None;
+}
+
+// return new GUIStyleState(this, GetStyleStatePtr(idx));
+PalvoEngine_GUIStyleState* PalvoEngine_GUIStyle_StateAt(PalvoEngine_GUIStyle* __this, int32_t idx, const KovraMethodInfo*)
+{
+    const intptr_t ptr = PalvoEngine_GUIStyle_GetStyleStatePtr(__this, idx, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_GetStyleStatePtr));
+    auto* state = As<PalvoEngine_GUIStyleState>(NewObject(kovra::ids::kType_PalvoEngine_GUIStyleState));
+    PalvoEngine_GUIStyleState__ctor_GUIStyle_IntPtr(state, __this, ptr, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyleState__ctor_GUIStyle_IntPtr));
+    return state;
+}
+
+// return new RectOffset(this, GetRectOffsetPtr(idx));
+PalvoEngine_RectOffset* PalvoEngine_GUIStyle_OffsetAt(PalvoEngine_GUIStyle* __this, int32_t idx, const KovraMethodInfo*)
+{
+    const intptr_t ptr = PalvoEngine_GUIStyle_GetRectOffsetPtr(__this, idx, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_GetRectOffsetPtr));
+    auto* offset = As<PalvoEngine_RectOffset>(NewObject(kovra::ids::kType_PalvoEngine_RectOffset));
+    PalvoEngine_RectOffset__ctor_GUIStyle_IntPtr(offset, __this, ptr, MethodOf(kovra::ids::kMethod_PalvoEngine_RectOffset__ctor_GUIStyle_IntPtr));
+    return offset;
+}
+
+#define GUISTYLE_STATE_PROPERTY(Name, Field, Index)                                                                                            \
+    PalvoEngine_GUIStyleState* PalvoEngine_GUIStyle_get_##Name(PalvoEngine_GUIStyle* __this, const KovraMethodInfo*)                           \
+    {                                                                                                                                          \
+        if (__this->Field == nullptr)                                                                                                          \
+            __this->Field = PalvoEngine_GUIStyle_StateAt(__this, Index, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_StateAt));          \
+        return __this->Field;                                                                                                                  \
+    }                                                                                                                                          \
+    void PalvoEngine_GUIStyle_set_##Name(PalvoEngine_GUIStyle* __this, PalvoEngine_GUIStyleState* value, const KovraMethodInfo*)              \
+    {                                                                                                                                          \
+        NullCheck(value);                                                                                                                      \
+        PalvoEngine_GUIStyle_AssignStyleState(__this, Index, value->m_Ptr, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_AssignStyleState)); \
+    }
+GUISTYLE_STATE_PROPERTY(normal, m_Normal, 0)
+GUISTYLE_STATE_PROPERTY(hover, m_Hover, 1)
+GUISTYLE_STATE_PROPERTY(active, m_Active, 2)
+GUISTYLE_STATE_PROPERTY(focused, m_Focused, 3)
+GUISTYLE_STATE_PROPERTY(onNormal, m_OnNormal, 4)
+GUISTYLE_STATE_PROPERTY(onHover, m_OnHover, 5)
+GUISTYLE_STATE_PROPERTY(onActive, m_OnActive, 6)
+GUISTYLE_STATE_PROPERTY(onFocused, m_OnFocused, 7)
+#undef GUISTYLE_STATE_PROPERTY
+
+#define GUISTYLE_OFFSET_PROPERTY(Name, Field, Index)                                                                                           \
+    PalvoEngine_RectOffset* PalvoEngine_GUIStyle_get_##Name(PalvoEngine_GUIStyle* __this, const KovraMethodInfo*)                              \
+    {                                                                                                                                          \
+        if (__this->Field == nullptr)                                                                                                          \
+            __this->Field = PalvoEngine_GUIStyle_OffsetAt(__this, Index, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_OffsetAt));        \
+        return __this->Field;                                                                                                                  \
+    }                                                                                                                                          \
+    void PalvoEngine_GUIStyle_set_##Name(PalvoEngine_GUIStyle* __this, PalvoEngine_RectOffset* value, const KovraMethodInfo*)                 \
+    {                                                                                                                                          \
+        NullCheck(value);                                                                                                                      \
+        PalvoEngine_GUIStyle_AssignRectOffset(__this, Index, value->m_Ptr, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_AssignRectOffset)); \
+    }
+GUISTYLE_OFFSET_PROPERTY(border, m_Border, 0)
+GUISTYLE_OFFSET_PROPERTY(margin, m_Margin, 1)
+GUISTYLE_OFFSET_PROPERTY(padding, m_Padding, 2)
+GUISTYLE_OFFSET_PROPERTY(overflow, m_Overflow, 3)
+#undef GUISTYLE_OFFSET_PROPERTY
+
+void PalvoEngine_GUIStyle_InternalOnAfterDeserialize(PalvoEngine_GUIStyle* __this, const KovraMethodInfo*)
+{
+    __this->m_FontInternal =
+        PalvoEngine_GUIStyle_GetFontInternalDuringLoadingThread(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_GetFontInternalDuringLoadingThread));
+    PalvoEngine_GUIStyleState** const states[] = {&__this->m_Normal,   &__this->m_Hover,   &__this->m_Active,   &__this->m_Focused,
+                                                  &__this->m_OnNormal, &__this->m_OnHover, &__this->m_OnActive, &__this->m_OnFocused};
+    for (int32_t i = 0; i < 8; ++i)
+    {
+        const intptr_t ptr = PalvoEngine_GUIStyle_GetStyleStatePtr(__this, i, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_GetStyleStatePtr));
+        *states[i] = PalvoEngine_GUIStyleState_ProduceGUIStyleStateFromDeserialization(
+            __this, ptr, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyleState_ProduceGUIStyleStateFromDeserialization));
+    }
+}
+
+PalvoEngine_Font* PalvoEngine_GUIStyle_get_font(PalvoEngine_GUIStyle* __this, const KovraMethodInfo*)
+{
+    return PalvoEngine_GUIStyle_GetFontInternal(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_GetFontInternal));
+}
+
+void PalvoEngine_GUIStyle_set_font(PalvoEngine_GUIStyle* __this, PalvoEngine_Font* value, const KovraMethodInfo*)
+{
+    PalvoEngine_GUIStyle_SetFontInternal(__this, value, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_SetFontInternal));
+    __this->m_FontInternal = value;
+}
+
+// return (float)Math.Round(Internal_GetLineHeight(m_Ptr));
+float PalvoEngine_GUIStyle_get_lineHeight(PalvoEngine_GUIStyle* __this, const KovraMethodInfo*)
+{
+    const float height = PalvoEngine_GUIStyle_Internal_GetLineHeight(__this->m_Ptr, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Internal_GetLineHeight));
+    return static_cast<float>(System_Math_Round(static_cast<double>(height), MethodOf(kovra::ids::kMethod_System_Math_Round)));
+}
+
+PalvoEngine_Vector2 PalvoEngine_GUIStyle_CalcSize(PalvoEngine_GUIStyle* __this, PalvoEngine_GUIContent* content, const KovraMethodInfo*)
+{
+    PalvoEngine_Vector2 ret = {};
+    PalvoEngine_GUIStyle_Internal_CalcSize(__this->m_Ptr, content, &ret, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Internal_CalcSize));
+    return ret;
+}
+
+float PalvoEngine_GUIStyle_CalcHeight(PalvoEngine_GUIStyle* __this, PalvoEngine_GUIContent* content, float width, const KovraMethodInfo*)
+{
+    return PalvoEngine_GUIStyle_Internal_CalcHeight(__this->m_Ptr, content, width, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Internal_CalcHeight));
+}
+
+void PalvoEngine_GUIStyle_CalcMinMaxWidth(PalvoEngine_GUIStyle* __this, PalvoEngine_GUIContent* content, float* minWidth, float* maxWidth,
+                                          const KovraMethodInfo*)
+{
+    PalvoEngine_GUIStyle_Internal_CalcMinMaxWidth(__this->m_Ptr, content, minWidth, maxWidth,
+                                                  MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Internal_CalcMinMaxWidth));
+}
+
+// new Vector2(fixedWidth != 0 ? fixedWidth : Mathf.Ceil(padding.left + w + padding.right), likewise for the height)
+PalvoEngine_Vector2 PalvoEngine_GUIStyle_CalcPaddedSize(PalvoEngine_GUIStyle* __this, PalvoEngine_Vector2 contentSize, const KovraMethodInfo*)
+{
+    PalvoEngine_RectOffset* padding = PalvoEngine_GUIStyle_get_padding(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_get_padding));
+    NullCheck(padding);
+    PalvoEngine_Vector2 ret = {};
+    const float fixedWidth = PalvoEngine_GUIStyle_get_fixedWidth(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_get_fixedWidth));
+    if (fixedWidth != 0.0f)
+        ret.x = fixedWidth;
+    else
+    {
+        const int32_t left = PalvoEngine_RectOffset_get_left(padding, MethodOf(kovra::ids::kMethod_PalvoEngine_RectOffset_get_left));
+        const int32_t right = PalvoEngine_RectOffset_get_right(padding, MethodOf(kovra::ids::kMethod_PalvoEngine_RectOffset_get_right));
+        ret.x = static_cast<float>(System_Math_Ceiling(static_cast<double>(static_cast<float>(left) + contentSize.x + static_cast<float>(right)),
+                                                       MethodOf(kovra::ids::kMethod_System_Math_Ceiling)));
+    }
+    const float fixedHeight = PalvoEngine_GUIStyle_get_fixedHeight(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_get_fixedHeight));
+    if (fixedHeight != 0.0f)
+        ret.y = fixedHeight;
+    else
+    {
+        const int32_t top = PalvoEngine_RectOffset_get_top(padding, MethodOf(kovra::ids::kMethod_PalvoEngine_RectOffset_get_top));
+        const int32_t bottom = PalvoEngine_RectOffset_get_bottom(padding, MethodOf(kovra::ids::kMethod_PalvoEngine_RectOffset_get_bottom));
+        ret.y = static_cast<float>(System_Math_Ceiling(static_cast<double>(static_cast<float>(top) + contentSize.y + static_cast<float>(bottom)),
+                                                       MethodOf(kovra::ids::kMethod_System_Math_Ceiling)));
+    }
+    return ret;
+}
+
+bool PalvoEngine_GUIStyle_get_heightDependsOnWidth(PalvoEngine_GUIStyle* __this, const KovraMethodInfo*)
+{
+    return PalvoEngine_GUIStyle_get_fixedHeight(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_get_fixedHeight)) == 0.0f &&
+           PalvoEngine_GUIStyle_get_wordWrap(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_get_wordWrap)) &&
+           PalvoEngine_GUIStyle_get_imagePosition(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_get_imagePosition)) != 2;
+}
+
+void PalvoEngine_GUIStyle_Draw(PalvoEngine_GUIStyle* __this, PalvoEngine_Rect position, PalvoEngine_GUIContent* content, bool isHover, bool isActive,
+                               bool on, bool hasKeyboardFocus, const KovraMethodInfo*)
+{
+    PalvoEngine_Internal_DrawArguments arguments = {};
+    arguments.target = __this->m_Ptr;
+    arguments.position = position;
+    arguments.isHover = isHover ? 1 : 0;
+    arguments.isActive = isActive ? 1 : 0;
+    arguments.on = on ? 1 : 0;
+    arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
+    PalvoEngine_GUIStyle_Internal_Draw(content, &arguments, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Internal_Draw));
+}
+
+// ---- GUISettings ---------------------------------------------------------------------------------
+void PalvoEngine_GUISettings__ctor(PalvoEngine_GUISettings* __this, const KovraMethodInfo*)
+{
+    __this->m_DoubleClickSelectsWord = true;
+    __this->m_TripleClickSelectsLine = true;
+    __this->m_CursorColor = PalvoEngine_Color{1.0f, 1.0f, 1.0f, 1.0f};
+    __this->m_CursorFlashSpeed = -1.0f;
+    __this->m_SelectionColor = PalvoEngine_Color{0.5f, 0.5f, 1.0f, 1.0f};
+    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+}
+
+PalvoEngine_Color PalvoEngine_GUISettings_get_cursorColor(PalvoEngine_GUISettings* __this, const KovraMethodInfo*) { return __this->m_CursorColor; }
+PalvoEngine_Color PalvoEngine_GUISettings_get_selectionColor(PalvoEngine_GUISettings* __this, const KovraMethodInfo*) { return __this->m_SelectionColor; }
+
+float PalvoEngine_GUISettings_get_cursorFlashSpeed(PalvoEngine_GUISettings* __this, const KovraMethodInfo*)
+{
+    if (__this->m_CursorFlashSpeed >= 0.0f)
+        return __this->m_CursorFlashSpeed;
+    return PalvoEngine_GUISettings_Internal_GetCursorFlashSpeed(MethodOf(kovra::ids::kMethod_PalvoEngine_GUISettings_Internal_GetCursorFlashSpeed));
+}
+
+void PalvoEngine_GUISettings_set_cursorFlashSpeed(PalvoEngine_GUISettings* __this, float value, const KovraMethodInfo*)
+{
+    __this->m_CursorFlashSpeed = value;
 }
