@@ -380,3 +380,45 @@ void PalvoEngine_GUISettings_set_cursorFlashSpeed(PalvoEngine_GUISettings* __thi
 {
     __this->m_CursorFlashSpeed = value;
 }
+
+// ---- GUIStyle: the measuring calls with their own receivers ------------------------------------
+PalvoEngine_Vector2 PalvoEngine_GUIStyle_CalcSizeWithConstraints(PalvoEngine_GUIStyle* __this, PalvoEngine_GUIContent* content,
+                                                                 PalvoEngine_Vector2 constraints, const KovraMethodInfo*)
+{
+    PalvoEngine_Vector2 ret = {};
+    PalvoEngine_GUIStyle_INTERNAL_CALL_Internal_CalcSizeWithConstraints(
+        __this->m_Ptr, content, &constraints, &ret, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_INTERNAL_CALL_Internal_CalcSizeWithConstraints));
+    return ret;
+}
+
+PalvoEngine_Vector2 PalvoEngine_GUIStyle_GetCursorPixelPosition(PalvoEngine_GUIStyle* __this, PalvoEngine_Rect position, PalvoEngine_GUIContent* content,
+                                                                int32_t cursorStringIndex, const KovraMethodInfo*)
+{
+    PalvoEngine_Vector2 ret = {};
+    PalvoEngine_GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition(
+        __this->m_Ptr, &position, content, cursorStringIndex, &ret, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_INTERNAL_CALL_Internal_GetCursorPixelPosition));
+    return ret;
+}
+
+int32_t PalvoEngine_GUIStyle_GetCursorStringIndex(PalvoEngine_GUIStyle* __this, PalvoEngine_Rect position, PalvoEngine_GUIContent* content,
+                                                  PalvoEngine_Vector2 cursorPixelPosition, const KovraMethodInfo*)
+{
+    return PalvoEngine_GUIStyle_INTERNAL_CALL_Internal_GetCursorStringIndex(
+        __this->m_Ptr, &position, content, &cursorPixelPosition, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_INTERNAL_CALL_Internal_GetCursorStringIndex));
+}
+
+int32_t PalvoEngine_GUIStyle_GetNumCharactersThatFitWithinWidth(PalvoEngine_GUIStyle* __this, System_String* text, float width, const KovraMethodInfo*)
+{
+    return PalvoEngine_GUIStyle_Internal_GetNumCharactersThatFitWithinWidth(
+        __this->m_Ptr, text, width, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Internal_GetNumCharactersThatFitWithinWidth));
+}
+
+// GUISkin.current is set: its GetStyle; otherwise an error and the error style.
+PalvoEngine_GUIStyle* PalvoEngine_GUIStyle_op_Implicit(System_String* str, const KovraMethodInfo*)
+{
+    PalvoEngine_GUISkin* skin = StaticFields<PalvoEngine_GUISkin_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_GUISkin))->currentSkin;
+    if (skin != nullptr)
+        return PalvoEngine_GUISkin_GetStyle(skin, str, MethodOf(kovra::ids::kMethod_PalvoEngine_GUISkin_GetStyle));
+    PalvoEngine_Debug_LogError_Object(As<System_Object>(Literal(kovra::ids::kLiteral_GUIStyleNoSkin)), MethodOf(kovra::ids::kMethod_PalvoEngine_Debug_LogError_Object));
+    return PalvoEngine_GUISkin_get_error(MethodOf(kovra::ids::kMethod_PalvoEngine_GUISkin_get_error));
+}

@@ -124,6 +124,12 @@ namespace PalvoEngine
         public float lineHeight { get; }
         static extern float Internal_GetLineHeight(IntPtr target);
         public Vector2 CalcSize(GUIContent content);
+        public Vector2 CalcSizeWithConstraints(GUIContent content, Vector2 constraints);
+        public Vector2 GetCursorPixelPosition(Rect position, GUIContent content, int cursorStringIndex);
+        public int GetCursorStringIndex(Rect position, GUIContent content, Vector2 cursorPixelPosition);
+        public int GetNumCharactersThatFitWithinWidth(string text, float width);
+        // The current skin's style of that name, or the error style with a logged error.
+        public static implicit operator GUIStyle(string str);
         static extern void Internal_CalcSize(IntPtr target, GUIContent content, out Vector2 ret);
         static extern void INTERNAL_CALL_Internal_CalcSizeWithConstraints(IntPtr target, GUIContent content, ref Vector2 maxSize, out Vector2 ret);
         public float CalcHeight(GUIContent content, float width);
@@ -141,13 +147,14 @@ namespace PalvoEngine
         static extern float Internal_GetCursorFlashOffset();
     }
 
+    [Serializable]
     public sealed class GUISettings
     {
-        bool m_DoubleClickSelectsWord;
-        bool m_TripleClickSelectsLine;
-        Color m_CursorColor;
-        float m_CursorFlashSpeed;
-        Color m_SelectionColor;
+        [SerializeField] bool m_DoubleClickSelectsWord;
+        [SerializeField] bool m_TripleClickSelectsLine;
+        [SerializeField] Color m_CursorColor;
+        [SerializeField] float m_CursorFlashSpeed;
+        [SerializeField] Color m_SelectionColor;
         public GUISettings();
         public Color cursorColor { get; }
         public float cursorFlashSpeed { get; set; }

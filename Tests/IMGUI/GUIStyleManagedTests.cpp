@@ -177,3 +177,83 @@ TEST_F(GUIStyleManaged, CursorFlashSpeedAsksTheNativeSideWhileNegative)
     EXPECT_EQ(selection.r, 0.5f);
     EXPECT_EQ(selection.b, 1.0f);
 }
+
+namespace
+{
+class GUISkinManaged : public GUIStyleManaged
+{
+protected:
+    static PalvoEngine_GUISkin* NewSkin()
+    {
+        auto* skin = As<PalvoEngine_GUISkin>(NewObject(ids::kType_PalvoEngine_GUISkin));
+        PalvoEngine_GUISkin__ctor(skin, MethodOf(ids::kMethod_PalvoEngine_GUISkin__ctor));
+        // As the engine does for a skin it makes: a native object bound to the instance.
+        AttachEngineObjectToScriptableInstance(reinterpret_cast<ScriptingObject*>(skin));
+        LoggedLines().clear();
+        return skin;
+    }
+    static PalvoEngine_GUIStyle* Find(PalvoEngine_GUISkin* skin, const char* name)
+    {
+        return PalvoEngine_GUISkin_FindStyle(skin, Str(name), MethodOf(ids::kMethod_PalvoEngine_GUISkin_FindStyle));
+    }
+    static void Refresh(PalvoEngine_GUISkin* skin) { PalvoEngine_GUISkin_Refresh(skin, MethodOf(ids::kMethod_PalvoEngine_GUISkin_Refresh)); }
+    static void SetName(PalvoEngine_GUIStyle* style, const char* name)
+    {
+        PalvoEngine_GUIStyle_set_name(style, Str(name), MethodOf(ids::kMethod_PalvoEngine_GUIStyle_set_name));
+    }
+};
+}  // namespace
+
+TEST_F(GUISkinManaged, TheStyleTableIgnoresCaseAndTheLaterCustomStyleWins)
+{
+    PalvoEngine_GUISkin* skin = NewSkin();
+    ASSERT_NE(skin->m_CustomStyles, nullptr);
+    EXPECT_EQ(skin->m_CustomStyles->length, 1u);
+    PalvoEngine_GUIStyle* first = NewStyle();
+    PalvoEngine_GUIStyle* second = NewStyle();
+    SetName(first, "Fancy");
+    SetName(second, "FANCY");
+    KovraArray* custom = NewArray(ClassOf(ids::kType_PalvoEngine_GUIStyle), 3);
+    StoreReference(custom, 0, first);
+    StoreReference(custom, 2, second);
+    PalvoEngine_GUISkin_set_customStyles(skin, custom, MethodOf(ids::kMethod_PalvoEngine_GUISkin_set_customStyles));
+    EXPECT_EQ(Find(skin, "fAnCy"), second);
+    EXPECT_EQ(Find(skin, "Button"), skin->m_button);
+    EXPECT_EQ(Text(PalvoEngine_GUIStyle_get_name(skin->m_button, MethodOf(ids::kMethod_PalvoEngine_GUIStyle_get_name))), "button");
+    EXPECT_EQ(Find(skin, "nothing"), nullptr);
+
+    // A slot's name is its fixed one again after a refresh.
+    SetName(skin->m_window, "renamed");
+    Refresh(skin);
+    EXPECT_EQ(Text(PalvoEngine_GUIStyle_get_name(skin->m_window, MethodOf(ids::kMethod_PalvoEngine_GUIStyle_get_name))), "window");
+    EXPECT_EQ(Find(skin, "renamed"), nullptr);
+
+    // Without custom styles the table is still built, after a message.
+    LoggedLines().clear();
+    PalvoEngine_GUISkin_set_customStyles(skin, nullptr, MethodOf(ids::kMethod_PalvoEngine_GUISkin_set_customStyles));
+    EXPECT_EQ(CountLogged("The skin has no custom styles: only its own twenty are in its table."), 1);
+    EXPECT_EQ(Find(skin, "label"), skin->m_label);
+    EXPECT_EQ(Find(skin, "fancy"), nullptr);
+
+    // The error style: red text, stretching in height.
+    PalvoEngine_GUIStyle* error = PalvoEngine_GUISkin_get_error(MethodOf(ids::kMethod_PalvoEngine_GUISkin_get_error));
+    EXPECT_TRUE(Native(error).m_StretchHeight);
+    EXPECT_EQ(Native(error).m_Normal.textColor, ColorRGBAf(1, 0, 0, 1));
+}
+
+TEST_F(GUISkinManaged, ActivatingASkinSetsTheStylesDefaultFont)
+{
+    PalvoEngine_GUISkin* skin = NewSkin();
+    TextRenderingPrivate::Font* font = NewObjectWithInstanceID<TextRenderingPrivate::Font>(kMemFont);
+    font->ResetToDefaults();
+    auto* wrapper = reinterpret_cast<PalvoEngine_Font*>(GetOrCreateManagedWrapper(font));
+    PalvoEngine_GUISkin_set_font(skin, wrapper, MethodOf(ids::kMethod_PalvoEngine_GUISkin_set_font));
+    EXPECT_EQ(GetStyleDefaultFontID(), 0) << "not the current skin yet";
+    PalvoEngine_GUISkin_Activate(skin, MethodOf(ids::kMethod_PalvoEngine_GUISkin_Activate));
+    EXPECT_EQ(GetStyleDefaultFontID(), font->GetInstanceID());
+    GUIStyle plain;
+    EXPECT_EQ(GetStyleFont(plain), font);
+    PalvoEngine_GUIStyle_SetDefaultFont(nullptr, MethodOf(ids::kMethod_PalvoEngine_GUIStyle_SetDefaultFont));
+    EXPECT_EQ(GetStyleDefaultFontID(), 0);
+    StaticFields<PalvoEngine_GUISkin_StaticFields>(ClassOf(ids::kType_PalvoEngine_GUISkin))->currentSkin = nullptr;
+}
