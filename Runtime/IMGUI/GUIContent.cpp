@@ -8,6 +8,7 @@
 namespace
 {
 constexpr int32_t kMonoBehaviourClassID = 114;
+constexpr int32_t kMonoScriptClassID = 115;
 constexpr int32_t kFontClassID = 128;
 
 GUIContentRecord s_MainContent;
@@ -36,6 +37,10 @@ Object* GetDefaultSkin()
 {
     if (Object* skin = Object::IDToPointer(s_DefaultSkinID))
         return skin;
+    // Its script and font first: a script read while the skin is read would be a load inside a
+    // load, and a reference to an object not yet read is read as null.
+    GetBuiltinResources().GetResource(kMonoScriptClassID, "GUISkin");
+    GetBuiltinResources().GetResource(kFontClassID, "Arial.ttf");
     Object* skin = GetBuiltinResources().GetResource(kMonoBehaviourClassID, "GameSkin/GameSkin.guiskin");
     s_DefaultSkinID = skin != nullptr ? skin->GetInstanceID() : 0;
     return skin;

@@ -117,6 +117,16 @@ Vector2f LayoutExtent(const TextMeshGenerator* layout)
     return layout != nullptr ? Vector2f(layout->rect.width, layout->rect.height) : Vector2f(0, 0);
 }
 
+// GUI quads and text are placed in GUI pixels by the repaint's projection alone.
+void ResetWorldMatrix()
+{
+    if (!IsGfxDevice())
+        return;
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    GetGfxDevice().SetWorldMatrix(identity);
+}
+
 void DrawStyleBackground(const GUIStyle& style, const GUIDisplayState& state, const Rectf& rect, const GUIStyleState& drawn)
 {
     GUIClipStack::SetClipTextureRect(state.clipStack.GetVisibleRect());
@@ -431,6 +441,7 @@ void DrawStyle(GUIStyle& style, GUIDisplayState& state, const Rectf& rect, const
     if (y1 < visible.y || y0 > visible.y + visible.height)
         return;
     const GUIStyleState& drawn = GetStyleState(style, state, isHover && state.shared->hoverAllowed, isActive, on, hasKeyboardFocus);
+    ResetWorldMatrix();
     DrawStyleBackground(style, state, snapped, drawn);
     DrawStyleContent(style, state, snapped, content, drawn);
 }
@@ -463,6 +474,7 @@ void DrawStyleWithTextSelection(GUIStyle& style, GUIDisplayState& state, const R
         r.height = style.m_FixedHeight;
     r = Rectf(Round(r.x), Round(r.y), Round(r.width), Round(r.height));
     const GUIStyleState& drawn = GetStyleState(style, state, isHover, isActive, on, hasKeyboardFocus);
+    ResetWorldMatrix();
     DrawStyleBackground(style, state, r, drawn);
     if (hasKeyboardFocus && state.enabled != 0)
     {
@@ -488,6 +500,7 @@ void DrawStyleCursor(GUIStyle& style, GUIDisplayState& state, const Rectf& rect,
     if (state.enabled == 0)
         return;
     const Vector2f p = EditingPosition(style, state, rect, content, index);
+    ResetWorldMatrix();
     DrawQuad(p.x, p.y, 1.0f, GetStyleLineHeight(style), Multiply(color, state.color));
 }
 

@@ -418,6 +418,8 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options);
 RecipeFile BuildLevel1(const RecipeOptions& options);
 RecipeFile BuildSharedAssets1(const RecipeOptions& options);
 RecipeFile BuildBuiltinResources(const RecipeOptions& options);
+// The GUI skin's textures at 11001 on, its script "GUISkin" (12001) and "GameSkin" (11000).
+void AddBuiltinSkin(RecipeFile& file, const RecipeOptions& options, Object* font);
 
 // Asset bundles, written as archives under "Data" beside the player's files (never packed):
 // "Bundles/props", whose one serialized file is named kPropsBundleFileName.
