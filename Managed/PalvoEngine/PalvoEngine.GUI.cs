@@ -56,6 +56,7 @@ using System.Collections.Generic;
 [assembly: StringLiteral("GUISkinStyleMissing", "Unable to find style '")]
 [assembly: StringLiteral("GUISkinStyleMissingIn", "' in skin '")]
 [assembly: StringLiteral("GUISkinStyleMissingDuring", "' ")]
+[assembly: StringLiteral("GUIStyleNullContent", "The GUI content to draw with a style is null: nothing is drawn.")]
 [assembly: StringLiteral("GUIStyleNoSkin", "There is no GUI skin to find a style in: the error style stands in.")]
 
 namespace PalvoEngine

@@ -342,8 +342,9 @@ bool PalvoEngine_GUIStyle_get_heightDependsOnWidth(PalvoEngine_GUIStyle* __this,
            PalvoEngine_GUIStyle_get_imagePosition(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_get_imagePosition)) != 2;
 }
 
-void PalvoEngine_GUIStyle_Draw(PalvoEngine_GUIStyle* __this, PalvoEngine_Rect position, PalvoEngine_GUIContent* content, bool isHover, bool isActive,
-                               bool on, bool hasKeyboardFocus, const KovraMethodInfo*)
+void PalvoEngine_GUIStyle_Draw_Rect_GUIContent_Boolean_Boolean_Boolean_Boolean(PalvoEngine_GUIStyle* __this, PalvoEngine_Rect position,
+                                                                               PalvoEngine_GUIContent* content, bool isHover, bool isActive, bool on,
+                                                                               bool hasKeyboardFocus, const KovraMethodInfo*)
 {
     PalvoEngine_Internal_DrawArguments arguments = {};
     arguments.target = __this->m_Ptr;
@@ -353,6 +354,19 @@ void PalvoEngine_GUIStyle_Draw(PalvoEngine_GUIStyle* __this, PalvoEngine_Rect po
     arguments.on = on ? 1 : 0;
     arguments.hasKeyboardFocus = hasKeyboardFocus ? 1 : 0;
     PalvoEngine_GUIStyle_Internal_Draw(content, &arguments, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Internal_Draw));
+}
+
+void PalvoEngine_GUIStyle_Draw_Rect_GUIContent_Int32_Boolean(PalvoEngine_GUIStyle* __this, PalvoEngine_Rect position, PalvoEngine_GUIContent* content,
+                                                              int32_t controlID, bool on, const KovraMethodInfo*)
+{
+    if (content == nullptr)
+    {
+        PalvoEngine_Debug_LogError_Object(As<System_Object>(Literal(kovra::ids::kLiteral_GUIStyleNullContent)),
+                                          MethodOf(kovra::ids::kMethod_PalvoEngine_Debug_LogError_Object));
+        return;
+    }
+    PalvoEngine_GUIStyle_INTERNAL_CALL_Internal_Draw2(__this->m_Ptr, &position, content, controlID, on,
+                                                      MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_INTERNAL_CALL_Internal_Draw2));
 }
 
 // ---- GUISettings ---------------------------------------------------------------------------------

@@ -142,6 +142,8 @@ namespace PalvoEngine
         static extern int INTERNAL_CALL_Internal_GetCursorStringIndex(IntPtr target, ref Rect position, GUIContent content, ref Vector2 cursorPixelPosition);
         static extern int Internal_GetNumCharactersThatFitWithinWidth(IntPtr target, string text, float width);
         public void Draw(Rect position, GUIContent content, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+        // Hover, press and focus from the control ID; a null content is logged and nothing drawn.
+        public void Draw(Rect position, GUIContent content, int controlID, bool on);
         static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);
         static extern void INTERNAL_CALL_Internal_Draw2(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
         static extern float Internal_GetCursorFlashOffset();

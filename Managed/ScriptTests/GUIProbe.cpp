@@ -129,7 +129,9 @@ PalvoEngine_Rect ProbeRect(float x, float y, float width, float height)
 
 void DrawPlain(PalvoEngine_GUIStyle* style, PalvoEngine_Rect position, PalvoEngine_GUIContent* content, bool hover)
 {
-    PalvoEngine_GUIStyle_Draw(NullCheck(style), position, content, hover, false, false, false, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Draw));
+    PalvoEngine_GUIStyle_Draw_Rect_GUIContent_Boolean_Boolean_Boolean_Boolean(
+        NullCheck(style), position, content, hover, false, false, false,
+        MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Draw_Rect_GUIContent_Boolean_Boolean_Boolean_Boolean));
 }
 }  // namespace
 

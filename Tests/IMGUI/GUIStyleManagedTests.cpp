@@ -132,6 +132,16 @@ TEST_F(GUIStyleManaged, BadIndicesAndMissingRecordsRaise)
               reinterpret_cast<intptr_t>(&Native(s).m_OnFocused));
 }
 
+TEST_F(GUIStyleManaged, DrawingANullContentWithAControlIDIsLoggedAndDrawsNothing)
+{
+    PalvoEngine_GUIStyle* s = NewStyle();
+    PalvoEngine_Rect r{};
+    r.m_Width = r.m_Height = 10;
+    PalvoEngine_GUIStyle_Draw_Rect_GUIContent_Int32_Boolean(s, r, nullptr, 5, false, MethodOf(ids::kMethod_PalvoEngine_GUIStyle_Draw_Rect_GUIContent_Int32_Boolean));
+    EXPECT_EQ(CountLogged("The GUI content to draw with a style is null: nothing is drawn."), 1);
+    EXPECT_EQ(CountLogged("GUIContent is null. Use GUIContent.none."), 0) << "the native side is not asked";
+}
+
 TEST_F(GUIStyleManaged, LineHeightRoundsHalvesToEvenAndPaddedSizesRoundUp)
 {
     PalvoEngine_GUIStyle* s = NewStyle();

@@ -110,12 +110,12 @@ IMGUIModule s_StyleClassSource;
 
 void AddBuiltinSkin(RecipeFile& file, const RecipeOptions& options, Object* font)
 {
-    if (!options.Allows(Texture2D::kClassName))
-        return;
+    // Without textures the skin's styles have no backgrounds.
     Texture2D* textures[std::size(kSkinTextures)] = {};
-    for (size_t i = 0; i < std::size(kSkinTextures); ++i)
-        if ((textures[i] = MakeSkinTexture(kSkinTextures[i].name, kSkinTextures[i].inner)) != nullptr)
-            file.Add(textures[i], kFirstSkinTextureFileID + static_cast<int64_t>(i));
+    if (options.Allows(Texture2D::kClassName))
+        for (size_t i = 0; i < std::size(kSkinTextures); ++i)
+            if ((textures[i] = MakeSkinTexture(kSkinTextures[i].name, kSkinTextures[i].inner)) != nullptr)
+                file.Add(textures[i], kFirstSkinTextureFileID + static_cast<int64_t>(i));
     if (!options.Allows(MonoBehaviour::kClassName) || !options.Allows(MonoScript::kClassName) || !StartContentScripting())
         return;
     if (GetIIMGUI() == nullptr)
