@@ -93,6 +93,9 @@ namespace PalvoEngine
         public static GUISkin skin { get; set; }
         internal static void ApplySkin(GUISkin newSkin);
         public static extern bool changed { set; }
+        // The native label and button on the current display, with the style's record.
+        internal static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
+        internal static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
         static void CallWindowDelegate(WindowFunction func, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style);
         public delegate void WindowFunction(int id);
     }

@@ -703,6 +703,18 @@ void GUIStyleState_SetTextColor(PalvoEngine_GUIStyleState* self, PalvoEngine_Col
     state.textColor = GUIStyleColor(value->r, value->g, value->b, value->a);
 }
 
+void GUI_DoLabel(PalvoEngine_Rect* position, PalvoEngine_GUIContent* content, intptr_t style)
+{
+    GUIStyle& s = StyleOf(style);
+    DoLabel(CurrentOrRaise(), ToRect(position), &ConvertContent(content), &s);
+}
+
+int32_t GUI_DoButton(PalvoEngine_Rect* position, PalvoEngine_GUIContent* content, intptr_t style)
+{
+    GUIStyle& s = StyleOf(style);
+    return DoButton(CurrentOrRaise(), ToRect(position), &ConvertContent(content), &s) ? 1 : 0;
+}
+
 float GUISettings_GetCursorFlashSpeed()
 {
     return 2.0f;
@@ -775,6 +787,8 @@ void RegisterGUIStyleBindings()
                              PalvoEngine_GUIStyleState_GetBackgroundInternalFromDeserialization, &GUIStyleState_GetBackgroundInternalFromDeserialization);
     ScriptingAddInternalCall("PalvoEngine.GUIStyleState::INTERNAL_set_textColor", PalvoEngine_GUIStyleState_INTERNAL_set_textColor,
                              &GUIStyleState_SetTextColor);
+    ScriptingAddInternalCall("PalvoEngine.GUI::INTERNAL_CALL_DoLabel", PalvoEngine_GUI_INTERNAL_CALL_DoLabel, &GUI_DoLabel);
+    ScriptingAddInternalCall("PalvoEngine.GUI::INTERNAL_CALL_DoButton", PalvoEngine_GUI_INTERNAL_CALL_DoButton, &GUI_DoButton);
     ScriptingAddInternalCall("PalvoEngine.GUISettings::Internal_GetCursorFlashSpeed", PalvoEngine_GUISettings_Internal_GetCursorFlashSpeed,
                              &GUISettings_GetCursorFlashSpeed);
 }

@@ -445,3 +445,18 @@ TEST_F(GUIStyleTest, FontFallbacksAndAMissingFont)
     DrawStyle(s, *state, Rectf(0, 0, 50, 50), content, false, false, false, false);
     EXPECT_TRUE(Quads().empty());
 }
+
+TEST_F(GUIStyleTest, TheNativeLabelAndButtonDrawOnlyOnRepaint)
+{
+    style.m_Normal.background = Background(MakeTexture(16, 16));
+    const GUIContentRecord content = Text("I");
+    event.type = kGUILayout;
+    DoLabel(*state, Rectf(0, 0, 50, 50), &content, &style);
+    EXPECT_TRUE(Quads().empty());
+    event.type = kGUIRepaint;
+    DoLabel(*state, Rectf(0, 0, 50, 50), &content, &style);
+    EXPECT_EQ(Quads().size(), 1u);
+    EXPECT_FALSE(DoButton(*state, Rectf(0, 60, 50, 50), &content, &style));
+    EXPECT_EQ(Quads().size(), 2u);
+    EXPECT_EQ(device.draws.size(), 4u) << "two backgrounds, two texts";
+}
