@@ -3,6 +3,8 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 
+#include <cmath>
+
 #include "libkovra/vm/Exception.h"
 #include "libkovra/vm/TranslatedCode.h"
 
@@ -435,4 +437,63 @@ PalvoEngine_GUIStyle* PalvoEngine_GUIStyle_op_Implicit(System_String* str, const
         return PalvoEngine_GUISkin_GetStyle(skin, str, MethodOf(kovra::ids::kMethod_PalvoEngine_GUISkin_GetStyle));
     PalvoEngine_Debug_LogError_Object(As<System_Object>(Literal(kovra::ids::kLiteral_GUIStyleNoSkin)), MethodOf(kovra::ids::kMethod_PalvoEngine_Debug_LogError_Object));
     return PalvoEngine_GUISkin_get_error(MethodOf(kovra::ids::kMethod_PalvoEngine_GUISkin_get_error));
+}
+
+// ---- GUIStyle: text cursor and selection ---------------------------------------------------------
+void PalvoEngine_GUIStyle__cctor(const KovraMethodInfo*)
+{
+    StaticFields<PalvoEngine_GUIStyle_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_GUIStyle))->drawKeyboardFocus = true;
+}
+
+// GUISettings settings = GUISkin.current.settings; float period = settings.cursorFlashSpeed;
+// float t = Time.realtimeSinceStartup - Internal_GetCursorFlashOffset();
+// return period == 0 || (t % period) / period < 0.5f ? settings.cursorColor : new Color(0, 0, 0, 0);
+PalvoEngine_Color PalvoEngine_GUIStyle_CursorBlinkColor(const KovraMethodInfo*)
+{
+    PalvoEngine_GUISkin* skin = StaticFields<PalvoEngine_GUISkin_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_GUISkin))->currentSkin;
+    PalvoEngine_GUISettings* settings = PalvoEngine_GUISkin_get_settings(NullCheck(skin), MethodOf(kovra::ids::kMethod_PalvoEngine_GUISkin_get_settings));
+    const float period = PalvoEngine_GUISettings_get_cursorFlashSpeed(NullCheck(settings), MethodOf(kovra::ids::kMethod_PalvoEngine_GUISettings_get_cursorFlashSpeed));
+    const float t = PalvoEngine_Time_get_realtimeSinceStartup(MethodOf(kovra::ids::kMethod_PalvoEngine_Time_get_realtimeSinceStartup)) -
+                    PalvoEngine_GUIStyle_Internal_GetCursorFlashOffset(MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Internal_GetCursorFlashOffset));
+    if (period == 0.0f || std::fmod(t, period) / period < 0.5f)
+        return PalvoEngine_GUISettings_get_cursorColor(settings, MethodOf(kovra::ids::kMethod_PalvoEngine_GUISettings_get_cursorColor));
+    return PalvoEngine_Color{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void PalvoEngine_GUIStyle_DrawCursor(PalvoEngine_GUIStyle* __this, PalvoEngine_Rect position, PalvoEngine_GUIContent* content, int32_t, int32_t character,
+                                     const KovraMethodInfo*)
+{
+    PalvoEngine_Event* current = PalvoEngine_Event_get_current(MethodOf(kovra::ids::kMethod_PalvoEngine_Event_get_current));
+    if (PalvoEngine_Event_get_type(NullCheck(current), MethodOf(kovra::ids::kMethod_PalvoEngine_Event_get_type)) != 7)
+        return;
+    PalvoEngine_Color color = PalvoEngine_GUIStyle_CursorBlinkColor(MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_CursorBlinkColor));
+    PalvoEngine_GUIStyle_INTERNAL_CALL_Internal_DrawCursor(__this->m_Ptr, &position, content, character, &color,
+                                                           MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_INTERNAL_CALL_Internal_DrawCursor));
+}
+
+void PalvoEngine_GUIStyle_DrawWithTextSelection(PalvoEngine_GUIStyle* __this, PalvoEngine_Rect position, PalvoEngine_GUIContent* content, int32_t controlID,
+                                                int32_t firstSelectedCharacter, int32_t lastSelectedCharacter, const KovraMethodInfo*)
+{
+    PalvoEngine_Internal_DrawWithTextSelectionArguments arguments = {};
+    arguments.target = __this->m_Ptr;
+    arguments.position = position;
+    arguments.firstPos = firstSelectedCharacter;
+    arguments.lastPos = lastSelectedCharacter;
+    arguments.cursorColor = PalvoEngine_GUIStyle_CursorBlinkColor(MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_CursorBlinkColor));
+    PalvoEngine_GUISkin* skin = StaticFields<PalvoEngine_GUISkin_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_GUISkin))->currentSkin;
+    PalvoEngine_GUISettings* settings = PalvoEngine_GUISkin_get_settings(NullCheck(skin), MethodOf(kovra::ids::kMethod_PalvoEngine_GUISkin_get_settings));
+    arguments.selectionColor = PalvoEngine_GUISettings_get_selectionColor(NullCheck(settings), MethodOf(kovra::ids::kMethod_PalvoEngine_GUISettings_get_selectionColor));
+    PalvoEngine_Event* current = PalvoEngine_Event_get_current(MethodOf(kovra::ids::kMethod_PalvoEngine_Event_get_current));
+    const PalvoEngine_Vector2 mouse = PalvoEngine_Event_get_mousePosition(NullCheck(current), MethodOf(kovra::ids::kMethod_PalvoEngine_Event_get_mousePosition));
+    arguments.isHover = mouse.x >= position.m_XMin && mouse.x < position.m_XMin + position.m_Width && mouse.y >= position.m_YMin &&
+                                mouse.y < position.m_YMin + position.m_Height
+                            ? 1
+                            : 0;
+    arguments.isActive = controlID == PalvoEngine_GUIUtility_get_hotControl(MethodOf(kovra::ids::kMethod_PalvoEngine_GUIUtility_get_hotControl)) ? 1 : 0;
+    arguments.on = 0;
+    const bool focus = controlID == PalvoEngine_GUIUtility_get_keyboardControl(MethodOf(kovra::ids::kMethod_PalvoEngine_GUIUtility_get_keyboardControl)) &&
+                       StaticFields<PalvoEngine_GUIStyle_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_GUIStyle))->drawKeyboardFocus;
+    arguments.hasKeyboardFocus = focus ? 1 : 0;
+    arguments.drawSelectionAsComposition = 0;
+    PalvoEngine_GUIStyle_Internal_DrawWithTextSelection(content, &arguments, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Internal_DrawWithTextSelection));
 }

@@ -54,6 +54,21 @@ namespace PalvoEngine
         public int hasKeyboardFocus;
     }
 
+    internal struct Internal_DrawWithTextSelectionArguments
+    {
+        public IntPtr target;
+        public Rect position;
+        public int firstPos;
+        public int lastPos;
+        public Color cursorColor;
+        public Color selectionColor;
+        public int isHover;
+        public int isActive;
+        public int on;
+        public int hasKeyboardFocus;
+        public int drawSelectionAsComposition;
+    }
+
     // A wrapper over the native style record; the wrappers of its states and offsets are made on
     // first use and kept.
     public class GUIStyle
@@ -73,6 +88,7 @@ namespace PalvoEngine
         RectOffset m_Overflow;
         Font m_FontInternal;
         static GUIStyle s_None;
+        static GUIStyle();
         public GUIStyle();
         public GUIStyle(GUIStyle other);
         ~GUIStyle();
@@ -113,6 +129,8 @@ namespace PalvoEngine
         public extern bool richText { get; set; }
         extern void INTERNAL_get_contentOffset(out Vector2 value);
         extern void INTERNAL_set_contentOffset(ref Vector2 value);
+        extern void INTERNAL_get_Internal_clipOffset(out Vector2 value);
+        extern void INTERNAL_set_Internal_clipOffset(ref Vector2 value);
         public Font font { get; set; }
         extern Font GetFontInternal();
         extern Font GetFontInternalDuringLoadingThread();
@@ -146,6 +164,15 @@ namespace PalvoEngine
         public void Draw(Rect position, GUIContent content, int controlID, bool on);
         static extern void Internal_Draw(GUIContent content, ref Internal_DrawArguments arguments);
         static extern void INTERNAL_CALL_Internal_Draw2(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
+        static extern void INTERNAL_CALL_Internal_DrawPrefixLabel(IntPtr style, ref Rect position, GUIContent content, int controlID, bool on);
+        // Only on repaint; the cursor blinks with the current skin's flash speed.
+        public void DrawCursor(Rect position, GUIContent content, int controlID, int character);
+        static extern void INTERNAL_CALL_Internal_DrawCursor(IntPtr target, ref Rect position, GUIContent content, int pos, ref Color cursorColor);
+        public void DrawWithTextSelection(Rect position, GUIContent content, int controlID, int firstSelectedCharacter, int lastSelectedCharacter);
+        static extern void Internal_DrawWithTextSelection(GUIContent content, ref Internal_DrawWithTextSelectionArguments arguments);
+        // The cursor's colour now: the skin's, or transparent in the second half of a blink.
+        static Color CursorBlinkColor();
+        internal static bool drawKeyboardFocus;
         static extern float Internal_GetCursorFlashOffset();
     }
 

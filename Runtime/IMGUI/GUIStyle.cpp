@@ -33,6 +33,7 @@ namespace
 {
 constexpr int32_t kTextShaderClassID = 48;
 int32_t s_TextMaterialID;
+int32_t s_TextTextureID;
 
 using TextRendering::TextMeshGenerator;
 using TextRenderingPrivate::Font;
@@ -148,9 +149,18 @@ void DrawStyleText(const GUIStyle& style, const Rectf& textRect, TextMeshGenerat
     Mesh* mesh = layout.GetMesh();
     if (material == nullptr || mesh == nullptr || !IsGfxDevice())
         return;
-    material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(1, 1, 1, 1));
+    // "_Color" stays white (set when the material is made); the font texture is written only when
+    // it changes, so that consecutive texts keep the material's state.
     if (Font* font = GetStyleFont(style))
-        material->SetTexture(FastPropertyName::FromString("_MainTex"), font->GetTextureForDisplay());
+    {
+        Texture* texture = font->GetTextureForDisplay();
+        const int32_t textureID = texture != nullptr ? texture->GetInstanceID() : 0;
+        if (textureID != s_TextTextureID)
+        {
+            material->SetTexture(FastPropertyName::FromString("_MainTex"), texture);
+            s_TextTextureID = textureID;
+        }
+    }
     GfxDevice& device = GetGfxDevice();
     const Matrix4x4f world = device.GetWorldMatrix(), view = device.GetViewMatrix();
     const Vector2f origin = GetTextAnchorOrigin(layout, textRect);
@@ -677,10 +687,14 @@ Material* GetGUITextMaterial()
         return nullptr;
     Material* material = Material::CreateMaterial(shader, kHideFlagsHideAndDontSave);
     s_TextMaterialID = material != nullptr ? material->GetInstanceID() : 0;
+    s_TextTextureID = 0;
+    if (material != nullptr)
+        material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(1, 1, 1, 1));
     return material;
 }
 
 void ReleaseGUIStyleResources()
 {
     s_TextMaterialID = 0;
+    s_TextTextureID = 0;
 }

@@ -571,6 +571,18 @@ void GUIStyle_SetContentOffset(PalvoEngine_GUIStyle* self, PalvoEngine_Vector2* 
     GetRef<GUIStyle>(self).m_ContentOffset = Vector2f(value->x, value->y);
 }
 
+void GUIStyle_GetClipOffset(PalvoEngine_GUIStyle* self, PalvoEngine_Vector2* out)
+{
+    const Vector2f& v = GetRef<GUIStyle>(self).m_ClipOffset;
+    out->x = v.x;
+    out->y = v.y;
+}
+
+void GUIStyle_SetClipOffset(PalvoEngine_GUIStyle* self, PalvoEngine_Vector2* value)
+{
+    GetRef<GUIStyle>(self).m_ClipOffset = Vector2f(value->x, value->y);
+}
+
 PalvoEngine_Font* GUIStyle_GetFontInternal(PalvoEngine_GUIStyle* self)
 {
     return reinterpret_cast<PalvoEngine_Font*>(WrapperForInstanceID(GetRef<GUIStyle>(self).m_Font.GetInstanceID()));
@@ -665,6 +677,32 @@ void GUIStyle_Draw2(intptr_t style, PalvoEngine_Rect* position, PalvoEngine_GUIC
 {
     GUIStyle& s = StyleOf(style);
     DrawStyleWithControlID(s, CurrentOrRaise(), ToRect(position), ConvertContent(content), controlID, on != 0);
+}
+
+// The content goes into the second record: the caller may still hold the first.
+void GUIStyle_DrawPrefixLabel(intptr_t style, PalvoEngine_Rect* position, PalvoEngine_GUIContent* content, int32_t controlID, int32_t on)
+{
+    GUIStyle& s = StyleOf(style);
+    DrawStyleWithControlID(s, CurrentOrRaise(), ToRect(position), ConvertContentInto(content, GetPrefixGUIContent()), controlID, on != 0);
+}
+
+void GUIStyle_DrawCursor(intptr_t style, PalvoEngine_Rect* position, PalvoEngine_GUIContent* content, int32_t index, PalvoEngine_Color* color)
+{
+    GUIStyle& s = StyleOf(style);
+    DrawStyleCursor(s, CurrentOrRaise(), ToRect(position), ConvertContent(content), index, ColorRGBAf(color->r, color->g, color->b, color->a));
+}
+
+void GUIStyle_DrawWithTextSelection(PalvoEngine_GUIContent* content, PalvoEngine_Internal_DrawWithTextSelectionArguments* arguments)
+{
+    if (arguments == nullptr)
+        ScriptingRaiseNullReference("GetRef");
+    GUIStyle& s = StyleOf(arguments->target);
+    const PalvoEngine_Color& cursor = arguments->cursorColor;
+    const PalvoEngine_Color& selection = arguments->selectionColor;
+    DrawStyleWithTextSelection(s, CurrentOrRaise(), ToRect(&arguments->position), ConvertContent(content), arguments->isHover != 0,
+                               arguments->isActive != 0, arguments->on != 0, arguments->hasKeyboardFocus != 0, arguments->firstPos, arguments->lastPos,
+                               arguments->drawSelectionAsComposition != 0, ColorRGBAf(cursor.r, cursor.g, cursor.b, cursor.a),
+                               ColorRGBAf(selection.r, selection.g, selection.b, selection.a));
 }
 
 float GUIStyle_GetCursorFlashOffset()
@@ -762,6 +800,11 @@ void RegisterGUIStyleBindings()
     GUISTYLE_ACCESSORS(richText);
     GUISTYLE_CALL(INTERNAL_get_contentOffset, GUIStyle_GetContentOffset);
     GUISTYLE_CALL(INTERNAL_set_contentOffset, GUIStyle_SetContentOffset);
+    GUISTYLE_CALL(INTERNAL_get_Internal_clipOffset, GUIStyle_GetClipOffset);
+    GUISTYLE_CALL(INTERNAL_set_Internal_clipOffset, GUIStyle_SetClipOffset);
+    GUISTYLE_CALL(INTERNAL_CALL_Internal_DrawPrefixLabel, GUIStyle_DrawPrefixLabel);
+    GUISTYLE_CALL(INTERNAL_CALL_Internal_DrawCursor, GUIStyle_DrawCursor);
+    GUISTYLE_CALL(Internal_DrawWithTextSelection, GUIStyle_DrawWithTextSelection);
     GUISTYLE_CALL(GetFontInternal, GUIStyle_GetFontInternal);
     GUISTYLE_CALL(GetFontInternalDuringLoadingThread, GUIStyle_GetFontInternalDuringLoadingThread);
     GUISTYLE_CALL(SetFontInternal, GUIStyle_SetFontInternal);

@@ -142,6 +142,22 @@ TEST_F(GUIStyleManaged, DrawingANullContentWithAControlIDIsLoggedAndDrawsNothing
     EXPECT_EQ(CountLogged("GUIContent is null. Use GUIContent.none."), 0) << "the native side is not asked";
 }
 
+// Outside repaint the cursor is not even coloured: without a current skin a repaint would raise.
+TEST_F(GUIStyleManaged, TheCursorIsDrawnOnlyOnRepaint)
+{
+    PalvoEngine_GUIStyle* s = NewStyle();
+    PalvoEngine_Event_Internal_MakeMasterEventCurrent(0, MethodOf(ids::kMethod_PalvoEngine_Event_Internal_MakeMasterEventCurrent));
+    GUIEventData& event = *GetGUIDisplayState(0)->currentEvent;
+    PalvoEngine_Rect r{};
+    auto draw = [&] {
+        PalvoEngine_GUIStyle_DrawCursor(s, r, nullptr, 1, 0, MethodOf(ids::kMethod_PalvoEngine_GUIStyle_DrawCursor));
+    };
+    event.type = kGUILayout;
+    EXPECT_EQ(RaisedText(draw), "");
+    event.type = kGUIRepaint;
+    EXPECT_EQ(RaisedBy(draw).className, "NullReferenceException");
+}
+
 TEST_F(GUIStyleManaged, LineHeightRoundsHalvesToEvenAndPaddedSizesRoundUp)
 {
     PalvoEngine_GUIStyle* s = NewStyle();
