@@ -118,16 +118,6 @@ Vector2f LayoutExtent(const TextMeshGenerator* layout)
     return layout != nullptr ? Vector2f(layout->rect.width, layout->rect.height) : Vector2f(0, 0);
 }
 
-// GUI quads and text are placed in GUI pixels by the repaint's projection alone.
-void ResetWorldMatrix()
-{
-    if (!IsGfxDevice())
-        return;
-    Matrix4x4f identity;
-    identity.SetIdentity();
-    GetGfxDevice().SetWorldMatrix(identity);
-}
-
 void DrawStyleBackground(const GUIStyle& style, const GUIDisplayState& state, const Rectf& rect, const GUIStyleState& drawn)
 {
     GUIClipStack::SetClipTextureRect(state.clipStack.GetVisibleRect());
@@ -161,8 +151,9 @@ void DrawStyleText(const GUIStyle& style, const Rectf& textRect, TextMeshGenerat
             s_TextTextureID = textureID;
         }
     }
+    // The world matrix is the repaint's identity and is left alone; only the view moves the text.
     GfxDevice& device = GetGfxDevice();
-    const Matrix4x4f world = device.GetWorldMatrix(), view = device.GetViewMatrix();
+    const Matrix4x4f view = device.GetViewMatrix();
     const Vector2f origin = GetTextAnchorOrigin(layout, textRect);
     Matrix4x4f translation;
     translation.SetTranslate(Vector3f(origin.x, origin.y, 0.0f));
@@ -173,7 +164,6 @@ void DrawStyleText(const GUIStyle& style, const Rectf& textRect, TextMeshGenerat
             for (int sub = 0; sub < mesh->GetSubMeshCount(); ++sub)
                 DrawMeshRaw(*bindings, *mesh, sub, nullptr);
     device.SetViewMatrix(view);
-    device.SetWorldMatrix(world);
 }
 
 void DrawStyleContent(GUIStyle& style, const GUIDisplayState& state, const Rectf& rect, const GUIContentRecord& content, const GUIStyleState& drawn)
@@ -451,7 +441,6 @@ void DrawStyle(GUIStyle& style, GUIDisplayState& state, const Rectf& rect, const
     if (y1 < visible.y || y0 > visible.y + visible.height)
         return;
     const GUIStyleState& drawn = GetStyleState(style, state, isHover && state.shared->hoverAllowed, isActive, on, hasKeyboardFocus);
-    ResetWorldMatrix();
     DrawStyleBackground(style, state, snapped, drawn);
     DrawStyleContent(style, state, snapped, content, drawn);
 }
@@ -484,7 +473,6 @@ void DrawStyleWithTextSelection(GUIStyle& style, GUIDisplayState& state, const R
         r.height = style.m_FixedHeight;
     r = Rectf(Round(r.x), Round(r.y), Round(r.width), Round(r.height));
     const GUIStyleState& drawn = GetStyleState(style, state, isHover, isActive, on, hasKeyboardFocus);
-    ResetWorldMatrix();
     DrawStyleBackground(style, state, r, drawn);
     if (hasKeyboardFocus && state.enabled != 0)
     {
@@ -510,7 +498,6 @@ void DrawStyleCursor(GUIStyle& style, GUIDisplayState& state, const Rectf& rect,
     if (state.enabled == 0)
         return;
     const Vector2f p = EditingPosition(style, state, rect, content, index);
-    ResetWorldMatrix();
     DrawQuad(p.x, p.y, 1.0f, GetStyleLineHeight(style), Multiply(color, state.color));
 }
 
