@@ -426,10 +426,7 @@ void RaiseIndexOutOfRange(const char* format, ...)
 template<class T, class Managed>
 T& GetRef(Managed* self)
 {
-    T* native = ScriptValueObjectGet<T>(reinterpret_cast<ScriptingObject*>(self));
-    if (native == nullptr)
-        ScriptingRaiseNullReference("GetRef");
-    return *native;
+    return ScriptValueRecordRef<T>(self);
 }
 
 // The handle the static calls get: the style record a wrapper holds.
