@@ -138,6 +138,22 @@ namespace PalvoEngine
         public GUIStyle button { get; set; }
         public GUIStyle label { get; set; }
         public GUIStyle window { get; set; }
+        public GUIStyle toggle { get; set; }
+        public GUIStyle textField { get; set; }
+        public GUIStyle textArea { get; set; }
+        public GUIStyle horizontalSlider { get; set; }
+        public GUIStyle horizontalSliderThumb { get; set; }
+        public GUIStyle verticalSlider { get; set; }
+        public GUIStyle verticalSliderThumb { get; set; }
+        public GUIStyle horizontalScrollbar { get; set; }
+        public GUIStyle horizontalScrollbarThumb { get; set; }
+        public GUIStyle horizontalScrollbarLeftButton { get; set; }
+        public GUIStyle horizontalScrollbarRightButton { get; set; }
+        public GUIStyle verticalScrollbar { get; set; }
+        public GUIStyle verticalScrollbarThumb { get; set; }
+        public GUIStyle verticalScrollbarUpButton { get; set; }
+        public GUIStyle verticalScrollbarDownButton { get; set; }
+        public GUIStyle scrollView { get; set; }
         public GUIStyle[] customStyles { get; set; }
         public GUISettings settings { get; }
         internal static GUIStyle error { get; }
