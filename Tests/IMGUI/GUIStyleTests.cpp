@@ -326,6 +326,17 @@ TEST_F(GUIStyleTest, CursorAndSelectionQuads)
     EXPECT_EQ(QuadRect(quads[0]).y, 20.0f);
     EXPECT_EQ(QuadRect(quads[0]).width, 1.0f);
 
+    // Composition over "II": an underline at 0.95 lh - t (t = 0.03 lh = 2.235) below the line top,
+    // from the first character to one pixel past the last, snapped to (10, 89, 39, 2); then the
+    // cursor after it.
+    device.chunkWrites.clear();
+    DrawStyleWithTextSelection(style, *state, Rectf(10, 20, 38, 80), filled, false, false, false, true, 0, 2, true, ColorRGBAf(1, 1, 1, 1),
+                               ColorRGBAf(0.5f, 0.5f, 1, 1));
+    quads = Quads();
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(QuadRect(quads[0]), Rectf(10, 89, 39, 2));
+    EXPECT_EQ(QuadRect(quads[1]).x, 47.0f);
+
     // A selection from the first line's start to the second line's start: the first line and
     // the (empty) middle band, no last-line piece.
     device.chunkWrites.clear();
