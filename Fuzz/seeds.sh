@@ -144,17 +144,19 @@ PY
       # concave-trigger gate, so that every stored collider form is there, and the source probe's
       # audio sources and listener; both with the animation clips, the legacy animation's
       # slider and the procedural materials with their textures and archive), and level0 with the canvas
-      # probe's canvases, groups and renderers.
+      # probe's canvases, groups and renderers, and the default resources holding only the GUI
+      # skin and its script.
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
       if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --legacy-animation --procedural --with ScriptTests.SourceProbe >/dev/null ||
         ! "$tool" build --out "$sample/big" --big-endian --animation-clips --legacy-animation --procedural >/dev/null ||
-        ! "$tool" build --out "$sample/canvas" --with ScriptTests.CanvasProbe >/dev/null; then
+        ! "$tool" build --out "$sample/canvas" --with ScriptTests.CanvasProbe >/dev/null ||
+        ! "$tool" build --out "$sample/skin" --without Texture2D --without Shader --without Mesh --without Font --without Material >/dev/null; then
         rm -rf "$sample"
         return 1
       fi
-      for f in "$sample"/little/Data/* "$sample"/big/Data/* "$sample"/canvas/Data/level0; do
+      for f in "$sample"/little/Data/* "$sample"/big/Data/* "$sample"/canvas/Data/level0 "$sample/skin/Data/palvo default resources"; do
         [ -f "$f" ] || continue
         name="$(basename "$(dirname "$(dirname "$f")")")-$(basename "$f" | tr ' ' '-')"
         cp "$f" "$out/$name"

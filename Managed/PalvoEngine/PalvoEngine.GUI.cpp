@@ -205,14 +205,207 @@ void PalvoEngine_GUI_CallWindowDelegate(PalvoEngine_GUI_WindowFunction*, int32_t
 }
 
 // ---- GUISkin -------------------------------------------------------------------------------------
+using StyleTable = System_Collections_Generic_Dictionary_2_System_Object_System_Object;
+
+PalvoEngine_GUISkin_StaticFields* SkinStatics()
+{
+    return StaticFields<PalvoEngine_GUISkin_StaticFields>(ClassOf(ids::kType_PalvoEngine_GUISkin));
+}
+
 void PalvoEngine_GUISkin__ctor(PalvoEngine_GUISkin* __this, const KovraMethodInfo*)
 {
+    __this->m_CustomStyles = NewArray(ClassOf(ids::kType_PalvoEngine_GUIStyle), 1);
+    auto* settings = As<PalvoEngine_GUISettings>(NewObject(ids::kType_PalvoEngine_GUISettings));
+    PalvoEngine_GUISettings__ctor(settings, MethodOf(ids::kMethod_PalvoEngine_GUISettings__ctor));
+    __this->m_Settings = settings;
     PalvoEngine_ScriptableObject__ctor(__this, MethodOf(ids::kMethod_PalvoEngine_ScriptableObject__ctor));
+}
+
+void PalvoEngine_GUISkin_OnEnable(PalvoEngine_GUISkin* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_GUISkin_Refresh(__this, MethodOf(ids::kMethod_PalvoEngine_GUISkin_Refresh));
+}
+
+PalvoEngine_Font* PalvoEngine_GUISkin_get_font(PalvoEngine_GUISkin* __this, const KovraMethodInfo*) { return __this->m_Font; }
+
+void PalvoEngine_GUISkin_set_font(PalvoEngine_GUISkin* __this, PalvoEngine_Font* value, const KovraMethodInfo*)
+{
+    if (SkinStatics()->currentSkin == __this)
+        PalvoEngine_GUIStyle_SetDefaultFont(value, MethodOf(ids::kMethod_PalvoEngine_GUIStyle_SetDefaultFont));
+    __this->m_Font = value;
+    PalvoEngine_GUISkin_Refresh(__this, MethodOf(ids::kMethod_PalvoEngine_GUISkin_Refresh));
+}
+
+#define GUISKIN_SLOT_PROPERTY(Name, Field)                                                                                                     \
+    PalvoEngine_GUIStyle* PalvoEngine_GUISkin_get_##Name(PalvoEngine_GUISkin* __this, const KovraMethodInfo*) { return __this->Field; }        \
+    void PalvoEngine_GUISkin_set_##Name(PalvoEngine_GUISkin* __this, PalvoEngine_GUIStyle* value, const KovraMethodInfo*)                     \
+    {                                                                                                                                          \
+        __this->Field = value;                                                                                                                 \
+        PalvoEngine_GUISkin_Refresh(__this, MethodOf(ids::kMethod_PalvoEngine_GUISkin_Refresh));                                              \
+    }
+GUISKIN_SLOT_PROPERTY(box, m_box)
+GUISKIN_SLOT_PROPERTY(button, m_button)
+GUISKIN_SLOT_PROPERTY(label, m_label)
+GUISKIN_SLOT_PROPERTY(window, m_window)
+GUISKIN_SLOT_PROPERTY(toggle, m_toggle)
+GUISKIN_SLOT_PROPERTY(textField, m_textField)
+GUISKIN_SLOT_PROPERTY(textArea, m_textArea)
+GUISKIN_SLOT_PROPERTY(horizontalSlider, m_horizontalSlider)
+GUISKIN_SLOT_PROPERTY(horizontalSliderThumb, m_horizontalSliderThumb)
+GUISKIN_SLOT_PROPERTY(verticalSlider, m_verticalSlider)
+GUISKIN_SLOT_PROPERTY(verticalSliderThumb, m_verticalSliderThumb)
+GUISKIN_SLOT_PROPERTY(horizontalScrollbar, m_horizontalScrollbar)
+GUISKIN_SLOT_PROPERTY(horizontalScrollbarThumb, m_horizontalScrollbarThumb)
+GUISKIN_SLOT_PROPERTY(horizontalScrollbarLeftButton, m_horizontalScrollbarLeftButton)
+GUISKIN_SLOT_PROPERTY(horizontalScrollbarRightButton, m_horizontalScrollbarRightButton)
+GUISKIN_SLOT_PROPERTY(verticalScrollbar, m_verticalScrollbar)
+GUISKIN_SLOT_PROPERTY(verticalScrollbarThumb, m_verticalScrollbarThumb)
+GUISKIN_SLOT_PROPERTY(verticalScrollbarUpButton, m_verticalScrollbarUpButton)
+GUISKIN_SLOT_PROPERTY(verticalScrollbarDownButton, m_verticalScrollbarDownButton)
+GUISKIN_SLOT_PROPERTY(scrollView, m_ScrollView)
+#undef GUISKIN_SLOT_PROPERTY
+
+KovraArray* PalvoEngine_GUISkin_get_customStyles(PalvoEngine_GUISkin* __this, const KovraMethodInfo*) { return __this->m_CustomStyles; }
+
+void PalvoEngine_GUISkin_set_customStyles(PalvoEngine_GUISkin* __this, KovraArray* value, const KovraMethodInfo*)
+{
+    __this->m_CustomStyles = value;
+    PalvoEngine_GUISkin_Refresh(__this, MethodOf(ids::kMethod_PalvoEngine_GUISkin_Refresh));
+}
+
+PalvoEngine_GUISettings* PalvoEngine_GUISkin_get_settings(PalvoEngine_GUISkin* __this, const KovraMethodInfo*) { return __this->m_Settings; }
+
+PalvoEngine_GUIStyle* PalvoEngine_GUISkin_get_error(const KovraMethodInfo*)
+{
+    PalvoEngine_GUISkin_StaticFields* statics = SkinStatics();
+    if (statics->ms_Error == nullptr)
+    {
+        auto* style = As<PalvoEngine_GUIStyle>(NewObject(ids::kType_PalvoEngine_GUIStyle));
+        PalvoEngine_GUIStyle__ctor_0(style, MethodOf(ids::kMethod_PalvoEngine_GUIStyle__ctor_0));
+        statics->ms_Error = style;
+    }
+    return statics->ms_Error;
+}
+
+void PalvoEngine_GUISkin_Refresh(PalvoEngine_GUISkin* __this, const KovraMethodInfo*)
+{
+    if (__this->m_CustomStyles == nullptr)
+        PalvoEngine_Debug_Log(As<System_Object>(Literal(ids::kLiteral_GUISkinNoCustomStyles)), MethodOf(ids::kMethod_PalvoEngine_Debug_Log));
+    PalvoEngine_GUISkin_RebuildStyleTable(__this, MethodOf(ids::kMethod_PalvoEngine_GUISkin_RebuildStyleTable));
+}
+
+// Slots 1, 2, 3, 4, 7, 5, 6, 8 ... 20, each entered under its fixed name, which it then takes.
+void PalvoEngine_GUISkin_RebuildStyleTable(PalvoEngine_GUISkin* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_GUIStyle** const slots[] = {
+        &__this->m_box,
+        &__this->m_button,
+        &__this->m_toggle,
+        &__this->m_label,
+        &__this->m_window,
+        &__this->m_textField,
+        &__this->m_textArea,
+        &__this->m_horizontalSlider,
+        &__this->m_horizontalSliderThumb,
+        &__this->m_verticalSlider,
+        &__this->m_verticalSliderThumb,
+        &__this->m_horizontalScrollbar,
+        &__this->m_horizontalScrollbarThumb,
+        &__this->m_horizontalScrollbarLeftButton,
+        &__this->m_horizontalScrollbarRightButton,
+        &__this->m_verticalScrollbar,
+        &__this->m_verticalScrollbarThumb,
+        &__this->m_verticalScrollbarUpButton,
+        &__this->m_verticalScrollbarDownButton,
+        &__this->m_ScrollView,
+    };
+    const int32_t names[] = {
+        ids::kLiteral_GUISkinSlot1,  ids::kLiteral_GUISkinSlot2,  ids::kLiteral_GUISkinSlot3,  ids::kLiteral_GUISkinSlot4,
+        ids::kLiteral_GUISkinSlot7,  ids::kLiteral_GUISkinSlot5,  ids::kLiteral_GUISkinSlot6,  ids::kLiteral_GUISkinSlot8,
+        ids::kLiteral_GUISkinSlot9,  ids::kLiteral_GUISkinSlot10, ids::kLiteral_GUISkinSlot11, ids::kLiteral_GUISkinSlot12,
+        ids::kLiteral_GUISkinSlot13, ids::kLiteral_GUISkinSlot14, ids::kLiteral_GUISkinSlot15, ids::kLiteral_GUISkinSlot16,
+        ids::kLiteral_GUISkinSlot17, ids::kLiteral_GUISkinSlot18, ids::kLiteral_GUISkinSlot19, ids::kLiteral_GUISkinSlot20,
+    };
+    for (PalvoEngine_GUIStyle** slot : slots)
+        if (*slot == nullptr)
+        {
+            auto* style = As<PalvoEngine_GUIStyle>(NewObject(ids::kType_PalvoEngine_GUIStyle));
+            PalvoEngine_GUIStyle__ctor_0(style, MethodOf(ids::kMethod_PalvoEngine_GUIStyle__ctor_0));
+            *slot = style;
+        }
+    auto* table = As<StyleTable>(NewObject(ids::kType_System_Collections_Generic_Dictionary_2_System_String_PalvoEngine_GUIStyle));
+    System_Collections_Generic_Dictionary_2_System_Object_System_Object__ctor_EqualityComparer_1_System_Object_(
+        table, reinterpret_cast<System_Collections_Generic_EqualityComparer_1_System_Object*>(
+                   System_StringComparer_get_OrdinalIgnoreCase(MethodOf(ids::kMethod_System_StringComparer_get_OrdinalIgnoreCase))),
+        MethodOf(ids::kMethod_System_Collections_Generic_Dictionary_2_System_Object_System_Object__ctor_EqualityComparer_1_System_Object_));
+    __this->m_Styles = reinterpret_cast<System_Collections_Generic_Dictionary_2_System_String_PalvoEngine_GUIStyle*>(table);
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        System_String* name = As<System_String>(Literal(names[i]));
+        System_Collections_Generic_Dictionary_2_System_Object_System_Object_set_Item(
+            table, name, *slots[i], MethodOf(ids::kMethod_System_Collections_Generic_Dictionary_2_System_Object_System_Object_set_Item));
+        PalvoEngine_GUIStyle_set_name(*slots[i], name, MethodOf(ids::kMethod_PalvoEngine_GUIStyle_set_name));
+    }
+    if (KovraArray* custom = __this->m_CustomStyles)
+    {
+        const int32_t count = static_cast<int32_t>(custom->length);
+        for (int32_t i = 0; i < count; ++i)
+        {
+            auto* style = LoadElement<PalvoEngine_GUIStyle*>(custom, i);
+            if (style == nullptr)
+                continue;
+            System_String* name = PalvoEngine_GUIStyle_get_name(style, MethodOf(ids::kMethod_PalvoEngine_GUIStyle_get_name));
+            System_Collections_Generic_Dictionary_2_System_Object_System_Object_set_Item(
+                table, name, style, MethodOf(ids::kMethod_System_Collections_Generic_Dictionary_2_System_Object_System_Object_set_Item));
+        }
+    }
+    PalvoEngine_GUIStyle* error = PalvoEngine_GUISkin_get_error(MethodOf(ids::kMethod_PalvoEngine_GUISkin_get_error));
+    PalvoEngine_GUIStyle_set_stretchHeight(error, true, MethodOf(ids::kMethod_PalvoEngine_GUIStyle_set_stretchHeight));
+    PalvoEngine_GUIStyleState* normal = PalvoEngine_GUIStyle_get_normal(error, MethodOf(ids::kMethod_PalvoEngine_GUIStyle_get_normal));
+    PalvoEngine_GUIStyleState_set_textColor(NullCheck(normal), PalvoEngine_Color{1.0f, 0.0f, 0.0f, 1.0f},
+                                            MethodOf(ids::kMethod_PalvoEngine_GUIStyleState_set_textColor));
+}
+
+PalvoEngine_GUIStyle* PalvoEngine_GUISkin_FindStyle(PalvoEngine_GUISkin* __this, System_String* styleName, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_Object_op_Implicit(__this, MethodOf(ids::kMethod_PalvoEngine_Object_op_Implicit)))
+    {
+        PalvoEngine_Debug_LogError_Object(As<System_Object>(Literal(ids::kLiteral_GUISkinDestroyed)), MethodOf(ids::kMethod_PalvoEngine_Debug_LogError_Object));
+        return nullptr;
+    }
+    if (__this->m_Styles == nullptr)
+        PalvoEngine_GUISkin_RebuildStyleTable(__this, MethodOf(ids::kMethod_PalvoEngine_GUISkin_RebuildStyleTable));
+    System_Object* found = nullptr;
+    System_Collections_Generic_Dictionary_2_System_Object_System_Object_TryGetValue(
+        reinterpret_cast<StyleTable*>(__this->m_Styles), styleName, &found,
+        MethodOf(ids::kMethod_System_Collections_Generic_Dictionary_2_System_Object_System_Object_TryGetValue));
+    return reinterpret_cast<PalvoEngine_GUIStyle*>(found);
+}
+
+// The warning: "Unable to find style '" name "' in skin '" skin name "' " event type.
+PalvoEngine_GUIStyle* PalvoEngine_GUISkin_GetStyle(PalvoEngine_GUISkin* __this, System_String* styleName, const KovraMethodInfo*)
+{
+    if (PalvoEngine_GUIStyle* found = PalvoEngine_GUISkin_FindStyle(__this, styleName, MethodOf(ids::kMethod_PalvoEngine_GUISkin_FindStyle)))
+        return found;
+    const KovraMethodInfo* concat = MethodOf(ids::kMethod_System_String_Concat_String_String);
+    PalvoEngine_Event* current = PalvoEngine_Event_get_current(MethodOf(ids::kMethod_PalvoEngine_Event_get_current));
+    const int32_t type = PalvoEngine_Event_get_type(NullCheck(current), MethodOf(ids::kMethod_PalvoEngine_Event_get_type));
+    System_String* text = System_String_Concat_String_String(As<System_String>(Literal(ids::kLiteral_GUISkinStyleMissing)), styleName, concat);
+    text = System_String_Concat_String_String(text, As<System_String>(Literal(ids::kLiteral_GUISkinStyleMissingIn)), concat);
+    text = System_String_Concat_String_String(text, PalvoEngine_Object_get_name(__this, MethodOf(ids::kMethod_PalvoEngine_Object_get_name)), concat);
+    text = System_String_Concat_String_String(text, As<System_String>(Literal(ids::kLiteral_GUISkinStyleMissingDuring)), concat);
+    text = System_String_Concat_String_String(text, PalvoEngine_Event_TypeName(type, MethodOf(ids::kMethod_PalvoEngine_Event_TypeName)), concat);
+    PalvoEngine_Debug_LogWarning_Object(As<System_Object>(text), MethodOf(ids::kMethod_PalvoEngine_Debug_LogWarning_Object));
+    return PalvoEngine_GUISkin_get_error(MethodOf(ids::kMethod_PalvoEngine_GUISkin_get_error));
 }
 
 void PalvoEngine_GUISkin_Activate(PalvoEngine_GUISkin* __this, const KovraMethodInfo*)
 {
-    StaticFields<PalvoEngine_GUISkin_StaticFields>(ClassOf(ids::kType_PalvoEngine_GUISkin))->currentSkin = NullCheck(__this);
+    PalvoEngine_GUISkin_StaticFields* statics = SkinStatics();
+    statics->currentSkin = NullCheck(__this);
+    PalvoEngine_GUIStyle_SetDefaultFont(__this->m_Font, MethodOf(ids::kMethod_PalvoEngine_GUIStyle_SetDefaultFont));
+    if (PalvoEngine_GUISkin_SkinChangedDelegate* changed = statics->m_SkinChanged)
+        PalvoEngine_GUISkin_SkinChangedDelegate_Invoke(changed, MethodOf(ids::kMethod_PalvoEngine_GUISkin_SkinChangedDelegate_Invoke));
 }
 
 // ---- GUIContent ----------------------------------------------------------------------------------

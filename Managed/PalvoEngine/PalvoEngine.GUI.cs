@@ -2,6 +2,9 @@
 // three entry points the native GUI module calls by name around every OnGUI, the guard against
 // GUI calls outside a pass, the event object and the reusable contents.
 using System;
+using System.Collections.Generic;
+
+[assembly: GenericInstance(typeof(Dictionary<string, PalvoEngine.GUIStyle>))]
 
 [assembly: StringLiteral("GUIOutsidePass", "You can only call GUI functions from inside OnGUI.")]
 [assembly: StringLiteral("GUINotImplemented", "Not implemented yet")]
@@ -28,6 +31,33 @@ using System;
 [assembly: StringLiteral("EventType14", "ExecuteCommand")]
 [assembly: StringLiteral("EventType15", "DragExited")]
 [assembly: StringLiteral("EventType16", "ContextClick")]
+[assembly: StringLiteral("GUISkinSlot1", "box")]
+[assembly: StringLiteral("GUISkinSlot2", "button")]
+[assembly: StringLiteral("GUISkinSlot3", "toggle")]
+[assembly: StringLiteral("GUISkinSlot4", "label")]
+[assembly: StringLiteral("GUISkinSlot5", "textfield")]
+[assembly: StringLiteral("GUISkinSlot6", "textarea")]
+[assembly: StringLiteral("GUISkinSlot7", "window")]
+[assembly: StringLiteral("GUISkinSlot8", "horizontalslider")]
+[assembly: StringLiteral("GUISkinSlot9", "horizontalsliderthumb")]
+[assembly: StringLiteral("GUISkinSlot10", "verticalslider")]
+[assembly: StringLiteral("GUISkinSlot11", "verticalsliderthumb")]
+[assembly: StringLiteral("GUISkinSlot12", "horizontalscrollbar")]
+[assembly: StringLiteral("GUISkinSlot13", "horizontalscrollbarthumb")]
+[assembly: StringLiteral("GUISkinSlot14", "horizontalscrollbarleftbutton")]
+[assembly: StringLiteral("GUISkinSlot15", "horizontalscrollbarrightbutton")]
+[assembly: StringLiteral("GUISkinSlot16", "verticalscrollbar")]
+[assembly: StringLiteral("GUISkinSlot17", "verticalscrollbarthumb")]
+[assembly: StringLiteral("GUISkinSlot18", "verticalscrollbarupbutton")]
+[assembly: StringLiteral("GUISkinSlot19", "verticalscrollbardownbutton")]
+[assembly: StringLiteral("GUISkinSlot20", "scrollview")]
+[assembly: StringLiteral("GUISkinNoCustomStyles", "The skin has no custom styles: only its own twenty are in its table.")]
+[assembly: StringLiteral("GUISkinDestroyed", "The GUI skin was destroyed: its styles are gone.")]
+[assembly: StringLiteral("GUISkinStyleMissing", "Unable to find style '")]
+[assembly: StringLiteral("GUISkinStyleMissingIn", "' in skin '")]
+[assembly: StringLiteral("GUISkinStyleMissingDuring", "' ")]
+[assembly: StringLiteral("GUIStyleNullContent", "The GUI content to draw with a style is null: nothing is drawn.")]
+[assembly: StringLiteral("GUIStyleNoSkin", "There is no GUI skin to find a style in: the error style stands in.")]
 
 namespace PalvoEngine
 {
@@ -63,15 +93,76 @@ namespace PalvoEngine
         public static GUISkin skin { get; set; }
         internal static void ApplySkin(GUISkin newSkin);
         public static extern bool changed { set; }
+        // The native label and button on the current display, with the style's record.
+        internal static extern void INTERNAL_CALL_DoLabel(ref Rect position, GUIContent content, IntPtr style);
+        internal static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
         static void CallWindowDelegate(WindowFunction func, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style);
         public delegate void WindowFunction(int id);
     }
 
+    // Twenty built-in styles (slot 2 the button, 4 the label, 7 the window), custom ones and the
+    // text-editing settings; styles are found by name, ignoring case.
     public sealed class GUISkin : ScriptableObject
     {
+        [SerializeField] Font m_Font;
+        [SerializeField] GUIStyle m_box;
+        [SerializeField] GUIStyle m_button;
+        [SerializeField] GUIStyle m_toggle;
+        [SerializeField] GUIStyle m_label;
+        [SerializeField] GUIStyle m_textField;
+        [SerializeField] GUIStyle m_textArea;
+        [SerializeField] GUIStyle m_window;
+        [SerializeField] GUIStyle m_horizontalSlider;
+        [SerializeField] GUIStyle m_horizontalSliderThumb;
+        [SerializeField] GUIStyle m_verticalSlider;
+        [SerializeField] GUIStyle m_verticalSliderThumb;
+        [SerializeField] GUIStyle m_horizontalScrollbar;
+        [SerializeField] GUIStyle m_horizontalScrollbarThumb;
+        [SerializeField] GUIStyle m_horizontalScrollbarLeftButton;
+        [SerializeField] GUIStyle m_horizontalScrollbarRightButton;
+        [SerializeField] GUIStyle m_verticalScrollbar;
+        [SerializeField] GUIStyle m_verticalScrollbarThumb;
+        [SerializeField] GUIStyle m_verticalScrollbarUpButton;
+        [SerializeField] GUIStyle m_verticalScrollbarDownButton;
+        [SerializeField] GUIStyle m_ScrollView;
+        [SerializeField] GUIStyle[] m_CustomStyles;
+        [SerializeField] GUISettings m_Settings;
+        Dictionary<string, GUIStyle> m_Styles;
+        static GUIStyle ms_Error;
         static GUISkin currentSkin;
+        internal static SkinChangedDelegate m_SkinChanged;
         public GUISkin();
+        void OnEnable();
+        public Font font { get; set; }
+        public GUIStyle box { get; set; }
+        public GUIStyle button { get; set; }
+        public GUIStyle label { get; set; }
+        public GUIStyle window { get; set; }
+        public GUIStyle toggle { get; set; }
+        public GUIStyle textField { get; set; }
+        public GUIStyle textArea { get; set; }
+        public GUIStyle horizontalSlider { get; set; }
+        public GUIStyle horizontalSliderThumb { get; set; }
+        public GUIStyle verticalSlider { get; set; }
+        public GUIStyle verticalSliderThumb { get; set; }
+        public GUIStyle horizontalScrollbar { get; set; }
+        public GUIStyle horizontalScrollbarThumb { get; set; }
+        public GUIStyle horizontalScrollbarLeftButton { get; set; }
+        public GUIStyle horizontalScrollbarRightButton { get; set; }
+        public GUIStyle verticalScrollbar { get; set; }
+        public GUIStyle verticalScrollbarThumb { get; set; }
+        public GUIStyle verticalScrollbarUpButton { get; set; }
+        public GUIStyle verticalScrollbarDownButton { get; set; }
+        public GUIStyle scrollView { get; set; }
+        public GUIStyle[] customStyles { get; set; }
+        public GUISettings settings { get; }
+        internal static GUIStyle error { get; }
+        internal void Refresh();
+        void RebuildStyleTable();
+        public GUIStyle FindStyle(string styleName);
+        public GUIStyle GetStyle(string styleName);
         internal void Activate();
+        internal delegate void SkinChangedDelegate();
     }
 
     public class GUIContent

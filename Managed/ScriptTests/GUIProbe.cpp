@@ -108,3 +108,98 @@ void ScriptTests_GUIEmpty__ctor(ScriptTests_GUIEmpty* __this, const KovraMethodI
 void ScriptTests_GUIEmpty_OnGUI(ScriptTests_GUIEmpty*, const KovraMethodInfo*)
 {
 }
+
+// ---- GUIStyleProbe -------------------------------------------------------------------------------
+void ScriptTests_GUIStyleProbe__ctor(ScriptTests_GUIStyleProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+namespace
+{
+PalvoEngine_Rect ProbeRect(float x, float y, float width, float height)
+{
+    PalvoEngine_Rect r;
+    r.m_XMin = x;
+    r.m_YMin = y;
+    r.m_Width = width;
+    r.m_Height = height;
+    return r;
+}
+
+void DrawPlain(PalvoEngine_GUIStyle* style, PalvoEngine_Rect position, PalvoEngine_GUIContent* content, bool hover)
+{
+    PalvoEngine_GUIStyle_Draw_Rect_GUIContent_Boolean_Boolean_Boolean_Boolean(
+        NullCheck(style), position, content, hover, false, false, false,
+        MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_Draw_Rect_GUIContent_Boolean_Boolean_Boolean_Boolean));
+}
+}  // namespace
+
+// if (Event.current.type != EventType.Repaint) return;
+// GUISkin skin = GUI.skin;
+// if (m_Big == null) { m_Text = new GUIContent("II"); m_Big = new GUIStyle(skin.label); m_Big.fontSize = 64;
+//     m_Clipped = new GUIStyle(m_Big); m_Clipped.clipping = TextClipping.Clip; }
+// skin.button.Draw(new Rect(20, 560, 120, 60), GUIContent.none, false, false, false, false);
+// skin.button.Draw(new Rect(20, 480, 120, 60), GUIContent.none, true, false, false, false);
+// m_Big.Draw(new Rect(200, 540, 120, 90), m_Text, ...); m_Clipped.Draw(new Rect(300, 540, 20, 90), m_Text, ...);
+// if (!m_Printed) { m_Printed = true; PrintSkin(skin.name, skin.font.name, skin.button.name, skin.FindStyle("BUTTON") != null);
+//     float min, max; m_Big.CalcMinMaxWidth(m_Text, out min, out max);
+//     PrintSizes(m_Big.CalcSize(m_Text), m_Big.CalcHeight(m_Text, 200), min, max, m_Big.lineHeight);
+//     PrintCursor(m_Big.GetCursorPixelPosition(big, m_Text, 1), m_Big.GetCursorStringIndex(big, m_Text, new Vector2(230, 560)),
+//         m_Big.GetNumCharactersThatFitWithinWidth("IIII", 50)); }
+void ScriptTests_GUIStyleProbe_OnGUI(ScriptTests_GUIStyleProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_Event* e = PalvoEngine_Event_get_current(MethodOf(kovra::ids::kMethod_PalvoEngine_Event_get_current));
+    if (PalvoEngine_Event_get_type(NullCheck(e), MethodOf(kovra::ids::kMethod_PalvoEngine_Event_get_type)) != 7)
+        return;
+    PalvoEngine_GUISkin* skin = NullCheck(PalvoEngine_GUI_get_skin(MethodOf(kovra::ids::kMethod_PalvoEngine_GUI_get_skin)));
+    PalvoEngine_GUIStyle* button = PalvoEngine_GUISkin_get_button(skin, MethodOf(kovra::ids::kMethod_PalvoEngine_GUISkin_get_button));
+    if (__this->m_Big == nullptr)
+    {
+        auto* text = As<PalvoEngine_GUIContent>(NewObject(kovra::ids::kType_PalvoEngine_GUIContent));
+        PalvoEngine_GUIContent__ctor_String(text, As<System_String>(Literal(kovra::ids::kLiteral_GUIStyleProbeText)),
+                                            MethodOf(kovra::ids::kMethod_PalvoEngine_GUIContent__ctor_String));
+        __this->m_Text = text;
+        auto* big = As<PalvoEngine_GUIStyle>(NewObject(kovra::ids::kType_PalvoEngine_GUIStyle));
+        PalvoEngine_GUIStyle__ctor_GUIStyle(big, PalvoEngine_GUISkin_get_label(skin, MethodOf(kovra::ids::kMethod_PalvoEngine_GUISkin_get_label)),
+                                            MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle__ctor_GUIStyle));
+        PalvoEngine_GUIStyle_set_fontSize(big, 64, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_set_fontSize));
+        __this->m_Big = big;
+        auto* clipped = As<PalvoEngine_GUIStyle>(NewObject(kovra::ids::kType_PalvoEngine_GUIStyle));
+        PalvoEngine_GUIStyle__ctor_GUIStyle(clipped, big, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle__ctor_GUIStyle));
+        PalvoEngine_GUIStyle_set_clipping(clipped, 1, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_set_clipping));
+        __this->m_Clipped = clipped;
+    }
+    auto* contents = StaticFields<PalvoEngine_GUIContent_StaticFields>(ClassOf(kovra::ids::kType_PalvoEngine_GUIContent));
+    DrawPlain(button, ProbeRect(20, 560, 120, 60), contents->none, false);
+    DrawPlain(button, ProbeRect(20, 480, 120, 60), contents->none, true);
+    const PalvoEngine_Rect big = ProbeRect(200, 540, 120, 90);
+    DrawPlain(__this->m_Big, big, __this->m_Text, false);
+    DrawPlain(__this->m_Clipped, ProbeRect(300, 540, 20, 90), __this->m_Text, false);
+    if (__this->m_Printed)
+        return;
+    __this->m_Printed = true;
+    PalvoEngine_Font* font = PalvoEngine_GUISkin_get_font(skin, MethodOf(kovra::ids::kMethod_PalvoEngine_GUISkin_get_font));
+    ScriptTests_GUIStyleProbe_PrintSkin(PalvoEngine_Object_get_name(skin, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_get_name)),
+                                        font != nullptr ? PalvoEngine_Object_get_name(font, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_get_name)) : nullptr,
+                                        PalvoEngine_GUIStyle_get_name(NullCheck(button), MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_get_name)),
+                                        PalvoEngine_GUISkin_FindStyle(skin, As<System_String>(Literal(kovra::ids::kLiteral_GUIStyleProbeButton)),
+                                                                      MethodOf(kovra::ids::kMethod_PalvoEngine_GUISkin_FindStyle)) != nullptr,
+                                        MethodOf(kovra::ids::kMethod_ScriptTests_GUIStyleProbe_PrintSkin));
+    float minWidth = 0.0f, maxWidth = 0.0f;
+    PalvoEngine_GUIStyle_CalcMinMaxWidth(__this->m_Big, __this->m_Text, &minWidth, &maxWidth, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_CalcMinMaxWidth));
+    ScriptTests_GUIStyleProbe_PrintSizes(
+        PalvoEngine_GUIStyle_CalcSize(__this->m_Big, __this->m_Text, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_CalcSize)),
+        PalvoEngine_GUIStyle_CalcHeight(__this->m_Big, __this->m_Text, 200.0f, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_CalcHeight)), minWidth, maxWidth,
+        PalvoEngine_GUIStyle_get_lineHeight(__this->m_Big, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_get_lineHeight)),
+        MethodOf(kovra::ids::kMethod_ScriptTests_GUIStyleProbe_PrintSizes));
+    PalvoEngine_Vector2 point;
+    point.x = 230.0f;
+    point.y = 560.0f;
+    ScriptTests_GUIStyleProbe_PrintCursor(
+        PalvoEngine_GUIStyle_GetCursorPixelPosition(__this->m_Big, big, __this->m_Text, 1, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_GetCursorPixelPosition)),
+        PalvoEngine_GUIStyle_GetCursorStringIndex(__this->m_Big, big, __this->m_Text, point, MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_GetCursorStringIndex)),
+        PalvoEngine_GUIStyle_GetNumCharactersThatFitWithinWidth(__this->m_Big, As<System_String>(Literal(kovra::ids::kLiteral_GUIStyleProbeFour)), 50.0f,
+                                                                MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_GetNumCharactersThatFitWithinWidth)),
+        MethodOf(kovra::ids::kMethod_ScriptTests_GUIStyleProbe_PrintCursor));
+}

@@ -1,4 +1,7 @@
 // The immediate-mode GUI from a script: run with --with ScriptTests.GUIProbe (on "World").
+[assembly: StringLiteral("GUIStyleProbeText", "II")]
+[assembly: StringLiteral("GUIStyleProbeButton", "BUTTON")]
+[assembly: StringLiteral("GUIStyleProbeFour", "IIII")]
 namespace ScriptTests
 {
     // Its first Update reads GUI.skin outside a GUI pass and prints the exception's class. Its
@@ -19,6 +22,24 @@ namespace ScriptTests
         public static extern void PrintSkinException(System.Exception e);
         public static extern void PrintDown(PalvoEngine.Vector2 screen, PalvoEngine.Vector2 inClip);
         public static extern void PrintUp(PalvoEngine.Vector2 screen, int repaints, int keyboardControl);
+    }
+
+    // Styles of the built-in skin from a script: run with --with ScriptTests.GUIStyleProbe. Every
+    // repaint draws the button style over (20, 560, 120, 60) and, hovered, over (20, 480, 120, 60),
+    // both without text; a copy of the label style at size 64 with "II" over (200, 540, 120, 90) and
+    // a clipping copy of that over (300, 540, 20, 90). The first repaint prints the skin's names
+    // and the copy's measurements.
+    public class GUIStyleProbe : PalvoEngine.MonoBehaviour
+    {
+        bool m_Printed;
+        PalvoEngine.GUIStyle m_Big;
+        PalvoEngine.GUIStyle m_Clipped;
+        PalvoEngine.GUIContent m_Text;
+        public GUIStyleProbe();
+        void OnGUI();
+        public static extern void PrintSkin(string skin, string font, string button, bool found);
+        public static extern void PrintSizes(PalvoEngine.Vector2 size, float height, float minWidth, float maxWidth, float lineHeight);
+        public static extern void PrintCursor(PalvoEngine.Vector2 cursor, int index, int fitting);
     }
 
     // For the GUI tests: records what each OnGUI saw and may end the pass early.

@@ -68,8 +68,47 @@ void GUIProbe_PrintUp(PalvoEngine_Vector2 screen, int32_t repaints, int32_t keyb
                 std::to_string(keyboardControl));
 }
 
+void EmitStyleLine(const std::string& text)
+{
+    ProbeLines().push_back("GUIStyleProbe " + text);
+    std::printf("probe: GUIStyleProbe %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+std::string Number(float v)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%g", static_cast<double>(v));
+    return buffer;
+}
+
+std::string Utf8(System_String* s)
+{
+    return ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(s));
+}
+
+// "skin GameSkin: font Arial, button 'button', BUTTON found True"
+void GUIStyleProbe_PrintSkin(System_String* skin, System_String* font, System_String* button, int32_t found)
+{
+    EmitStyleLine("skin " + Utf8(skin) + ": font " + Utf8(font) + ", button '" + Utf8(button) + "', BUTTON found " + (found != 0 ? "True" : "False"));
+}
+
+void GUIStyleProbe_PrintSizes(PalvoEngine_Vector2 size, float height, float minWidth, float maxWidth, float lineHeight)
+{
+    EmitStyleLine("II at 64: size " + Point(size) + ", height in 200 " + Number(height) + ", widths " + Number(minWidth) + " " + Number(maxWidth) +
+                  ", line height " + Number(lineHeight));
+}
+
+void GUIStyleProbe_PrintCursor(PalvoEngine_Vector2 cursor, int32_t index, int32_t fitting)
+{
+    EmitStyleLine("cursor 1 at " + Point(cursor) + ", index at (230, 560) " + std::to_string(index) + ", IIII in 50: " + std::to_string(fitting));
+}
+
 void RegisterGUIProbeCalls()
 {
+    ScriptingAddInternalCall("ScriptTests.GUIStyleProbe::PrintSkin", ScriptTests_GUIStyleProbe_PrintSkin, &GUIStyleProbe_PrintSkin);
+    ScriptingAddInternalCall("ScriptTests.GUIStyleProbe::PrintSizes", ScriptTests_GUIStyleProbe_PrintSizes, &GUIStyleProbe_PrintSizes);
+    ScriptingAddInternalCall("ScriptTests.GUIStyleProbe::PrintCursor", ScriptTests_GUIStyleProbe_PrintCursor, &GUIStyleProbe_PrintCursor);
     ScriptingAddInternalCall("ScriptTests.GUIProbe::PushProbeClip", ScriptTests_GUIProbe_PushProbeClip, &GUIProbe_PushProbeClip);
     ScriptingAddInternalCall("ScriptTests.GUIProbe::PopProbeClip", ScriptTests_GUIProbe_PopProbeClip, &GUIProbe_PopProbeClip);
     ScriptingAddInternalCall("ScriptTests.GUIProbe::DrawProbeQuad", ScriptTests_GUIProbe_DrawProbeQuad, &GUIProbe_DrawProbeQuad);

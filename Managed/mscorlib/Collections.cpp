@@ -130,7 +130,7 @@ KOVRA_LIST(System_Int32, int32_t, _OutOfLine)
 KOVRA_LIST(System_Object, System_Object*, )
 
 // ---- KeyValuePair<TKey, TValue>, Dictionary<TKey, TValue> and its enumerator ---------------------
-#define KOVRA_DICTIONARY(I, K, V)                                                                                       \
+#define KOVRA_DICTIONARY(I, KI, K, V)                                                                                     \
     using Pair_##I = System_Collections_Generic_KeyValuePair_2_##I;                                                     \
     using Dictionary_##I = System_Collections_Generic_Dictionary_2_##I;                                                 \
     using DictionaryEnumerator_##I = System_Collections_Generic_Dictionary_2_Enumerator_2_##I;                          \
@@ -152,6 +152,12 @@ KOVRA_LIST(System_Object, System_Object*, )
     void System_Collections_Generic_Dictionary_2_##I##__ctor(Dictionary_##I* __this, const KovraMethodInfo* method)    \
     {                                                                                                                    \
         DictionaryCode_##I::Construct(__this, method);                                                                   \
+    }                                                                                                                    \
+    void System_Collections_Generic_Dictionary_2_##I##__ctor_EqualityComparer_1_##KI##_(                                \
+        Dictionary_##I* __this, std::remove_pointer_t<decltype(Dictionary_##I::_comparer)>* comparer,                   \
+        const KovraMethodInfo* method)                                                                                   \
+    {                                                                                                                    \
+        DictionaryCode_##I::Construct(__this, comparer, method);                                                         \
     }                                                                                                                    \
     int32_t System_Collections_Generic_Dictionary_2_##I##_get_Count(Dictionary_##I* __this, const KovraMethodInfo*)    \
     {                                                                                                                    \
@@ -208,8 +214,81 @@ KOVRA_LIST(System_Object, System_Object*, )
         return DictionaryCode_##I::MoveNext(__this);                                                                     \
     }
 
-KOVRA_DICTIONARY(System_Object_System_Int32, System_Object*, int32_t)
-KOVRA_DICTIONARY(System_Int32_System_Object, int32_t, System_Object*)
+KOVRA_DICTIONARY(System_Object_System_Int32, System_Object, System_Object*, int32_t)
+KOVRA_DICTIONARY(System_Int32_System_Object, System_Int32, int32_t, System_Object*)
+KOVRA_DICTIONARY(System_Object_System_Object, System_Object, System_Object*, System_Object*)
+
+// ---- StringComparer ----------------------------------------------------------------------------
+namespace
+{
+// Upper case of the letters whose case pairs sit a fixed distance apart (Latin, Greek, Cyrillic);
+// other characters stand for themselves.
+char16_t UpperCase(char16_t c)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) || (c >= 0x3B1 && c <= 0x3CB && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
+        return static_cast<char16_t>(c - 0x20);
+    if (c == 0x3C2)
+        return 0x3A3;
+    if (c >= 0x450 && c <= 0x45F)
+        return static_cast<char16_t>(c - 0x50);
+    if (c == 0xFF)
+        return 0x178;
+    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F)
+    {
+        const bool oddLower = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if (oddLower ? (c % 2 == 0) : (c % 2 == 1))
+            return static_cast<char16_t>(c - 1);
+    }
+    return c;
+}
+}  // namespace
+
+void System_StringComparer__ctor(System_StringComparer* __this, const KovraMethodInfo*)
+{
+    System_Collections_Generic_EqualityComparer_1_System_Object__ctor(reinterpret_cast<System_Collections_Generic_EqualityComparer_1_System_Object*>(__this),
+                                                                      MethodOf(kovra::ids::kMethod_System_Collections_Generic_EqualityComparer_1_System_Object__ctor));
+}
+
+System_StringComparer* System_StringComparer_get_OrdinalIgnoreCase(const KovraMethodInfo*)
+{
+    auto* statics = StaticFields<System_StringComparer_StaticFields>(ClassOf(kovra::ids::kType_System_StringComparer));
+    if (statics->s_OrdinalIgnoreCase == nullptr)
+    {
+        auto* comparer = As<System_OrdinalIgnoreCaseComparer>(NewObject(kovra::ids::kType_System_OrdinalIgnoreCaseComparer));
+        System_OrdinalIgnoreCaseComparer__ctor(comparer, MethodOf(kovra::ids::kMethod_System_OrdinalIgnoreCaseComparer__ctor));
+        statics->s_OrdinalIgnoreCase = comparer;
+    }
+    return statics->s_OrdinalIgnoreCase;
+}
+
+void System_OrdinalIgnoreCaseComparer__ctor(System_OrdinalIgnoreCaseComparer* __this, const KovraMethodInfo*)
+{
+    System_StringComparer__ctor(__this, MethodOf(kovra::ids::kMethod_System_StringComparer__ctor));
+}
+
+bool System_OrdinalIgnoreCaseComparer_Equals(System_OrdinalIgnoreCaseComparer*, System_String* x, System_String* y, const KovraMethodInfo*)
+{
+    if (x == y)
+        return true;
+    if (x == nullptr || y == nullptr || x->length != y->length)
+        return false;
+    const char16_t* a = &x->start_char;
+    const char16_t* b = &y->start_char;
+    for (int32_t i = 0; i < x->length; ++i)
+        if (UpperCase(a[i]) != UpperCase(b[i]))
+            return false;
+    return true;
+}
+
+int32_t System_OrdinalIgnoreCaseComparer_GetHashCode(System_OrdinalIgnoreCaseComparer*, System_String* obj, const KovraMethodInfo*)
+{
+    NullCheck(obj);
+    uint32_t hash = 2166136261u;
+    const char16_t* chars = &obj->start_char;
+    for (int32_t i = 0; i < obj->length; ++i)
+        hash = (hash ^ UpperCase(chars[i])) * 16777619u;
+    return static_cast<int32_t>(hash);
+}
 
 // ---- arrays: System.Array's "InternalArray__" methods and the enumerator they hand out -----------
 int32_t System_Array_InternalArray__ICollection_get_Count(System_Array* __this, const KovraMethodInfo*)

@@ -353,6 +353,17 @@ namespace kovra::mscorlib
             d->_freeList = -1;
         }
 
+        static void Construct(Dictionary* d, Comparer* comparer, const KovraMethodInfo* method)
+        {
+            if (!comparer)
+            {
+                Construct(d, method);
+                return;
+            }
+            d->_comparer = comparer;
+            d->_freeList = -1;
+        }
+
         static int32_t HashOf(Dictionary* d, Key key)
         {
             if constexpr (std::is_pointer_v<Key>)

@@ -481,6 +481,8 @@ double System_Math_Pow(double x, double y, const KovraMethodInfo*) { return std:
 double System_Math_Log_Double(double d, const KovraMethodInfo*) { return std::log(d); }
 double System_Math_Floor(double d, const KovraMethodInfo*) { return std::floor(d); }
 double System_Math_Ceiling(double a, const KovraMethodInfo*) { return std::ceil(a); }
+// The default rounding mode rounds halves to even.
+double System_Math_Round(double a, const KovraMethodInfo*) { return std::nearbyint(a); }
 int32_t System_Math_Max(int32_t val1, int32_t val2, const KovraMethodInfo*) { return val1 > val2 ? val1 : val2; }
 
 // The logarithm of a in base newBase: NaN for a base of 1 or below 0, as the class library gives.

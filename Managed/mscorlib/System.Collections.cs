@@ -35,12 +35,16 @@
 [assembly: GenericInstance(typeof(System.Collections.Generic.List<object>.Enumerator<object>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.EqualityComparer<int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.EqualityComparer<object>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.EqualityComparer<string>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.KeyValuePair<object, int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.KeyValuePair<int, object>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<object, int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<int, object>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<object, int>.Enumerator<object, int>))]
 [assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<int, object>.Enumerator<int, object>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.KeyValuePair<object, object>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<object, object>))]
+[assembly: GenericInstance(typeof(System.Collections.Generic.Dictionary<object, object>.Enumerator<object, object>))]
 [assembly: GenericInstance(typeof(System.Array.InternalEnumerator<int>))]
 [assembly: GenericInstance(typeof(System.Array.InternalEnumerator<object>))]
 [assembly: GenericInstance(typeof(System.Comparison<int>))]
@@ -195,6 +199,8 @@ namespace System.Collections.Generic
         int _version;
         EqualityComparer<TKey> _comparer;
         public Dictionary();
+        // A null comparer is the key type's default one.
+        public Dictionary(EqualityComparer<TKey> comparer);
         public int Count { get; }
         public TValue get_Item(TKey key);
         public void set_Item(TKey key, TValue value);
@@ -222,6 +228,22 @@ namespace System.Collections.Generic
 namespace System
 {
     public delegate int Comparison<T>(T x, T y);
+
+    // Equality of strings for keyed collections.
+    public abstract class StringComparer : System.Collections.Generic.EqualityComparer<string>
+    {
+        static StringComparer s_OrdinalIgnoreCase;
+        protected StringComparer();
+        // Character by character after upper-casing each.
+        public static StringComparer OrdinalIgnoreCase { get; }
+    }
+
+    internal sealed class OrdinalIgnoreCaseComparer : StringComparer
+    {
+        public OrdinalIgnoreCaseComparer();
+        public override bool Equals(string x, string y);
+        public override int GetHashCode(string obj);
+    }
 
     public enum DateTimeKind { Unspecified = 0, Utc = 1, Local = 2 }
 

@@ -540,6 +540,8 @@ namespace System
         public static double Log(double a, double newBase);
         public static double Floor(double d);
         public static double Ceiling(double a);
+        // Halves go to the even neighbour.
+        public static double Round(double a);
         public static int Max(int val1, int val2);
     }
 

@@ -253,9 +253,11 @@ void GUIClipStack::LoadRepaintTransform(const GUIClipRecord& r)
     projection *= m_Matrix;
     ApplyHalfTexelOffsetForActiveSurface(device, projection);
     device.SetProjectionMatrix(projection);
+    // GUI quads and text are placed in GUI pixels by the projection alone.
     Matrix4x4f identity;
     identity.SetIdentity();
     device.SetViewMatrix(identity);
+    device.SetWorldMatrix(identity);
     SetClipTextureRect(m_VisibleRect);
 }
 

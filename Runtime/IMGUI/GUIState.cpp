@@ -1,5 +1,7 @@
 #include "Runtime/IMGUI/GUIState.h"
 
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/GUIEventData.h"
 
 GUIDisplayState::GUIDisplayState(int32_t index, GUISharedControlState* sharedState) : shared(sharedState), displayIndex(index)
@@ -190,12 +192,14 @@ void RestoreGUIState(GUIDisplayState& state, GUIEventData& event, const GUIState
     state.enabled = snapshot.enabled ? 1 : 0;
 }
 
-void DoLabel(GUIDisplayState& state, const Rectf&, const GUIContentRecord*, GUIStyle*)
+void DoLabel(GUIDisplayState& state, const Rectf& rect, const GUIContentRecord* content, GUIStyle* style)
 {
-    (void)state;
+    if (state.currentEvent == nullptr || state.currentEvent->type != kGUIRepaint || style == nullptr || content == nullptr)
+        return;
+    DrawStyle(*style, state, rect, *content, false, false, false, false);
 }
 
-bool DoButton(GUIDisplayState& state, const Rectf& rect, const GUIContentRecord*, GUIStyle*)
+bool DoButton(GUIDisplayState& state, const Rectf& rect, const GUIContentRecord* content, GUIStyle* style)
 {
     GUIEventData& event = *state.currentEvent;
     const int32_t id = GetControlID(state, kButtonHint, 0, &rect);
@@ -234,6 +238,10 @@ bool DoButton(GUIDisplayState& state, const Rectf& rect, const GUIContentRecord*
             state.changed = 1;
             return true;
         }
+        return false;
+    case kGUIRepaint:
+        if (style != nullptr && content != nullptr)
+            DrawStyleWithControlID(*style, state, rect, *content, id, false);
         return false;
     default:
         return false;

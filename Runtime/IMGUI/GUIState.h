@@ -124,8 +124,7 @@ int32_t GetEventTypeForControl(const GUIDisplayState& state, const GUIEventData&
 GUIStateSnapshot SaveGUIState(const GUIDisplayState& state);
 void RestoreGUIState(GUIDisplayState& state, GUIEventData& event, const GUIStateSnapshot& snapshot);
 
-// The native label and button on a display state. Drawing comes with the style drawing; until
-// then repaint draws nothing.
+// The native label and button on a display state; on repaint they draw with the style.
 class GUIStyle;
 struct GUIContentRecord;
 void DoLabel(GUIDisplayState& state, const Rectf& rect, const GUIContentRecord* content, GUIStyle* style);

@@ -6,7 +6,19 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/IMGUI/RectOffset.h"
 #include "Runtime/Math/ColorRGBA.h"
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+
+struct GUIContentRecord;
+struct GUIDisplayState;
+namespace TextRendering
+{
+class TextMeshGenerator;
+}
+namespace TextRenderingPrivate
+{
+class Font;
+}
 
 // The classes a style refers to. A style keeps only their instance IDs, so these name them for the
 // type tree without linking the texture and font modules.
@@ -69,6 +81,14 @@ public:
 
     GUIStyle();
 
+    static constexpr int kStateCount = 8;
+    static constexpr int kOffsetCount = 4;
+    // State 0-7 (normal, hover, active, focused, then the four on-states) and offset 0-3 (border,
+    // margin, padding, overflow); null outside those ranges.
+    GUIStyleState* GetState(int index);
+    RectOffset* GetOffset(int index);
+    Rectf GetPaddedRect(const Rectf& rect) const;
+
     std::string m_Name;
     GUIStyleState m_Normal;
     GUIStyleState m_Hover;
@@ -89,6 +109,8 @@ public:
     int32_t m_TextClipping = 0;
     int32_t m_ImagePosition = 0;
     Vector2f m_ContentOffset;
+    // Not stored: set by the managed side while text is scrolled inside a control.
+    Vector2f m_ClipOffset;
     float m_FixedWidth = 0.0f;
     float m_FixedHeight = 0.0f;
     bool m_WordWrap = false;
@@ -130,3 +152,49 @@ public:
         transfer.Align();
     }
 };
+
+// Drawing with a style on a display state (repaint only; the caller checks the event).
+void DrawStyle(GUIStyle& style, GUIDisplayState& state, const Rectf& rect, const GUIContentRecord& content, bool isHover, bool isActive, bool on,
+               bool hasKeyboardFocus);
+void DrawStyleWithControlID(GUIStyle& style, GUIDisplayState& state, const Rectf& rect, const GUIContentRecord& content, int32_t controlID, bool on);
+void DrawStyleWithTextSelection(GUIStyle& style, GUIDisplayState& state, const Rectf& rect, const GUIContentRecord& content, bool isHover,
+                                bool isActive, bool on, bool hasKeyboardFocus, int32_t firstIndex, int32_t lastIndex, bool asComposition,
+                                const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor);
+void DrawStyleCursor(GUIStyle& style, GUIDisplayState& state, const Rectf& rect, const GUIContentRecord& content, int32_t index,
+                     const ColorRGBAf& color);
+
+// The state drawn for the flags: one whose background does not resolve never applies.
+const GUIStyleState& GetStyleState(GUIStyle& style, const GUIDisplayState& state, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
+
+// Image and text laid out in a padded rect; rects not set stay empty.
+struct GUIContentRects
+{
+    Rectf image;
+    Rectf text;
+    Vector2f total;
+};
+GUIContentRects CalcContentRects(const Rectf& padded, Vector2f imageSize, Vector2f textSize, int32_t imagePosition, int32_t alignment,
+                                 const Vector2f& offset);
+
+TextRenderingPrivate::Font* GetStyleFont(const GUIStyle& style);
+// The text module's cached layout of the content's text; null without text module or font.
+TextRendering::TextMeshGenerator* GetTextLayout(GUIStyle& style, const GUIDisplayState& state, const Rectf& rect, const GUIContentRecord& content,
+                                                const ColorRGBAf& color);
+Vector2f GetTextAnchorOrigin(const TextRendering::TextMeshGenerator& layout, const Rectf& rect);
+
+// Measuring.
+float GetStyleLineHeight(const GUIStyle& style);
+Vector2f CalcStyleSize(GUIStyle& style, const GUIDisplayState& state, const GUIContentRecord& content);
+Vector2f CalcStyleSizeWithConstraints(GUIStyle& style, const GUIDisplayState& state, const GUIContentRecord& content, const Vector2f& constraints);
+float CalcStyleHeight(GUIStyle& style, const GUIDisplayState& state, const GUIContentRecord& content, float width);
+void CalcStyleMinMaxWidth(GUIStyle& style, const GUIDisplayState& state, const GUIContentRecord& content, float& minWidth, float& maxWidth);
+Vector2f GetStyleCursorPixelPosition(GUIStyle& style, const GUIDisplayState& state, const Rectf& rect, const GUIContentRecord& content,
+                                     int32_t index);
+int32_t GetStyleCursorStringIndex(GUIStyle& style, const GUIDisplayState& state, const Rectf& rect, const GUIContentRecord& content,
+                                  const Vector2f& point);
+int32_t GetStyleCharactersFittingWidth(const GUIStyle& style, const uint16_t* text, int32_t length, float width);
+
+// The module's text material ("Internal-GUITextureClipText.shader"), made on first use.
+class Material;
+Material* GetGUITextMaterial();
+void ReleaseGUIStyleResources();

@@ -8,6 +8,8 @@
 #include "Runtime/Allocator/MemoryPool.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/IMGUI/GUIClip.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Time/TimeManager.h"
@@ -226,6 +228,8 @@ void ShutdownIMGUI()
     s_Shared = nullptr;
     s_DisplayTop = -1;
     ReleaseGUIClipResources();
+    ReleaseGUIStyleResources();
+    ResetGUIContentState();
 }
 
 bool IsIMGUIStarted()

@@ -1,13 +1,17 @@
 // The GUI module's side of the script host: its behaviours (MonoBehaviour::DoGUI and the fields
 // the pass reads), the managed GUI entry points it calls by name through a cache of methods, and
-// the internal calls of Event, GUIUtility and GUI.changed.
+// the internal calls of Event, GUIUtility, GUI.changed, GUIStyle, GUIStyleState and GUISettings.
+#include <cstdarg>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/IMGUI/GUIContent.h"
+#include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -15,6 +19,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Utilities/CopyBuffer.h"
 
@@ -334,9 +339,11 @@ int32_t GUIUtility_GetGUIDepth()
     return state != nullptr ? state->nestingDepth : 0;
 }
 
+// The skin-mode argument is not consulted: there is one built-in skin.
 PalvoEngine_GUISkin* GUIUtility_GetDefaultSkin(int32_t)
 {
-    return nullptr;
+    MonoBehaviour* skin = dynamic_cast<MonoBehaviour*>(GetDefaultSkin());
+    return skin != nullptr ? reinterpret_cast<PalvoEngine_GUISkin*>(skin->GetInstance()) : nullptr;
 }
 
 void GUIUtility_ExitGUI()
@@ -375,6 +382,378 @@ void GUI_SetChanged(int32_t changed)
     if (GUIDisplayState* state = Current())
         state->changed = changed != 0 ? 1 : 0;
 }
+
+// ---- GUIContent ----------------------------------------------------------------------------------
+void BorrowString(UTF16String& target, System_String* text)
+{
+    if (text == nullptr || text->length <= 0)
+        target = UTF16String();
+    else
+        target.BorrowFrom(reinterpret_cast<uint16_t*>(&text->start_char), text->length);
+}
+
+// The record points at the managed strings' characters: valid for the internal call only.
+GUIContentRecord& ConvertContentInto(PalvoEngine_GUIContent* content, GUIContentRecord& record)
+{
+    if (content == nullptr)
+    {
+        WarningString("GUIContent is null. Use GUIContent.none.");
+        record.text = UTF16String();
+        record.tooltip = UTF16String();
+        record.image = 0;
+        return record;
+    }
+    BorrowString(record.text, content->m_Text);
+    BorrowString(record.tooltip, content->m_Tooltip);
+    record.image = content->m_Image != nullptr ? ScriptingObjectGetInstanceID(reinterpret_cast<ScriptingObject*>(content->m_Image)) : 0;
+    return record;
+}
+
+GUIContentRecord& ConvertContent(PalvoEngine_GUIContent* content)
+{
+    return ConvertContentInto(content, GetMainGUIContent());
+}
+
+// ---- GUIStyle and GUIStyleState ------------------------------------------------------------------
+[[noreturn]] void RaiseIndexOutOfRange(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void RaiseIndexOutOfRange(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    ScriptingRaiseExceptionV("System", "IndexOutOfRangeException", format, args);
+}
+
+template<class T, class Managed>
+T& GetRef(Managed* self)
+{
+    return ScriptValueRecordRef<T>(self);
+}
+
+// The handle the static calls get: the style record a wrapper holds.
+GUIStyle& StyleOf(intptr_t handle)
+{
+    if (handle == 0)
+        ScriptingRaiseNullReference("GetRef");
+    return *reinterpret_cast<GUIStyle*>(handle);
+}
+
+ScriptingObject* WrapperForInstanceID(int32_t instanceID)
+{
+    return InstanceIDToScriptingObject(instanceID, nullptr, 0);
+}
+
+// While the loading thread reads objects: only the object map's lock is taken.
+ScriptingObject* WrapperForInstanceIDWhileLoading(int32_t instanceID)
+{
+    return InstanceIDToScriptingObject(instanceID, nullptr, kThreadedSerialization);
+}
+
+int32_t InstanceIDOf(void* managed)
+{
+    return managed != nullptr ? ScriptingObjectGetInstanceID(static_cast<ScriptingObject*>(managed)) : 0;
+}
+
+// Measuring and drawing run on the current display; before the GUI starts there is none.
+GUIDisplayState& CurrentOrRaise()
+{
+    GUIDisplayState* state = Current();
+    if (state == nullptr)
+        ScriptingRaiseNullReference("GetRef");
+    return *state;
+}
+
+void GUIStyle_Init(PalvoEngine_GUIStyle* self)
+{
+    if (self == nullptr)
+        ScriptingRaiseNullReference("GetRef");
+    ScriptValueObjectSetNative(reinterpret_cast<ScriptingObject*>(self), NewScriptValueRecord<GUIStyle>());
+}
+
+void GUIStyle_InitCopy(PalvoEngine_GUIStyle* self, PalvoEngine_GUIStyle* other)
+{
+    const GUIStyle& source = GetRef<GUIStyle>(other);
+    if (self == nullptr)
+        ScriptingRaiseNullReference("GetRef");
+    GUIStyle* copy = NewScriptValueRecord<GUIStyle>();
+    *copy = source;
+    ScriptValueObjectSetNative(reinterpret_cast<ScriptingObject*>(self), copy);
+}
+
+void GUIStyle_Cleanup(PalvoEngine_GUIStyle* self)
+{
+    DeleteScriptValueRecord(ScriptValueObjectGet<GUIStyle>(reinterpret_cast<ScriptingObject*>(self)));
+}
+
+// Outside 0-7 (or 0-3) the index would point past the record.
+intptr_t GUIStyle_GetStyleStatePtr(PalvoEngine_GUIStyle* self, int32_t index)
+{
+    GUIStyleState* state = GetRef<GUIStyle>(self).GetState(index);
+    if (state == nullptr)
+        RaiseIndexOutOfRange("The style state index %d is outside 0-7.", index);
+    return reinterpret_cast<intptr_t>(state);
+}
+
+void GUIStyle_AssignStyleState(PalvoEngine_GUIStyle* self, int32_t index, intptr_t source)
+{
+    GUIStyleState* state = GetRef<GUIStyle>(self).GetState(index);
+    if (state == nullptr)
+        RaiseIndexOutOfRange("The style state index %d is outside 0-7.", index);
+    if (source == 0)
+        ScriptingRaiseNullReference("GetRef");
+    *state = *reinterpret_cast<const GUIStyleState*>(source);
+}
+
+intptr_t GUIStyle_GetRectOffsetPtr(PalvoEngine_GUIStyle* self, int32_t index)
+{
+    RectOffset* offset = GetRef<GUIStyle>(self).GetOffset(index);
+    if (offset == nullptr)
+        RaiseIndexOutOfRange("The style offset index %d is outside 0-3.", index);
+    return reinterpret_cast<intptr_t>(offset);
+}
+
+void GUIStyle_AssignRectOffset(PalvoEngine_GUIStyle* self, int32_t index, intptr_t source)
+{
+    RectOffset* offset = GetRef<GUIStyle>(self).GetOffset(index);
+    if (offset == nullptr)
+        RaiseIndexOutOfRange("The style offset index %d is outside 0-3.", index);
+    if (source == 0)
+        ScriptingRaiseNullReference("GetRef");
+    *offset = *reinterpret_cast<const RectOffset*>(source);
+}
+
+System_String* GUIStyle_GetName(PalvoEngine_GUIStyle* self)
+{
+    return reinterpret_cast<System_String*>(ScriptingStringNew(GetRef<GUIStyle>(self).m_Name.c_str()));
+}
+
+void GUIStyle_SetName(PalvoEngine_GUIStyle* self, System_String* name)
+{
+    GUIStyle& style = GetRef<GUIStyle>(self);
+    style.m_Name = ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(name));
+}
+
+#define GUISTYLE_INT_ACCESSORS(Name, Field)                                                                                                    \
+    int32_t GUIStyle_Get_##Name(PalvoEngine_GUIStyle* self) { return GetRef<GUIStyle>(self).Field; }                                         \
+    void GUIStyle_Set_##Name(PalvoEngine_GUIStyle* self, int32_t value) { GetRef<GUIStyle>(self).Field = value; }
+#define GUISTYLE_FLOAT_ACCESSORS(Name, Field)                                                                                                  \
+    float GUIStyle_Get_##Name(PalvoEngine_GUIStyle* self) { return GetRef<GUIStyle>(self).Field; }                                           \
+    void GUIStyle_Set_##Name(PalvoEngine_GUIStyle* self, float value) { GetRef<GUIStyle>(self).Field = value; }
+#define GUISTYLE_BOOL_ACCESSORS(Name, Field)                                                                                                   \
+    int32_t GUIStyle_Get_##Name(PalvoEngine_GUIStyle* self) { return GetRef<GUIStyle>(self).Field ? 1 : 0; }                                 \
+    void GUIStyle_Set_##Name(PalvoEngine_GUIStyle* self, int32_t value) { GetRef<GUIStyle>(self).Field = value != 0; }
+GUISTYLE_INT_ACCESSORS(imagePosition, m_ImagePosition)
+GUISTYLE_INT_ACCESSORS(alignment, m_Alignment)
+GUISTYLE_INT_ACCESSORS(clipping, m_TextClipping)
+GUISTYLE_INT_ACCESSORS(fontSize, m_FontSize)
+GUISTYLE_INT_ACCESSORS(fontStyle, m_FontStyle)
+GUISTYLE_FLOAT_ACCESSORS(fixedWidth, m_FixedWidth)
+GUISTYLE_FLOAT_ACCESSORS(fixedHeight, m_FixedHeight)
+GUISTYLE_BOOL_ACCESSORS(wordWrap, m_WordWrap)
+GUISTYLE_BOOL_ACCESSORS(stretchWidth, m_StretchWidth)
+GUISTYLE_BOOL_ACCESSORS(stretchHeight, m_StretchHeight)
+GUISTYLE_BOOL_ACCESSORS(richText, m_RichText)
+#undef GUISTYLE_INT_ACCESSORS
+#undef GUISTYLE_FLOAT_ACCESSORS
+#undef GUISTYLE_BOOL_ACCESSORS
+
+void GUIStyle_GetContentOffset(PalvoEngine_GUIStyle* self, PalvoEngine_Vector2* out)
+{
+    const Vector2f& v = GetRef<GUIStyle>(self).m_ContentOffset;
+    out->x = v.x;
+    out->y = v.y;
+}
+
+void GUIStyle_SetContentOffset(PalvoEngine_GUIStyle* self, PalvoEngine_Vector2* value)
+{
+    GetRef<GUIStyle>(self).m_ContentOffset = Vector2f(value->x, value->y);
+}
+
+void GUIStyle_GetClipOffset(PalvoEngine_GUIStyle* self, PalvoEngine_Vector2* out)
+{
+    const Vector2f& v = GetRef<GUIStyle>(self).m_ClipOffset;
+    out->x = v.x;
+    out->y = v.y;
+}
+
+void GUIStyle_SetClipOffset(PalvoEngine_GUIStyle* self, PalvoEngine_Vector2* value)
+{
+    GetRef<GUIStyle>(self).m_ClipOffset = Vector2f(value->x, value->y);
+}
+
+PalvoEngine_Font* GUIStyle_GetFontInternal(PalvoEngine_GUIStyle* self)
+{
+    return reinterpret_cast<PalvoEngine_Font*>(WrapperForInstanceID(GetRef<GUIStyle>(self).m_Font.GetInstanceID()));
+}
+
+PalvoEngine_Font* GUIStyle_GetFontInternalDuringLoadingThread(PalvoEngine_GUIStyle* self)
+{
+    return reinterpret_cast<PalvoEngine_Font*>(WrapperForInstanceIDWhileLoading(GetRef<GUIStyle>(self).m_Font.GetInstanceID()));
+}
+
+void GUIStyle_SetFontInternal(PalvoEngine_GUIStyle* self, PalvoEngine_Font* font)
+{
+    GetRef<GUIStyle>(self).m_Font.SetInstanceID(InstanceIDOf(font));
+}
+
+void GUIStyle_SetDefaultFont(PalvoEngine_Font* font)
+{
+    SetStyleDefaultFont(InstanceIDOf(font));
+}
+
+float GUIStyle_GetLineHeight(intptr_t style)
+{
+    return GetStyleLineHeight(StyleOf(style));
+}
+
+void GUIStyle_CalcSize(intptr_t style, PalvoEngine_GUIContent* content, PalvoEngine_Vector2* out)
+{
+    GUIStyle& s = StyleOf(style);
+    const Vector2f size = CalcStyleSize(s, CurrentOrRaise(), ConvertContent(content));
+    out->x = size.x;
+    out->y = size.y;
+}
+
+void GUIStyle_CalcSizeWithConstraints(intptr_t style, PalvoEngine_GUIContent* content, PalvoEngine_Vector2* constraints, PalvoEngine_Vector2* out)
+{
+    GUIStyle& s = StyleOf(style);
+    const Vector2f size = CalcStyleSizeWithConstraints(s, CurrentOrRaise(), ConvertContent(content), Vector2f(constraints->x, constraints->y));
+    out->x = size.x;
+    out->y = size.y;
+}
+
+float GUIStyle_CalcHeight(intptr_t style, PalvoEngine_GUIContent* content, float width)
+{
+    GUIStyle& s = StyleOf(style);
+    return CalcStyleHeight(s, CurrentOrRaise(), ConvertContent(content), width);
+}
+
+void GUIStyle_CalcMinMaxWidth(intptr_t style, PalvoEngine_GUIContent* content, float* minWidth, float* maxWidth)
+{
+    GUIStyle& s = StyleOf(style);
+    CalcStyleMinMaxWidth(s, CurrentOrRaise(), ConvertContent(content), *minWidth, *maxWidth);
+}
+
+Rectf ToRect(const PalvoEngine_Rect* r)
+{
+    return Rectf(r->m_XMin, r->m_YMin, r->m_Width, r->m_Height);
+}
+
+void GUIStyle_GetCursorPixelPosition(intptr_t style, PalvoEngine_Rect* position, PalvoEngine_GUIContent* content, int32_t index,
+                                     PalvoEngine_Vector2* out)
+{
+    GUIStyle& s = StyleOf(style);
+    const Vector2f p = GetStyleCursorPixelPosition(s, CurrentOrRaise(), ToRect(position), ConvertContent(content), index);
+    out->x = p.x;
+    out->y = p.y;
+}
+
+int32_t GUIStyle_GetCursorStringIndex(intptr_t style, PalvoEngine_Rect* position, PalvoEngine_GUIContent* content, PalvoEngine_Vector2* point)
+{
+    GUIStyle& s = StyleOf(style);
+    return GetStyleCursorStringIndex(s, CurrentOrRaise(), ToRect(position), ConvertContent(content), Vector2f(point->x, point->y));
+}
+
+int32_t GUIStyle_GetNumCharactersThatFitWithinWidth(intptr_t style, System_String* text, float width)
+{
+    const GUIStyle& s = StyleOf(style);
+    if (text == nullptr || text->length <= 0)
+        return 0;
+    return GetStyleCharactersFittingWidth(s, reinterpret_cast<const uint16_t*>(&text->start_char), text->length, width);
+}
+
+void GUIStyle_Draw(PalvoEngine_GUIContent* content, PalvoEngine_Internal_DrawArguments* arguments)
+{
+    if (arguments == nullptr)
+        ScriptingRaiseNullReference("GetRef");
+    GUIStyle& s = StyleOf(arguments->target);
+    DrawStyle(s, CurrentOrRaise(), ToRect(&arguments->position), ConvertContent(content), arguments->isHover != 0, arguments->isActive != 0,
+              arguments->on != 0, arguments->hasKeyboardFocus != 0);
+}
+
+void GUIStyle_Draw2(intptr_t style, PalvoEngine_Rect* position, PalvoEngine_GUIContent* content, int32_t controlID, int32_t on)
+{
+    GUIStyle& s = StyleOf(style);
+    DrawStyleWithControlID(s, CurrentOrRaise(), ToRect(position), ConvertContent(content), controlID, on != 0);
+}
+
+// The content goes into the second record: the caller may still hold the first.
+void GUIStyle_DrawPrefixLabel(intptr_t style, PalvoEngine_Rect* position, PalvoEngine_GUIContent* content, int32_t controlID, int32_t on)
+{
+    GUIStyle& s = StyleOf(style);
+    DrawStyleWithControlID(s, CurrentOrRaise(), ToRect(position), ConvertContentInto(content, GetPrefixGUIContent()), controlID, on != 0);
+}
+
+void GUIStyle_DrawCursor(intptr_t style, PalvoEngine_Rect* position, PalvoEngine_GUIContent* content, int32_t index, PalvoEngine_Color* color)
+{
+    GUIStyle& s = StyleOf(style);
+    DrawStyleCursor(s, CurrentOrRaise(), ToRect(position), ConvertContent(content), index, ColorRGBAf(color->r, color->g, color->b, color->a));
+}
+
+void GUIStyle_DrawWithTextSelection(PalvoEngine_GUIContent* content, PalvoEngine_Internal_DrawWithTextSelectionArguments* arguments)
+{
+    if (arguments == nullptr)
+        ScriptingRaiseNullReference("GetRef");
+    GUIStyle& s = StyleOf(arguments->target);
+    const PalvoEngine_Color& cursor = arguments->cursorColor;
+    const PalvoEngine_Color& selection = arguments->selectionColor;
+    DrawStyleWithTextSelection(s, CurrentOrRaise(), ToRect(&arguments->position), ConvertContent(content), arguments->isHover != 0,
+                               arguments->isActive != 0, arguments->on != 0, arguments->hasKeyboardFocus != 0, arguments->firstPos, arguments->lastPos,
+                               arguments->drawSelectionAsComposition != 0, ColorRGBAf(cursor.r, cursor.g, cursor.b, cursor.a),
+                               ColorRGBAf(selection.r, selection.g, selection.b, selection.a));
+}
+
+float GUIStyle_GetCursorFlashOffset()
+{
+    if (!IsIMGUIStarted())
+        return 0.0f;
+    const int display = PeekGUIDisplay();
+    return display >= 0 && display < kGUIDisplayCount ? GetGUIEventDispatcher().lastEventTime[display] : 0.0f;
+}
+
+void GUIStyleState_Init(PalvoEngine_GUIStyleState* self)
+{
+    if (self == nullptr)
+        ScriptingRaiseNullReference("GetRef");
+    ScriptValueObjectSetNative(reinterpret_cast<ScriptingObject*>(self), NewScriptValueRecord<GUIStyleState>());
+}
+
+void GUIStyleState_Cleanup(PalvoEngine_GUIStyleState* self)
+{
+    DeleteScriptValueRecord(ScriptValueObjectGet<GUIStyleState>(reinterpret_cast<ScriptingObject*>(self)));
+}
+
+PalvoEngine_Texture2D* GUIStyleState_GetBackgroundInternal(PalvoEngine_GUIStyleState* self)
+{
+    return reinterpret_cast<PalvoEngine_Texture2D*>(WrapperForInstanceID(GetRef<GUIStyleState>(self).background.GetInstanceID()));
+}
+
+PalvoEngine_Texture2D* GUIStyleState_GetBackgroundInternalFromDeserialization(PalvoEngine_GUIStyleState* self)
+{
+    return reinterpret_cast<PalvoEngine_Texture2D*>(WrapperForInstanceIDWhileLoading(GetRef<GUIStyleState>(self).background.GetInstanceID()));
+}
+
+void GUIStyleState_SetTextColor(PalvoEngine_GUIStyleState* self, PalvoEngine_Color* value)
+{
+    GUIStyleState& state = GetRef<GUIStyleState>(self);
+    state.textColor = GUIStyleColor(value->r, value->g, value->b, value->a);
+}
+
+void GUI_DoLabel(PalvoEngine_Rect* position, PalvoEngine_GUIContent* content, intptr_t style)
+{
+    GUIStyle& s = StyleOf(style);
+    DoLabel(CurrentOrRaise(), ToRect(position), &ConvertContent(content), &s);
+}
+
+int32_t GUI_DoButton(PalvoEngine_Rect* position, PalvoEngine_GUIContent* content, intptr_t style)
+{
+    GUIStyle& s = StyleOf(style);
+    return DoButton(CurrentOrRaise(), ToRect(position), &ConvertContent(content), &s) ? 1 : 0;
+}
+
+float GUISettings_GetCursorFlashSpeed()
+{
+    return 2.0f;
+}
 }  // namespace
 
 void ReleaseGUIEventsHeldByScripts()
@@ -387,6 +766,73 @@ void ReleaseGUIEventsHeldByScripts()
     for (GUIEventData* event : held)
         FreeEventRecord(event);
 }
+
+namespace
+{
+void RegisterGUIStyleBindings()
+{
+#define GUISTYLE_CALL(Name, Function) ScriptingAddInternalCall("PalvoEngine.GUIStyle::" #Name, PalvoEngine_GUIStyle_##Name, &Function)
+#define GUISTYLE_ACCESSORS(Name)                 \
+    GUISTYLE_CALL(get_##Name, GUIStyle_Get_##Name); \
+    GUISTYLE_CALL(set_##Name, GUIStyle_Set_##Name)
+    GUISTYLE_CALL(Init, GUIStyle_Init);
+    GUISTYLE_CALL(InitCopy, GUIStyle_InitCopy);
+    GUISTYLE_CALL(Cleanup, GUIStyle_Cleanup);
+    GUISTYLE_CALL(GetStyleStatePtr, GUIStyle_GetStyleStatePtr);
+    GUISTYLE_CALL(AssignStyleState, GUIStyle_AssignStyleState);
+    GUISTYLE_CALL(GetRectOffsetPtr, GUIStyle_GetRectOffsetPtr);
+    GUISTYLE_CALL(AssignRectOffset, GUIStyle_AssignRectOffset);
+    GUISTYLE_CALL(get_name, GUIStyle_GetName);
+    GUISTYLE_CALL(set_name, GUIStyle_SetName);
+    GUISTYLE_ACCESSORS(imagePosition);
+    GUISTYLE_ACCESSORS(alignment);
+    GUISTYLE_ACCESSORS(wordWrap);
+    GUISTYLE_ACCESSORS(clipping);
+    GUISTYLE_ACCESSORS(fixedWidth);
+    GUISTYLE_ACCESSORS(fixedHeight);
+    GUISTYLE_ACCESSORS(stretchWidth);
+    GUISTYLE_ACCESSORS(stretchHeight);
+    GUISTYLE_ACCESSORS(fontSize);
+    GUISTYLE_ACCESSORS(fontStyle);
+    GUISTYLE_ACCESSORS(richText);
+    GUISTYLE_CALL(INTERNAL_get_contentOffset, GUIStyle_GetContentOffset);
+    GUISTYLE_CALL(INTERNAL_set_contentOffset, GUIStyle_SetContentOffset);
+    GUISTYLE_CALL(INTERNAL_get_Internal_clipOffset, GUIStyle_GetClipOffset);
+    GUISTYLE_CALL(INTERNAL_set_Internal_clipOffset, GUIStyle_SetClipOffset);
+    GUISTYLE_CALL(INTERNAL_CALL_Internal_DrawPrefixLabel, GUIStyle_DrawPrefixLabel);
+    GUISTYLE_CALL(INTERNAL_CALL_Internal_DrawCursor, GUIStyle_DrawCursor);
+    GUISTYLE_CALL(Internal_DrawWithTextSelection, GUIStyle_DrawWithTextSelection);
+    GUISTYLE_CALL(GetFontInternal, GUIStyle_GetFontInternal);
+    GUISTYLE_CALL(GetFontInternalDuringLoadingThread, GUIStyle_GetFontInternalDuringLoadingThread);
+    GUISTYLE_CALL(SetFontInternal, GUIStyle_SetFontInternal);
+    GUISTYLE_CALL(SetDefaultFont, GUIStyle_SetDefaultFont);
+    GUISTYLE_CALL(Internal_GetLineHeight, GUIStyle_GetLineHeight);
+    GUISTYLE_CALL(Internal_CalcSize, GUIStyle_CalcSize);
+    GUISTYLE_CALL(INTERNAL_CALL_Internal_CalcSizeWithConstraints, GUIStyle_CalcSizeWithConstraints);
+    GUISTYLE_CALL(Internal_CalcHeight, GUIStyle_CalcHeight);
+    GUISTYLE_CALL(Internal_CalcMinMaxWidth, GUIStyle_CalcMinMaxWidth);
+    GUISTYLE_CALL(INTERNAL_CALL_Internal_GetCursorPixelPosition, GUIStyle_GetCursorPixelPosition);
+    GUISTYLE_CALL(INTERNAL_CALL_Internal_GetCursorStringIndex, GUIStyle_GetCursorStringIndex);
+    GUISTYLE_CALL(Internal_GetNumCharactersThatFitWithinWidth, GUIStyle_GetNumCharactersThatFitWithinWidth);
+    GUISTYLE_CALL(Internal_Draw, GUIStyle_Draw);
+    GUISTYLE_CALL(INTERNAL_CALL_Internal_Draw2, GUIStyle_Draw2);
+    GUISTYLE_CALL(Internal_GetCursorFlashOffset, GUIStyle_GetCursorFlashOffset);
+#undef GUISTYLE_ACCESSORS
+#undef GUISTYLE_CALL
+    ScriptingAddInternalCall("PalvoEngine.GUIStyleState::Init", PalvoEngine_GUIStyleState_Init, &GUIStyleState_Init);
+    ScriptingAddInternalCall("PalvoEngine.GUIStyleState::Cleanup", PalvoEngine_GUIStyleState_Cleanup, &GUIStyleState_Cleanup);
+    ScriptingAddInternalCall("PalvoEngine.GUIStyleState::GetBackgroundInternal", PalvoEngine_GUIStyleState_GetBackgroundInternal,
+                             &GUIStyleState_GetBackgroundInternal);
+    ScriptingAddInternalCall("PalvoEngine.GUIStyleState::GetBackgroundInternalFromDeserialization",
+                             PalvoEngine_GUIStyleState_GetBackgroundInternalFromDeserialization, &GUIStyleState_GetBackgroundInternalFromDeserialization);
+    ScriptingAddInternalCall("PalvoEngine.GUIStyleState::INTERNAL_set_textColor", PalvoEngine_GUIStyleState_INTERNAL_set_textColor,
+                             &GUIStyleState_SetTextColor);
+    ScriptingAddInternalCall("PalvoEngine.GUI::INTERNAL_CALL_DoLabel", PalvoEngine_GUI_INTERNAL_CALL_DoLabel, &GUI_DoLabel);
+    ScriptingAddInternalCall("PalvoEngine.GUI::INTERNAL_CALL_DoButton", PalvoEngine_GUI_INTERNAL_CALL_DoButton, &GUI_DoButton);
+    ScriptingAddInternalCall("PalvoEngine.GUISettings::Internal_GetCursorFlashSpeed", PalvoEngine_GUISettings_Internal_GetCursorFlashSpeed,
+                             &GUISettings_GetCursorFlashSpeed);
+}
+}  // namespace
 
 void RegisterGUIBindings()
 {
@@ -416,4 +862,5 @@ void RegisterGUIBindings()
     ScriptingAddInternalCall("PalvoEngine.GUIUtility::set_systemCopyBuffer", PalvoEngine_GUIUtility_set_systemCopyBuffer,
                              &GUIUtility_SetSystemCopyBuffer);
     ScriptingAddInternalCall("PalvoEngine.GUI::set_changed", PalvoEngine_GUI_set_changed, &GUI_SetChanged);
+    RegisterGUIStyleBindings();
 }

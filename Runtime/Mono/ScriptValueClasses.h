@@ -11,6 +11,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/ScriptArrayBuffer.h"
+#include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 
 // The native value a managed value-class object points at; null for a null object or pointer.
@@ -20,6 +21,17 @@ template<class T>
 T* ScriptValueObjectGet(ScriptingObject* object)
 {
     return static_cast<T*>(ScriptValueObjectGetNative(object));
+}
+
+// The record behind an internal call's receiver; a null object or pointer raises
+// System.NullReferenceException "GetRef".
+template<class T, class Managed>
+T& ScriptValueRecordRef(Managed* self)
+{
+    T* native = ScriptValueObjectGet<T>(reinterpret_cast<ScriptingObject*>(self));
+    if (native == nullptr)
+        ScriptingRaiseNullReference("GetRef");
+    return *native;
 }
 
 // The records behind managed value objects, made by their constructors and freed by their

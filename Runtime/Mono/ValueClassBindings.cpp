@@ -13,14 +13,10 @@ static_assert(sizeof(PalvoEngine_Keyframe) == sizeof(Keyframe) && offsetof(Palvo
 
 namespace
 {
-// The record behind a receiver; a null object or pointer raises System.NullReferenceException "GetRef".
 template<class T, class Managed>
 T& GetRef(Managed* self)
 {
-    T* native = ScriptValueObjectGet<T>(reinterpret_cast<ScriptingObject*>(self));
-    if (native == nullptr)
-        ScriptingRaiseNullReference("GetRef");
-    return *native;
+    return ScriptValueRecordRef<T>(self);
 }
 
 template<class T, class Managed>

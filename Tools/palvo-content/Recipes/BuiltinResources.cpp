@@ -332,20 +332,20 @@ namespace
 {
 // "Arial.ttf": a dynamic font of DejaVu Sans's bytes at 16 px, its 256 x 256 Alpha8 texture and its
 // material on "Text/Font". Its ascent is left 0, so the face fills it in when the font loads.
-void AddBuiltinFont(RecipeFile& file, const RecipeOptions& options)
+Object* AddBuiltinFont(RecipeFile& file, const RecipeOptions& options)
 {
     if (!options.Allows(TextRenderingPrivate::Font::kClassName) || !options.Allows(Texture2D::kClassName))
-        return;
+        return nullptr;
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty())
-        return;
+        return nullptr;
     Texture2D* texture = NewObjectWithInstanceID<Texture2D>(kMemTexture);
     texture->SetName("Font Texture");
     if (!texture->InitTexture(256, 256, kTexFormatAlpha8, 0, 1, 1, nullptr))
     {
         DestroyObjectLowLevel(texture);
-        return;
+        return nullptr;
     }
     file.Add(texture, kFontTextureFileID);
     auto* font = NewObjectWithInstanceID<TextRenderingPrivate::Font>(kMemFont);
@@ -368,6 +368,7 @@ void AddBuiltinFont(RecipeFile& file, const RecipeOptions& options)
         font->m_DefaultMaterial = PPtr<Material>(material);
     }
     file.Add(font, kFontFileID);
+    return font;
 }
 }
 
@@ -393,7 +394,8 @@ RecipeFile BuildBuiltinResources(const RecipeOptions& options)
     if (options.Allows(Texture2D::kClassName))
         if (Texture2D* cookie = MakeSoftCookie())
             file.Add(cookie, kSoftCookieFileID);
-    AddBuiltinFont(file, options);
+    Object* font = AddBuiltinFont(file, options);
+    AddBuiltinSkin(file, options, font);
     Shader* sprites = AddSpritesDefaultShader(file, options);
     if (sprites != nullptr && options.Allows(Material::kClassName))
     {

@@ -281,6 +281,8 @@ inline constexpr int64_t kHaloShaderFileID = 105;
 inline constexpr int64_t kGUITextureShaderFileID = 9002;
 // "Internal-GUITextureClip.shader", the GUI's clipped textured quads.
 inline constexpr int64_t kGUITextureClipShaderFileID = 9000;
+// "Internal-GUITextureClipText.shader", the GUI styles' text.
+inline constexpr int64_t kGUITextureClipTextShaderFileID = 9001;
 inline constexpr int64_t kCubeBlendShaderFileID = 10760;
 inline constexpr int64_t kCubeCopyShaderFileID = 10761;
 inline constexpr int64_t kCubeBlurShaderFileID = 10762;
@@ -429,6 +431,8 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options);
 RecipeFile BuildLevel1(const RecipeOptions& options);
 RecipeFile BuildSharedAssets1(const RecipeOptions& options);
 RecipeFile BuildBuiltinResources(const RecipeOptions& options);
+// The GUI skin's textures at 11001 on, its script "GUISkin" (12001) and "GameSkin" (11000).
+void AddBuiltinSkin(RecipeFile& file, const RecipeOptions& options, Object* font);
 
 // Asset bundles, written as archives under "Data" beside the player's files (never packed):
 // "Bundles/props", whose one serialized file is named kPropsBundleFileName.

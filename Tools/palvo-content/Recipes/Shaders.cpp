@@ -286,6 +286,10 @@ const BakedShaderSource kGUITextureShader = {"Hidden/Internal-GUITexture", "Inte
 const BakedShaderSource kGUITextureClipShader = {"Hidden/Internal-GUITextureClip", "Internal-GUITextureClip.shader", "Internal-GUITextureClip.glsl",
                                                  {{true, {}, kColoredQuadBindings, {}, "Internal-GUITextureClip.vertex.metal"},
                                                   {false, {}, {}, {}, "Internal-GUITextureClip.fragment.metal"}}};
+const BakedShaderSource kGUITextureClipTextShader = {"Hidden/Internal-GUITextureClipText", "Internal-GUITextureClipText.shader",
+                                                     "Internal-GUITextureClipText.glsl",
+                                                     {{true, {}, kColoredQuadBindings, {}, "Internal-GUITextureClipText.vertex.metal"},
+                                                      {false, {}, {}, {}, "Internal-GUITextureClipText.fragment.metal"}}};
 // On ES 2.0 the cube passes choose their level through derivatives.
 const char* const kDerivatives = "#extension GL_OES_standard_derivatives : enable\n";
 const BakedShaderSource kCubeBlendShader = {"Hidden/CubeBlend", "Internal-CubeBlend.shader", "Internal-CubeBlend.glsl",
@@ -310,6 +314,7 @@ const EffectShader kEffectShaders[] = {
     {&kCubeBlendShader, kCubeBlendShaderFileID}, {&kCubeCopyShader, kCubeCopyShaderFileID}, {&kCubeBlurShader, kCubeBlurShaderFileID},
     {&kUIDefaultShader, kUIDefaultShaderFileID},
     {&kGUITextureClipShader, kGUITextureClipShaderFileID},
+    {&kGUITextureClipTextShader, kGUITextureClipTextShaderFileID},
 };
 
 std::vector<const BakedShaderSource*> AllBakedShaders()

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The player with ScriptTests.GUIStyleProbe on ES 3.2, ES 2.0 and the Metal layer: its three lines exactly, and its
+# drawing from the built-in skin: the button's normal and hover backgrounds with the normal one's
+# ring, the two stems of "II" at 64 px, and the clipping copy's second stem cut off.
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
+build_sample g --with ScriptTests.GUIStyleProbe
+
+expected="probe: GUIStyleProbe skin GameSkin: font Arial, button 'button', BUTTON found True
+probe: GUIStyleProbe II at 64: size (38, 75), height in 200 75, widths 38 38, line height 74
+probe: GUIStyleProbe cursor 1 at (219, 540), index at (230, 560) 2, IIII in 50: 2"
+for api in gles3 gles2 metal; do
+  out="$("$player" --data "$tmp/g/Data" --force-api "$api" --size 240x320 --scale 2 --frames 2 --screenshot-at 2 \
+    --screenshot "$tmp/$api.png" 2>"$tmp/err")"; rc=$?
+  lines="$(grep '^probe: GUIStyleProbe' <<<"$out")"
+  if [ "$rc" != 0 ] || [ "$lines" != "$expected" ]; then
+    echo "FAIL $api probe lines: exit $rc, got:"; echo "$lines"; echo "output:"; echo "$out"; cat "$tmp/err"; fail=1
+  else
+    echo "ok   $api probe lines"
+  fi
+  if [ ! -s "$tmp/$api.png" ]; then
+    echo "FAIL $api: no screenshot"; fail=1; continue
+  fi
+  pixels="$(python3 "$here/../Classes/png_pixels.py" "$tmp/$api.png" 30,590 21,590 30,510 209,575 228,575 219,575 309,575 328,575 | tail -n +2)"
+  verdict="$(python3 - "$pixels" <<'PY'
+import sys
+background = (49, 77, 121)
+white = (255, 255, 255)
+want = {"30,590": (100, 100, 100), "21,590": (40, 40, 40), "30,510": (130, 130, 130), "209,575": white, "228,575": white,
+        "219,575": background, "309,575": white, "328,575": background}
+bad = []
+for line in sys.argv[1].splitlines():
+    point, *rgb = line.split()
+    if any(abs(int(v) - w) > 2 for v, w in zip(rgb, want[point])):
+        bad.append(line)
+print("; ".join(bad))
+PY
+)"
+  if [ -n "$verdict" ]; then
+    echo "FAIL $api pixels: $verdict (all: $(tr '\n' ' ' <<<"$pixels"))"; fail=1
+  else
+    echo "ok   $api pixels"
+  fi
+done
+exit "$fail"
