@@ -2,19 +2,16 @@
 # The sample's players with palvo-net's master server and proxy stand-ins: a server behind the
 # proxy registers with the master server; a second player asks for the host list and quits when it
 # arrives; a third joins the server through the proxy and quits once connected, and the server
-# quits when it leaves. The master server listens on its own port (players have no setting for
-# it); the proxy and the server take free ports.
+# quits when it leaves. The services and the server listen on their default ports (players have no
+# setting for the master server's), which the test's resource lock keeps to one run at a time.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$1" "$2"
 net="$3"
 build_sample s --with ScriptTests.NetProbe
-free_port() {
-  python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
-port="$(free_port)"
+port=25003
 "$net" master --for 30 >"$tmp/master.out" 2>&1 &
 master=$!
-"$net" proxy --port 0 --for 30 >"$tmp/proxy.out" 2>&1 &
+"$net" proxy --for 30 >"$tmp/proxy.out" 2>&1 &
 proxy=$!
 wait_for() {  # FILE PATTERN COUNT: until FILE holds COUNT lines matching PATTERN (at most 30 s)
   for _ in $(seq 300); do
@@ -24,7 +21,7 @@ wait_for() {  # FILE PATTERN COUNT: until FILE holds COUNT lines matching PATTER
   return 1
 }
 wait_for "$tmp/master.out" 'listening' 1 && wait_for "$tmp/proxy.out" 'listening' 1 || { echo "FAIL: the stand-ins did not start"; cat "$tmp"/*.out; exit 1; }
-proxy_port="$(sed -n 's/^proxy: listening on 127.0.0.1:\([0-9]*\)$/\1/p' "$tmp/proxy.out")"
+proxy_port=10746
 printf '0 net-use-proxy 127.0.0.1 %s\n0 net-server %s 4\n1 net-register palvo-test Game hello\n' "$proxy_port" "$port" >"$tmp/server.txt"
 echo "0 net-query palvo-test" >"$tmp/query.txt"
 printf '0 net-use-proxy 127.0.0.1 %s\n0 net-connect 127.0.0.1 %s\n' "$proxy_port" "$port" >"$tmp/client.txt"
