@@ -256,15 +256,28 @@ build_release() {
     cmake --build "$release" -j "$jobs" --target palvo_benchmarks palvo-player palvo-content palvo_test_programs
 }
 run_benchmarks() {
-  local ok=0 program
-  while read -r program; do
-    [ -n "$program" ] || continue
-    echo "--- $(basename "$program")"
-    if ! (cd "$release" && "$program" --benchmark_min_time=0.01); then
-      echo "test.sh: $(basename "$program") failed"
+  # Programs run side by side, as many as the jobs (their figures are not read here: each only has
+  # to run), and their outputs are printed in the list's order.
+  local ok=0 program dir i=0 n pids=()
+  dir="$(mktemp -d)"
+  mapfile -t programs < <(grep -v '^$' "$release/benchmarks.txt")
+  n=${#programs[@]}
+  for program in "${programs[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+    (cd "$release" && "$program" --benchmark_min_time=0.01 >"$dir/$i.out" 2>&1; echo $? >"$dir/$i.rc") &
+    pids+=($!)
+    i=$((i + 1))
+  done
+  wait "${pids[@]}"
+  for ((i = 0; i < n; i++)); do
+    echo "--- $(basename "${programs[$i]}")"
+    cat "$dir/$i.out"
+    if [ "$(cat "$dir/$i.rc" 2>/dev/null)" != 0 ]; then
+      echo "test.sh: $(basename "${programs[$i]}") failed"
       ok=1
     fi
-  done <"$release/benchmarks.txt"
+  done
+  rm -rf "$dir"
   return $ok
 }
 run_player() {
