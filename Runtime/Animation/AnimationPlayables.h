@@ -3,6 +3,7 @@
 // evaluates its inputs into node states and combines them. Clip playables sample one clip at
 // their own time, mixers sum their inputs by weight, pose playables hold a captured state, and
 // layer mixers lay inputs one over another. They have no managed object and no callbacks.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -183,6 +184,15 @@ public:
     void Unbind() override;
     Object* GetAsset() const override;
     void SetMessageMask(uint32_t mask) override { m_MessageMask = mask; }
+    uint32_t GetMessageMask() const { return m_MessageMask; }
+    // What the state machine that owns the clip writes each frame.
+    void SetStateTimes(float time, float previousTime)
+    {
+        m_Time = time;
+        m_PreviousTime = previousTime;
+    }
+    void SetStateRecord(const void* record) { m_StateRecord = record; }
+    void SetStateFields(const uint32_t (&fields)[9]) { std::copy(fields, fields + 9, m_StateFields); }
 
     void SetClip(AnimationClip* clip) { m_Clip = clip; }
     AnimationClip* GetClip() const { return m_Clip; }
