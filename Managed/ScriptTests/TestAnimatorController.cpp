@@ -1,8 +1,13 @@
 #include "Managed/ScriptTests/TestAnimatorController.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/AnimationSetBindings.h"
 #include "Runtime/Animation/Dezedaz/ValueNames.h"
 
 using namespace dezedaz;
@@ -200,3 +205,67 @@ ControllerConstant* BuildControllerConstant(const Description& description, memo
     return constant;
 }
 }  // namespace test_controller
+
+TestAnimatorController::TestAnimatorController(int32_t memoryLabel, ObjectCreationMode mode)
+    : RuntimeAnimatorController(memoryLabel, mode), m_BindingAllocator(kMemAnimation)
+{
+}
+
+TestAnimatorController::~TestAnimatorController()
+{
+    DestroyAnimationSetBindings(m_Set.bindings, m_BindingAllocator);
+}
+
+TestAnimatorController* TestAnimatorController::Create(const test_controller::Description& description, const std::vector<AnimationClip*>& clips)
+{
+    void* memory = NewLabelled(sizeof(TestAnimatorController), kMemAnimation, alignof(TestAnimatorController) > kDefaultMemoryAlignment ? alignof(TestAnimatorController) : kDefaultMemoryAlignment,
+                               __FILE__, __LINE__);
+    TestAnimatorController* controller = new (memory) TestAnimatorController(kMemAnimation, kCreateObjectDefault);
+    Object::AssignNewInstanceID(controller);
+    controller->SetName("TestController");
+    for (AnimationClip* clip : clips)
+        controller->m_Clips.push_back(clip != nullptr ? clip->GetInstanceID() : 0);
+    controller->m_Set.bindings = CreateAnimationSetBindings(clips.data(), static_cast<uint32_t>(clips.size()), controller->m_BindingAllocator);
+    controller->Rebuild(description);
+    return controller;
+}
+
+void TestAnimatorController::Rebuild(const test_controller::Description& description)
+{
+    m_Constant = test_controller::BuildControllerConstant(description, m_Arena);
+    m_ParameterToCurve.assign(description.parameters.size(), -1);
+    m_Set.parameterToCurve = m_ParameterToCurve.empty() ? nullptr : m_ParameterToCurve.data();
+}
+
+void TestAnimatorController::AddStateBehaviour(const std::string& state, int32_t layer, int32_t behaviourID)
+{
+    const uint32_t hash = test_controller::NameHash(state);
+    m_Behaviours.push_back(behaviourID);
+    // One entry per key, each with its own run of positions; kept sorted by (hash, layer).
+    auto at = std::find_if(m_Lookup.entries.begin(), m_Lookup.entries.end(),
+                           [&](const BehaviourLookupEntry& e) { return e.hash == hash && e.layerIndex == layer; });
+    const uint32_t position = static_cast<uint32_t>(m_Behaviours.size() - 1);
+    if (at == m_Lookup.entries.end())
+    {
+        m_Lookup.entries.push_back({hash, layer, static_cast<uint32_t>(m_Lookup.positions.size()), 1});
+        m_Lookup.positions.push_back(position);
+    }
+    else
+    {
+        m_Lookup.positions.insert(m_Lookup.positions.begin() + at->first + at->count, position);
+        for (BehaviourLookupEntry& e : m_Lookup.entries)
+            if (e.first > at->first)
+                ++e.first;
+        ++at->count;
+    }
+    std::sort(m_Lookup.entries.begin(), m_Lookup.entries.end(), [](const BehaviourLookupEntry& a, const BehaviourLookupEntry& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.layerIndex < b.layerIndex;
+    });
+}
+
+void TestAnimatorController::SetParameterCurve(const std::string& parameter, int32_t valuePosition)
+{
+    const int32_t index = FindValueIndex(m_Constant != nullptr ? m_Constant->parameters.Get() : nullptr, test_controller::NameHash(parameter));
+    if (index >= 0 && static_cast<size_t>(index) < m_ParameterToCurve.size())
+        m_ParameterToCurve[static_cast<size_t>(index)] = valuePosition;
+}

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "Runtime/Animation/Dezedaz/Controller.h"
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+
+class AnimationClip;
 
 namespace test_controller
 {
@@ -97,3 +100,40 @@ uint32_t NameHash(const std::string& name);
 uint32_t StateFullPathHash(const std::string& name);
 dezedaz::ControllerConstant* BuildControllerConstant(const Description& description, dezedaz::memory::Allocator& arena);
 }  // namespace test_controller
+
+// A controller over a built constant: class 93, never stored or registered. The clips are bound
+// together once; behaviours and the curve-driven parameters are set by whoever builds it.
+class TestAnimatorController : public RuntimeAnimatorController
+{
+public:
+    TestAnimatorController(int32_t memoryLabel, ObjectCreationMode mode);
+    ~TestAnimatorController() override;
+    // Created with a fresh instance id; the object model destroys it as any other object.
+    static TestAnimatorController* Create(const test_controller::Description& description, const std::vector<AnimationClip*>& clips);
+
+    const dezedaz::ControllerConstant* GetControllerConstant() override { return m_Constant; }
+    const ControllerAnimationSet* GetAnimationSetBindings() override { return &m_Set; }
+    const std::vector<int32_t>& GetAnimationClips() override { return m_Clips; }
+    const std::vector<int32_t>& GetBehaviours() override { return m_Behaviours; }
+    const StateMachineBehaviourLookup* GetBehaviourLookup() override { return &m_Lookup; }
+    const std::vector<ClipOverride>& GetClipOverrides() override { return m_Overrides; }
+
+    // The behaviour with this instance id on the state of that name in a layer.
+    void AddStateBehaviour(const std::string& state, int32_t layer, int32_t behaviourID);
+    void SetParameterCurve(const std::string& parameter, int32_t valuePosition);
+    // A new constant (the old one stays valid until the controller goes): playables rebuild.
+    void Rebuild(const test_controller::Description& description);
+    // No constant at all.
+    void DropConstant() { m_Constant = nullptr; }
+
+private:
+    dezedaz::memory::ChainedAllocator m_Arena{16384};
+    dezedaz::memory::DezedazAllocator m_BindingAllocator;
+    dezedaz::ControllerConstant* m_Constant = nullptr;
+    ControllerAnimationSet m_Set;
+    std::vector<int32_t> m_ParameterToCurve;
+    std::vector<int32_t> m_Clips;
+    std::vector<int32_t> m_Behaviours;
+    StateMachineBehaviourLookup m_Lookup;
+    std::vector<ClipOverride> m_Overrides;
+};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -108,6 +109,13 @@ protected:
     dezedaz::memory::DezedazAllocator m_Allocator{kMemAnimation};
     std::atomic<uint8_t> m_Bound{0};
 };
+
+// An engine playable in the owner's allocator; DestroyTree with the same allocator gives it back.
+template<class T>
+T* NewAnimationPlayable(dezedaz::memory::Allocator& allocator)
+{
+    return new (allocator.Allocate(sizeof(T), alignof(T))) T();
+}
 
 // Connections made by the owners of animation playables leave no rebind request.
 bool ConnectAnimation(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort);
@@ -244,6 +252,7 @@ public:
 
     void SetUseLayerStates(bool use) { m_UseLayerStates = use ? 1 : 0; }
     size_t GetLayerInfoCount() const { return m_LayerInfos.size(); }
+    dezedaz::AnimationNodeState* GetLayerState(size_t index) const { return index < m_LayerStates.size() ? m_LayerStates[index] : nullptr; }
 
 private:
     void DestroyLayerStates();

@@ -40,11 +40,6 @@ bool ReadBool(const StateMachineInput& input, uint32_t id, bool& value)
     return true;
 }
 
-template<class T>
-T* MakePlayable(memory::Allocator& allocator)
-{
-    return new (allocator.Allocate(sizeof(T), alignof(T))) T();
-}
 
 void DestroyPlayableTree(AnimationPlayable* playable, memory::Allocator& allocator)
 {
@@ -136,7 +131,7 @@ void BuildStatePlayables(const StateMachineConstant& constant, const StateConsta
         AnimationMixerPlayable* transition = TransitionMixer(output, m);
         if (transition == nullptr || transition->GetInputCount() <= side)
             continue;
-        AnimationMixerPlayable* mixer = MakePlayable<AnimationMixerPlayable>(*input.allocator);
+        AnimationMixerPlayable* mixer = NewAnimationPlayable<AnimationMixerPlayable>(*input.allocator);
         if (const BlendTreeConstant* tree = StateTree(state, m))
         {
             for (uint32_t n = 0; n < tree->nodeCount; ++n)
@@ -144,7 +139,7 @@ void BuildStatePlayables(const StateMachineConstant& constant, const StateConsta
                 const BlendTreeNodeConstant& node = *tree->nodeList[n];
                 if (node.clipIndex == -1)
                     continue;
-                AnimationClipPlayable* clip = MakePlayable<AnimationClipPlayable>(*input.allocator);
+                AnimationClipPlayable* clip = NewAnimationPlayable<AnimationClipPlayable>(*input.allocator);
                 clip->SetClip(LeafClip(input, node.clipIndex));
                 clip->SetPlayState(0);
                 ConnectAnimation(clip, mixer, 0, -1);
@@ -271,7 +266,7 @@ void EvaluateState(const StateMachineConstant& constant, const StateConstant& st
         // 5. nothing to play: hold the pose.
         if (mixer != nullptr && mixer->GetInputCount() == 0 && !state.leaveUnanimated)
         {
-            AnimationPosePlayable* pose = MakePlayable<AnimationPosePlayable>(*input.allocator);
+            AnimationPosePlayable* pose = NewAnimationPlayable<AnimationPosePlayable>(*input.allocator);
             pose->RequestCapture();
             ConnectAnimation(pose, mixer, 0, -1);
         }
@@ -729,7 +724,7 @@ void EvaluateStateMachine(const StateMachineConstant& constant, const StateMachi
             AnimationMixerPlayable* transition = TransitionMixer(output, m);
             if (transition == nullptr)
                 continue;
-            AnimationPosePlayable* pose = MakePlayable<AnimationPosePlayable>(*input.allocator);
+            AnimationPosePlayable* pose = NewAnimationPlayable<AnimationPosePlayable>(*input.allocator);
             pose->RequestCapture();
             ReplaceSide(*transition, 0, pose, *input.allocator);
         }
