@@ -56,6 +56,7 @@ tsan_tests=(
   UIThreadTests
   NetworkLayerTests
   NetworkingTests
+  AnimatorThreadTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }
