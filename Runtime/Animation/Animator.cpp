@@ -787,6 +787,8 @@ void Animator::EvaluateNow()
         state.extraPose = avatarInput.skipHumanPoseOutput ? nullptr : output.basePose;
         AnimationEvaluationInput input;
         input.avatarInput = &avatarInput;
+        // State playables made by this frame's update are bound before they are evaluated.
+        BindTree(*tree, m_EvaluationConstant);
         tree->PrepareEvaluation(m_EvaluationConstant, nullptr);
         ClearOutput(m_EvaluationConstant, input, state);
         tree->Evaluate(m_EvaluationConstant, input, state);

@@ -107,8 +107,8 @@ void AnimatorControllerPlayable::CreateStateMachineBehaviours(Object* owner)
     {
         if (g_BehaviourHooks.instantiate == nullptr)
             break;
-        const int32_t instance = g_BehaviourHooks.instantiate(id);
-        if (instance >= 0)
+        int32_t instance = 0;
+        if (g_BehaviourHooks.instantiate(id, instance))
             m_Behaviours.push_back(instance);
     }
     AnimationPlayable::CreateStateMachineBehaviours(owner);

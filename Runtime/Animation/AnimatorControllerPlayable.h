@@ -21,10 +21,11 @@ enum ParameterStatus : int32_t
 };
 
 // What the controller playable asks of the script host: instantiating a behaviour for an animator
-// (its own id when shared, a clone's id, or 0) and destroying one that is not shared.
+// (false: no script behaviour, skipped; else its own id when shared, a clone's id, or 0) and
+// destroying one that is not shared.
 struct StateMachineBehaviourHooks
 {
-    int32_t (*instantiate)(int32_t behaviourID) = nullptr;
+    bool (*instantiate)(int32_t behaviourID, int32_t& instanceID) = nullptr;
     void (*destroy)(int32_t behaviourID) = nullptr;
 };
 void SetStateMachineBehaviourHooks(const StateMachineBehaviourHooks& hooks);
