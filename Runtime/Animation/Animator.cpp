@@ -278,8 +278,8 @@ void Animator::SetRuntimeAnimatorController(RuntimeAnimatorController* controlle
 
 bool Animator::IsHuman() const
 {
-    // Only an avatar asset carries a human description, and none exists in data.
-    return false;
+    // Only an avatar carries a human description; none is stored in data.
+    return m_BuiltAvatar != nullptr && dezedaz::IsHuman(*m_BuiltAvatar);
 }
 
 const AvatarConstant* Animator::GetAvatarConstant()
@@ -306,7 +306,7 @@ void Animator::Rebind()
     if (go == nullptr || !go->IsActiveInHierarchy())
         return;
     ClearBindings();
-    SetupAvatar(nullptr);
+    SetupAvatar(m_BuiltAvatar);
     SetupBindings();
     SetupControllerPlayable();
 }
@@ -820,10 +820,10 @@ void Animator::HumanPoseJob(void* data)
 void Animator::IKJob(void* data)
 {
     Animator& self = *static_cast<Animator*>(data);
-    ++self.m_JobRuns[2];
     AvatarEvalWorkspace& workspace = *self.m_AvatarSet.workspace;
     if (!workspace.bodyPassPending)
         return;
+    ++self.m_JobRuns[2];
     IKStep(*self.m_AvatarSet.constant, *self.m_AvatarSet.input, *self.m_AvatarSet.output, *self.m_AvatarSet.memory, workspace, workspace.hintsFromPose);
     HumanToSkeletonOutput(*self.m_AvatarSet.constant, *self.m_AvatarSet.input, *self.m_AvatarSet.output, *self.m_AvatarSet.memory, workspace);
 }

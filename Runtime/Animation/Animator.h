@@ -104,6 +104,9 @@ public:
     int32_t ResetTrigger(uint32_t id);
     void ReportParameterError(int32_t code, const std::string& name) const;
     void SetSpeed(float speed) { m_Speed = speed; }
+    // An avatar built in memory (no avatar asset exists), used in place of the default one from
+    // the next binding on; the caller keeps it alive.
+    void SetBuiltAvatar(const dezedaz::AvatarConstant* avatar) { m_BuiltAvatar = avatar; }
 
     void SetupVisibilityCulling();
     void ReleaseCullingRenderers();
@@ -212,7 +215,13 @@ private:
     AnimatorControllerPlayable* m_OwnControllerPlayable = nullptr;
     AnimationPlayable* m_CurrentControllerPlayable = nullptr;
     uint32_t m_JobRuns[4] = {0, 0, 0, 0};
+    const dezedaz::AvatarConstant* m_BuiltAvatar = nullptr;
 };
+
+class IAnimation;
+// The module's engine interface, made apart from the module lists (tests).
+IAnimation* CreateAnimationModuleInterfaceForTesting();
+void DestroyAnimationModuleInterfaceForTesting(IAnimation* module);
 
 template<class TransferFunction>
 void Animator::Transfer(TransferFunction& transfer)

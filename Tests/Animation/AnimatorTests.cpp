@@ -8,6 +8,10 @@
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Dezedaz/Clip.h"
+#include "Runtime/Animation/Dezedaz/SampleHuman.h"
+#include "Runtime/Animation/Dezedaz/Skeleton.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Director/DirectorManager.h"
@@ -350,5 +354,115 @@ TEST_F(Animators, ClearingTheBindingsOnDestructionDropsTheOwnControllerPlayable)
     EXPECT_TRUE(again->IsBound());
     Frame({again});
     DestroyObjectImmediate(&walker->GetGameObject());
+}
+// A three-node chain: node 0 at the origin, node 1 one up, node 2 two ahead of node 1.
+struct ChainAvatar
+{
+    explicit ChainAvatar(memory::Allocator& allocator) : allocator(allocator)
+    {
+        skeleton = CreateSkeleton(3, 0, allocator);
+        const uint32_t ids[3] = {11, 22, 33};
+        for (int i = 0; i < 3; ++i)
+        {
+            skeleton->nodeList[i].parentNode = i - 1;
+            skeleton->nodeHashes[i] = ids[i];
+        }
+        pose = CreateSkeletonPose(*skeleton, allocator);
+        pose->transforms[1].t = float4(0, 1, 0, 0);
+        pose->transforms[2].t = float4(0, 0, 2, 0);
+        avatar = CreateAvatarConstant(skeleton, pose, pose, nullptr, nullptr, -1, xform(), allocator);
+    }
+    ~ChainAvatar()
+    {
+        DestroyAvatarConstant(avatar, allocator);
+        DestroySkeletonPose(pose, allocator);
+        DestroySkeleton(skeleton, allocator);
+    }
+    memory::Allocator& allocator;
+    Skeleton* skeleton = nullptr;
+    SkeletonPose* pose = nullptr;
+    AvatarConstant* avatar = nullptr;
+};
+
+TEST_F(Animators, SkinningBonesOfAnOptimisedHierarchyAndTheirBindPoseMatrices)
+{
+    memory::DezedazAllocator allocator(kMemAnimation);
+    ChainAvatar chain(allocator);
+    IAnimation* module = CreateAnimationModuleInterfaceForTesting();
+    Transform* walker = Make("Walker");
+    Animator* animator = NewObjectWithInstanceID<Animator>(kMemBaseObject);
+    animator->m_HasTransformHierarchy = false;
+    animator->SetBuiltAvatar(chain.avatar);
+    walker->GetGameObject().AddComponentInternal(animator);
+
+    uint16_t indices[3] = {0x7777, 0x7777, 0x7777};
+    const uint32_t present[3] = {33, 11, 22};
+    EXPECT_TRUE(module->GetSkinningBoneIndices(animator, present, 3, indices));
+    EXPECT_EQ(indices[0], 2);
+    EXPECT_EQ(indices[1], 0);
+    EXPECT_EQ(indices[2], 1);
+    EXPECT_TRUE(module->GetSkinningBoneIndices(animator, present, 0, indices));
+
+    const uint32_t broken[3] = {22, 99, 11};
+    std::fill(indices, indices + 3, 0x7777);
+    LoggedLines().clear();
+    EXPECT_FALSE(module->GetSkinningBoneIndices(animator, broken, 3, indices));
+    EXPECT_EQ(indices[0], 1);
+    EXPECT_EQ(indices[1], 0xFFFF);
+    EXPECT_EQ(indices[2], 0x7777);
+    ASSERT_EQ(LoggedErrors().size(), 1u);
+    EXPECT_EQ(LoggedErrors()[0],
+              "The input bones do not match the skeleton of the Avatar(NULL).\nPlease check if the Avatar is generated in optimized mode, or "
+              "if the Avatar is valid for the attached SkinnedMeshRenderer.");
+    EXPECT_EQ(module->GetAnimatorJobFence(animator), &animator->GetJobFence());
+
+    // Nothing written this frame: the bind pose, as world matrices or relative to the root bone.
+    const uint16_t bones[2] = {2, 1};
+    Matrix4x4f out[2];
+    ASSERT_TRUE(module->ComputeSkeletonMatrices(animator, bones, 2, 0, nullptr, true, out));
+    EXPECT_FLOAT_EQ(out[0].GetPosition().y, 1.0f);
+    EXPECT_FLOAT_EQ(out[0].GetPosition().z, 2.0f);
+    EXPECT_FLOAT_EQ(out[1].GetPosition().y, 1.0f);
+    EXPECT_FLOAT_EQ(out[0].Get(3, 3), 1.0f);
+    Matrix4x4f bind[2];
+    bind[0].SetIdentity();
+    bind[1].SetIdentity();
+    bind[1].Get(0, 3) = 5.0f;
+    ASSERT_TRUE(module->ComputeSkeletonMatrices(animator, bones, 2, 1, bind, false, out));
+    EXPECT_FLOAT_EQ(out[0].GetPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(out[0].GetPosition().z, 2.0f);
+    EXPECT_FLOAT_EQ(out[1].GetPosition().x, 5.0f);
+    EXPECT_FLOAT_EQ(out[1].GetPosition().y, 0.0f);
+
+    // An Animator with Transforms for its skeleton has no skinning bones.
+    Animator* plain = AddAnimator(Make("Plain"));
+    EXPECT_FALSE(module->GetSkinningBoneIndices(plain, present, 3, indices));
+    DestroyAnimationModuleInterfaceForTesting(module);
+}
+
+TEST_F(Animators, AHumanWithoutIKLayersRunsOnePoseOneIKAndOneWriteJobAFrame)
+{
+    memory::DezedazAllocator allocator(kMemAnimation);
+    SampleHuman body = CreateSampleHuman(SampleHumanOptions(), allocator);
+    AvatarConstant* avatar = CreateAvatarConstant(body.skeleton, body.defaultPose, body.defaultPose, body.human, nullptr, -1, xform(), allocator);
+    Transform* walker = Make("Walker");
+    walker->GetGameObject().AddComponentInternal(NewObjectWithInstanceID<MoveProbe>(kMemBaseObject));
+    TestAnimatorController* controller = TestAnimatorController::Create(OneState(), {ConstantClip("Hold", 0.7f)});
+    Animator* animator = NewObjectWithInstanceID<Animator>(kMemBaseObject);
+    animator->SetBuiltAvatar(avatar);
+    animator->m_Controller = PPtr<RuntimeAnimatorController>(controller);
+    walker->GetGameObject().AddComponentInternal(animator);
+    ASSERT_TRUE(animator->IsHuman());
+    for (uint32_t frame = 1; frame <= 2; ++frame)
+    {
+        Frame({animator});
+        EXPECT_EQ(animator->GetJobRuns(0), frame);
+        EXPECT_EQ(animator->GetJobRuns(1), frame);
+        EXPECT_EQ(animator->GetJobRuns(2), frame);
+        EXPECT_EQ(animator->GetJobRuns(3), frame);
+    }
+    DestroyObjectImmediate(animator);
+    DestroyAvatarConstant(avatar, allocator);
+    DestroySampleHuman(body, allocator);
 }
 }  // namespace animator_tests
