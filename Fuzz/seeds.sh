@@ -140,14 +140,14 @@ PY
     classes)
       # Every serialized file of the sample, in both byte orders (the little one with the
       # concave-trigger gate, so that every stored collider form is there, and the source probe's
-      # audio sources and listener; both with the animation clips and the legacy animation's
-      # slider), and level0 with the canvas
+      # audio sources and listener; both with the animation clips, the legacy animation's
+      # slider and the walker's Animator), and level0 with the canvas
       # probe's canvases, groups and renderers.
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
-      if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --legacy-animation --with ScriptTests.SourceProbe >/dev/null ||
-        ! "$tool" build --out "$sample/big" --big-endian --animation-clips --legacy-animation >/dev/null ||
+      if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --legacy-animation --animator --with ScriptTests.SourceProbe >/dev/null ||
+        ! "$tool" build --out "$sample/big" --big-endian --animation-clips --legacy-animation --animator >/dev/null ||
         ! "$tool" build --out "$sample/canvas" --with ScriptTests.CanvasProbe >/dev/null; then
         rm -rf "$sample"
         return 1
