@@ -56,14 +56,17 @@ void RunBatch(JobFunc function, const std::vector<Animator*>& animators)
             function(animator);
         return;
     }
+    // On the stack up to 124 entries; above that one array kept for every later batch (batches
+    // run on the main thread only, one at a time).
     constexpr size_t kStackEntries = 124;
     JobFunctionPair stackEntries[kStackEntries];
-    std::vector<JobFunctionPair> heapEntries;
+    static std::vector<JobFunctionPair> s_HeapEntries;
     JobFunctionPair* entries = stackEntries;
     if (animators.size() > kStackEntries)
     {
-        heapEntries.resize(animators.size());
-        entries = heapEntries.data();
+        if (s_HeapEntries.size() < animators.size())
+            s_HeapEntries.resize(animators.size());
+        entries = s_HeapEntries.data();
     }
     for (size_t i = 0; i < animators.size(); ++i)
         entries[i] = JobFunctionPair{function, animators[i]};
@@ -855,10 +858,11 @@ void Animator::FirePendingEvents()
 {
     if (m_CurrentControllerPlayable == nullptr)
         return;
-    std::vector<ClipInfoRecord> records;
-    records.swap(m_PendingEvents);
-    for (const ClipInfoRecord& record : records)
+    // Handlers run with immediate destruction held back, and only the evaluation job appends
+    // here: the records stay in place, and so does the array's storage for the next frame.
+    for (size_t r = 0; r < m_PendingEvents.size(); ++r)
     {
+        const ClipInfoRecord record = m_PendingEvents[r];
         if (!IsBoundNow())
             break;
         if (record.clip == nullptr)
