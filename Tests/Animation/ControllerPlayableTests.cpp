@@ -113,6 +113,10 @@ TEST_F(ControllerPlayables, ParametersAnswerWithTheirStatus)
     EXPECT_FLOAT_EQ(f, 2.5f);
     EXPECT_EQ(playable->GetFloat(count, f), kParameterTypeMismatch);
     EXPECT_FLOAT_EQ(f, 0.0f);  // a failing read stores 0
+    controller->SetParameterCurve("Speed", 1);
+    EXPECT_EQ(playable->SetFloat(speed, 4.0f), kParameterDrivenByCurve);
+    EXPECT_EQ(playable->GetFloat(speed, f), kParameterDone);
+    EXPECT_FLOAT_EQ(f, 2.5f);
     EXPECT_EQ(playable->SetBool(flag, true), kParameterDrivenByCurve);
     EXPECT_EQ(playable->GetBool(flag, b), kParameterDone);  // reads are not refused
     EXPECT_FALSE(b);
