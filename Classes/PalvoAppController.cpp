@@ -17,6 +17,7 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Audio/AudioManager.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 #include "Runtime/Player/ApplicationHooks.h"
@@ -284,12 +285,30 @@ void PalvoAppController::ReceiveNetworkEvent(const ScriptedEvent& event)
         std::fprintf(stderr, "line %d: there is no network manager\n", event.line);
         return;
     }
-    if (event.kind == ScriptedEvent::kNetServer)
-        network->InitializeServer(event.maxConnections, event.port, event.password);
-    else if (event.kind == ScriptedEvent::kNetConnect)
-        network->Connect(event.host, event.port, event.password);
-    else
-        network->Disconnect(200);
+    MasterServerInterface* master = GetMasterServerInterfacePtr();
+    const bool needsMaster = event.kind == ScriptedEvent::kNetRegister || event.kind == ScriptedEvent::kNetQuery ||
+                             event.kind == ScriptedEvent::kNetUnregister;
+    if (needsMaster && master == nullptr)
+    {
+        std::fprintf(stderr, "line %d: there is no master-server interface\n", event.line);
+        return;
+    }
+    switch (event.kind)
+    {
+        case ScriptedEvent::kNetServer: network->InitializeServer(event.maxConnections, event.port, event.password); break;
+        case ScriptedEvent::kNetConnect: network->Connect(event.host, event.port, event.password); break;
+        case ScriptedEvent::kNetUseProxy:
+            network->SetUseProxy(true);
+            network->SetProxyAddress(event.host, event.port);
+            network->SetProxyPassword(event.password);
+            break;
+        case ScriptedEvent::kNetNat: network->EnableNat(event.host, event.port); break;
+        case ScriptedEvent::kNetRegister: master->RegisterHost(event.gameType, event.gameName, event.comment); break;
+        case ScriptedEvent::kNetQuery: master->QueryHostList(event.gameType); break;
+        case ScriptedEvent::kNetUnregister: master->UnregisterHost(); break;
+        case ScriptedEvent::kNetTest: network->TestConnection(event.testMode); break;
+        default: network->Disconnect(200); break;
+    }
 }
 
 void PalvoAppController::ReceiveAdEvent(const ScriptedEvent& event)

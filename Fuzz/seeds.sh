@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip audiomixer physics tracking glesupload animation network netreaders gameservice bitstream gi textrendering
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip audiomixer physics tracking glesupload animation network netreaders netservices gameservice bitstream gi textrendering
 }
 
 fuzz_program() {
@@ -40,6 +40,7 @@ fuzz_program() {
     animation) echo Fuzz/Animation/AnimationClipSamplingFuzzer ;;
     network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
     netreaders) echo Fuzz/Network/NetworkReadersFuzzer ;;
+    netservices) echo Fuzz/Network/NetworkServicesFuzzer ;;
     gameservice) echo Fuzz/Services/GameServiceFixtureFuzzer ;;
     bitstream) echo Fuzz/Services/ScriptBitStreamFuzzer ;;
     gi) echo Fuzz/GI/GIBlocksFuzzer ;;
@@ -68,7 +69,7 @@ fuzz_max_len() {
     tracking) echo 4096 ;;
     glesupload) echo 65536 ;;
     animation) echo 8192 ;;
-    network | netreaders) echo 4096 ;;
+    network | netreaders | netservices) echo 4096 ;;
     gameservice | bitstream) echo 4096 ;;
     gi) echo 8192 ;;
     textrendering) echo 1048576 ;;
@@ -141,13 +142,15 @@ PY
       # Every serialized file of the sample, in both byte orders (the little one with the
       # concave-trigger gate, so that every stored collider form is there, and the source probe's
       # audio sources and listener; both with the animation clips, the legacy animation's
-      # slider and the walker's Animator), and level0 with the canvas
+      # slider, the walker's Animator and the procedural materials with their textures and
+      # archive), and level0 with the canvas
       # probe's canvases, groups and renderers.
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
-      if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --legacy-animation --animator --with ScriptTests.SourceProbe >/dev/null ||
-        ! "$tool" build --out "$sample/big" --big-endian --animation-clips --legacy-animation --animator >/dev/null ||
+      if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --legacy-animation --animator --procedural \
+        --with ScriptTests.SourceProbe >/dev/null ||
+        ! "$tool" build --out "$sample/big" --big-endian --animation-clips --legacy-animation --animator --procedural >/dev/null ||
         ! "$tool" build --out "$sample/canvas" --with ScriptTests.CanvasProbe >/dev/null; then
         rm -rf "$sample"
         return 1
@@ -243,6 +246,20 @@ PY
       printf '\x01\x03\x01\x03\x0f\x07\x00\x00\x00\x02\x00\x00\x00hi\x00\x00\x00\x80' >"$out/seed-arguments" &&
       printf '\x02\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\xff\x00\x00\x00\x00\x00\x00\x80\x3f\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3f\x02\x00\x00\x00\x4c\x80\x4c\xc0' >"$out/seed-instantiate" &&
       printf '\x02\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x00\x00\xff\x00\x00\x00\x00\x00\x00\x80\x3f\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x80\x3f\x00\x00\x00\x80' >"$out/seed-count" ;;
+    netservices)
+      # Master: a host list of one column and one row, a row identifier, a redirect, a text
+      # claiming 1000 bytes. Proxy: a relayed handshake, a relay-port reply. NAT: 69 with a GUID,
+      # 74 initiated. Formats: a row removal; a client init claiming a 2^40-byte password.
+      printf '\x00\x4e\x01\x00\x00\x00\x01\x00\x00\x00n\x00\x01\x00\x00\x00\x07\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\xf0\x3f' >"$out/seed-hosts" &&
+      printf '\x00\xc8\x07\x00\x00\x00' >"$out/seed-identifier" &&
+      printf '\x00\xc9\x80\xff\xff\xfe\xaa\x5b\x80\xff\xff\xfe\x55\xc3' >"$out/seed-redirect" &&
+      printf '\x00\xca\xe8\x03\x00\x00hello' >"$out/seed-text" &&
+      printf '\x01\x00\x80\xff\xff\xfe\x50\xc3\x83\x01\x00\x00\x00\x01\x00\x00\x00' >"$out/seed-relayed" &&
+      printf '\x01\x01\x01\x00\x00\x00\x30\x2a' >"$out/seed-relayport" &&
+      printf '\x02\x00\x2a\x00\x00\x00\x00\x00\x00\x00' >"$out/seed-nat69" &&
+      printf '\x02\x03\x01\x80\xff\xff\xfe\x50\xc3' >"$out/seed-nat74" &&
+      printf '\x03\x4d\x01\x00\x00\x00x\x00\x00\x00\x00\x07\x00\x00\x00' >"$out/seed-removal" &&
+      printf '\x03\x84\x01\x00\x00\x00\x80\xff\xff\xfe\xab\x61\x80\x00\x00\x00\x00\x00\x01\x00\x00' >"$out/seed-password" ;;
     gameservice)
       printf 'player A1 Alice\nfriend B2 Bob\nfriend C3 Carol\n' >"$out/seed-alice" &&
       printf '# a service with everything\nplayer A1 Alice Smith\nunderage\nuser D4 Dan\nachievement a1 50 1000 completed hidden\ndescription a1 10 hidden First Steps\nleaderboard board The Board\nscore board A1 9 0\nfail reset\n' >"$out/seed-full" ;;

@@ -7,7 +7,7 @@
 #   2. every test in it, each in a process of its own; every GLSL stage text the content tool bakes,
 #      through glslangValidator; then every test program whole, all its tests in one process in a
 #      shuffled order (state a test leaves behind shows there);
-#   3. build/tsan: only the thread test programs listed below, with ThreadSanitizer (-O1 -g1); then
+#   3. build/tsan: only the thread test programs listed below, with ThreadSanitizer (-Og -g1); then
 #      their tests;
 #   4. build/release: the optimised (Release) tree: the benchmark programs, the player, the content
 #      tool and the test programs (their own code unoptimised); every test program runs whole,
@@ -56,6 +56,7 @@ tsan_tests=(
   UIThreadTests
   NetworkLayerTests
   NetworkingTests
+  SubstanceThreadTests
   AnimatorThreadTests
 )
 
@@ -159,9 +160,9 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_init_order=1:interce
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 debug_flags="-Og -g1 -DNDEBUG"
-# The ThreadSanitizer tree keeps -O1 for now: at -Og it reports a race on the physics step's
-# completion task (the job calls release() on it after run() set the done flag its owner waits on).
-tsan_flags="-O1 -g1 -DNDEBUG"
+# The ThreadSanitizer tree builds at -Og too: it compiles about a third faster than -O1 and the
+# physics step's completion task now sets its done flag on release, its last touch.
+tsan_flags="-Og -g1 -DNDEBUG"
 
 # ---- hand-written translated code keeps the translator's shape (docs/translated-code.md)
 stage "translated shape" python3 "$root/scripts/check-translated-shape.py" --root "$root"

@@ -59,6 +59,19 @@ void ScriptTests_NetProbe_OnFailedToConnect(ScriptTests_NetProbe* __this, int32_
         ScriptTests_NetProbe_PrintCode(4, error, MethodOf(kovra::ids::kMethod_ScriptTests_NetProbe_PrintCode));
 }
 
+// if (m_Quitting) return; PrintCode(5, e); if (e == 4) { m_Quitting = true; Application.Quit(); }
+void ScriptTests_NetProbe_OnMasterServerEvent(ScriptTests_NetProbe* __this, int32_t e, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_Quitting)
+        return;
+    ScriptTests_NetProbe_PrintCode(5, e, MethodOf(kovra::ids::kMethod_ScriptTests_NetProbe_PrintCode));
+    if (e == 4)
+    {
+        __this->m_Quitting = true;
+        PalvoEngine_Application_Quit(MethodOf(kovra::ids::kMethod_PalvoEngine_Application_Quit));
+    }
+}
+
 void ScriptTests_NetBeacon__ctor(ScriptTests_NetBeacon* __this, const KovraMethodInfo*)
 {
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));

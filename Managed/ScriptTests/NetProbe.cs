@@ -2,9 +2,11 @@
 namespace ScriptTests
 {
     // Prints "probe: NetProbe <message> ..." for each networking message until it has asked to
-    // quit: as a client after "OnConnectedToServer", as a server after "OnPlayerDisconnected".
+    // quit: as a client after "OnConnectedToServer", as a server after "OnPlayerDisconnected", and
+    // after a host list arrived ("OnMasterServerEvent" 4).
     // The messages are numbered for the printer: 0 OnServerInitialized, 1 OnPlayerConnected,
-    // 2 OnPlayerDisconnected, 3 OnDisconnectedFromServer, 4 OnFailedToConnect.
+    // 2 OnPlayerDisconnected, 3 OnDisconnectedFromServer, 4 OnFailedToConnect,
+    // 5 OnMasterServerEvent.
     public class NetProbe : PalvoEngine.MonoBehaviour
     {
         bool m_Quitting;
@@ -15,6 +17,7 @@ namespace ScriptTests
         void OnConnectedToServer();
         void OnDisconnectedFromServer(int info);
         void OnFailedToConnect(int error);
+        void OnMasterServerEvent(int e);
         static extern void PrintPlayer(int message, PalvoEngine.NetworkPlayer player);
         static extern void PrintCode(int message, int code);
         static extern void PrintConnected();

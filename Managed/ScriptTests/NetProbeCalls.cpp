@@ -16,7 +16,7 @@
 namespace
 {
 const char* const kNetProbeMessages[] = {"OnServerInitialized", "OnPlayerConnected", "OnPlayerDisconnected", "OnDisconnectedFromServer",
-                                         "OnFailedToConnect"};
+                                         "OnFailedToConnect", "OnMasterServerEvent"};
 
 void EmitNetProbe(const std::string& text)
 {

@@ -107,7 +107,13 @@ private:
             case ScriptedEvent::kAudioDeviceChange: app.Delegate()->AudioDeviceListChanged(); break;
             case ScriptedEvent::kNetServer:
             case ScriptedEvent::kNetConnect:
-            case ScriptedEvent::kNetDisconnect: app.Delegate()->ReceiveNetworkEvent(event); break;
+            case ScriptedEvent::kNetDisconnect:
+            case ScriptedEvent::kNetUseProxy:
+            case ScriptedEvent::kNetNat:
+            case ScriptedEvent::kNetRegister:
+            case ScriptedEvent::kNetQuery:
+            case ScriptedEvent::kNetUnregister:
+            case ScriptedEvent::kNetTest: app.Delegate()->ReceiveNetworkEvent(event); break;
             case ScriptedEvent::kAd: app.Delegate()->ReceiveAdEvent(event); break;
             case ScriptedEvent::kAwaitLevel: break;
         }

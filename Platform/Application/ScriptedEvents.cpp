@@ -110,6 +110,12 @@ const Name kNames[] = {
     {"net-disconnect", ScriptedEvent::kNetDisconnect, false},
     {"ad", ScriptedEvent::kAd, true},
     {"await-level", ScriptedEvent::kAwaitLevel, true},
+    {"net-use-proxy", ScriptedEvent::kNetUseProxy, true},
+    {"net-nat", ScriptedEvent::kNetNat, true},
+    {"net-register", ScriptedEvent::kNetRegister, true},
+    {"net-query", ScriptedEvent::kNetQuery, true},
+    {"net-unregister", ScriptedEvent::kNetUnregister, false},
+    {"net-test", ScriptedEvent::kNetTest, true},
 };
 
 // The numbers after the event's name: exactly `count` finite ones.
@@ -356,6 +362,59 @@ bool ParseScriptedEvents(const std::string& text, std::vector<ScriptedEvent>& ev
                 event.host = parts[2];
             if (parts.size() == 5)
                 event.password = parts[4];
+            events.push_back(event);
+            continue;
+        }
+        if (event.kind == ScriptedEvent::kNetUseProxy || event.kind == ScriptedEvent::kNetNat)
+        {
+            // net-use-proxy HOST PORT [PASSWORD] / net-nat HOST PORT
+            const bool proxy = event.kind == ScriptedEvent::kNetUseProxy;
+            long long port = 0;
+            if (parts.size() != 4 && !(proxy && parts.size() == 5))
+            {
+                error = where + (proxy ? "the event is 'net-use-proxy HOST PORT [PASSWORD]'" : "the event is 'net-nat HOST PORT'");
+                return false;
+            }
+            if (!ParseNumber(parts[3], 1, 65535, port))
+            {
+                error = where + "the port must be a number from 1 to 65535";
+                return false;
+            }
+            event.host = parts[2];
+            event.port = static_cast<int>(port);
+            if (parts.size() == 5)
+                event.password = parts[4];
+            events.push_back(event);
+            continue;
+        }
+        if (event.kind == ScriptedEvent::kNetRegister || event.kind == ScriptedEvent::kNetQuery || event.kind == ScriptedEvent::kNetTest)
+        {
+            // net-register TYPE NAME COMMENT... / net-query TYPE / net-test MODE
+            const bool registration = event.kind == ScriptedEvent::kNetRegister;
+            if (registration ? parts.size() < 5 : parts.size() != 3)
+            {
+                error = where + (registration ? "the event is 'net-register TYPE NAME COMMENT'"
+                                              : event.kind == ScriptedEvent::kNetQuery ? "the event is 'net-query TYPE'" : "the event is 'net-test MODE'");
+                return false;
+            }
+            if (event.kind == ScriptedEvent::kNetTest)
+            {
+                long long mode = 0;
+                if (!ParseNumber(parts[2], 0, 255, mode))
+                {
+                    error = where + "the test mode must be a number from 0 to 255";
+                    return false;
+                }
+                event.testMode = static_cast<int>(mode);
+            }
+            else
+                event.gameType = parts[2];
+            if (registration)
+            {
+                event.gameName = parts[3];
+                for (size_t i = 4; i < parts.size(); ++i)
+                    event.comment += (i > 4 ? " " : "") + parts[i];
+            }
             events.push_back(event);
             continue;
         }

@@ -62,6 +62,12 @@ struct ScriptedEvent
         kNetDisconnect,
         kAd,
         kAwaitLevel,
+        kNetUseProxy,
+        kNetNat,
+        kNetRegister,
+        kNetQuery,
+        kNetUnregister,
+        kNetTest,
     };
     // Controller buttons and axes by their index in these lists.
     static constexpr const char* kControllerButtons[] = {"a", "b", "x", "y", "up", "down", "left", "right", "l1", "r1", "l2", "r2", "pause"};
@@ -104,6 +110,10 @@ struct ScriptedEvent
     std::string adKind;        // ad: banner-clicked, banner-loaded, banner-failed, interstitial-loaded, interstitial-viewed
     int level = 0;             // await-level
     int segment = 0;           // how many await-level lines come before this one's
+    std::string gameType;      // net-register, net-query
+    std::string gameName;      // net-register
+    std::string comment;       // net-register: the rest of the line
+    int testMode = 0;          // net-test
 };
 
 // Parses a script; events come out ordered by segment, then by frame, lines of one frame in file

@@ -1397,6 +1397,8 @@ Packet* RakPeer::ReceiveIgnoreRPC()
         return nullptr;
     Packet* packet = s.taken.front();
     s.taken.pop_front();
+    for (PluginInterface* plugin : s.plugins)
+        plugin->OnReceive(*packet);
     return packet;
 }
 

@@ -43,6 +43,28 @@ bool PushOutOfSphere(btVector3& p, const btVector3& c, btScalar r)
     p = c + (length > SIMD_EPSILON ? d / length : btVector3(0, 1, 0)) * r;
     return true;
 }
+
+bool SamePoint(const PxVec3& a, const PxVec3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool SamePose(const PxTransform& a, const PxTransform& b)
+{
+    return SamePoint(a.p, b.p) && a.q.x == b.q.x && a.q.y == b.q.y && a.q.z == b.q.z && a.q.w == b.q.w;
+}
+
+// Whether a list of (pos, radius) records is the one held: a sleeping cloth wakes on a change.
+template<class Record>
+bool SameConstraints(const btAlignedObjectArray<Record>& held, const Record* given, int count)
+{
+    if (held.size() != count)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (!SamePoint(held[i].pos, given[i].pos) || held[i].radius != given[i].radius)
+            return false;
+    return true;
+}
 }  // namespace
 
 class ClothFabricImpl final : public PxClothFabric
@@ -113,7 +135,12 @@ public:
     PxClothTetherConfig getTetherConfig() const override { return m_Tether; }
     void setClothFlag(PxClothFlag::Enum flag, bool value) override { m_Flags = value ? (m_Flags | flag) : (m_Flags & ~PxU32(flag)); }
     PxU32 getClothFlags() const override { return m_Flags; }
-    void setActorFlag(PxActorFlag::Enum flag, bool value) override { m_ActorFlags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~PxU32(flag)); }
+    void setActorFlag(PxActorFlag::Enum flag, bool value) override
+    {
+        const PxU32 flags = value ? (m_ActorFlags | flag) : (m_ActorFlags & ~PxU32(flag));
+        m_Sleeping = m_Sleeping && flags == m_ActorFlags;
+        m_ActorFlags = flags;
+    }
     PxU32 getActorFlags() const override { return m_ActorFlags; }
     void setDampingCoefficient(const PxVec3& damping) override { m_Damping = damping; }
     void setLinearInertiaScale(const PxVec3& scale) override { m_LinearInertia = scale; }
@@ -125,6 +152,9 @@ public:
     void setSolverFrequency(PxReal frequency) override { m_SolverFrequency = std::isfinite(frequency) && frequency >= 1.0f ? frequency : 1.0f; }
     PxReal getSolverFrequency() const override { return m_SolverFrequency; }
     void setSleepLinearVelocity(PxReal threshold) override { m_SleepVelocity = threshold; }
+    PxReal getSleepLinearVelocity() const override { return m_SleepVelocity; }
+    bool isSleeping() const override { return m_Sleeping; }
+    void wakeUp() override { m_Sleeping = false; }
     PxBounds3 getWorldBounds(PxReal inflation) const override;
 
     ActorCore& Core() { return m_Core; }
@@ -181,6 +211,7 @@ private:
     PxTransform m_Pose;
     PxTransform m_Target;
     bool m_HasTarget = false;
+    bool m_Sleeping = false;
     bool m_Locked = false;
     bool m_WeightsChanged = true;
     Lock m_Lock;
@@ -262,6 +293,7 @@ void ClothImpl::setParticles(const PxClothParticle* current, const PxClothPartic
                     Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxCloth::setParticles: particle %d is not finite", i);
                     return;
                 }
+    m_Sleeping = false;
     for (int i = 0; i < count; ++i)
     {
         if (current != nullptr)
@@ -274,7 +306,7 @@ void ClothImpl::setParticles(const PxClothParticle* current, const PxClothPartic
     }
 }
 
-PxClothParticleData* ClothImpl::lockParticleData(PxU32)
+PxClothParticleData* ClothImpl::lockParticleData(PxU32 flags)
 {
     if (m_Locked)
     {
@@ -286,6 +318,8 @@ PxClothParticleData* ClothImpl::lockParticleData(PxU32)
     m_Lock.particles = m_Current.size() > 0 ? &m_Current[0] : nullptr;
     m_Lock.previousParticles = m_Previous.size() > 0 ? &m_Previous[0] : nullptr;
     m_WeightsChanged = true;
+    if (flags & PxDataAccessFlag::eWRITABLE)
+        m_Sleeping = false;
     return &m_Lock;
 }
 
@@ -293,6 +327,7 @@ void ClothImpl::setMotionConstraints(const PxClothParticleMotionConstraint* cons
 {
     if (constraints == nullptr)
     {
+        m_Sleeping = m_Sleeping && m_Motion.size() == 0;
         m_Motion.clear();
         return;
     }
@@ -303,6 +338,7 @@ void ClothImpl::setMotionConstraints(const PxClothParticleMotionConstraint* cons
             Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxCloth::setMotionConstraints: constraint %d is not finite", i);
             return;
         }
+    m_Sleeping = m_Sleeping && SameConstraints(m_Motion, constraints, count);
     m_Motion.resize(count);
     for (int i = 0; i < count; ++i)
         m_Motion[i] = constraints[i];
@@ -312,6 +348,7 @@ void ClothImpl::setSeparationConstraints(const PxClothParticleSeparationConstrai
 {
     if (constraints == nullptr)
     {
+        m_Sleeping = m_Sleeping && m_Separation.size() == 0;
         m_Separation.clear();
         return;
     }
@@ -322,6 +359,7 @@ void ClothImpl::setSeparationConstraints(const PxClothParticleSeparationConstrai
             Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxCloth::setSeparationConstraints: constraint %d is not finite", i);
             return;
         }
+    m_Sleeping = m_Sleeping && SameConstraints(m_Separation, constraints, count);
     m_Separation.resize(count);
     for (int i = 0; i < count; ++i)
         m_Separation[i] = constraints[i];
@@ -329,10 +367,12 @@ void ClothImpl::setSeparationConstraints(const PxClothParticleSeparationConstrai
 
 void ClothImpl::setCollisionSpheres(const PxClothCollisionSphere* spheres, PxU32 count)
 {
+    const btAlignedObjectArray<PxClothCollisionSphere> before = m_Spheres;
     m_Spheres.resize(0);
     for (PxU32 i = 0; i < count; ++i)
         if (Finite(spheres[i].pos) && std::isfinite(spheres[i].radius))
             m_Spheres.push_back(spheres[i]);
+    m_Sleeping = m_Sleeping && SameConstraints(before, m_Spheres.size() > 0 ? &m_Spheres[0] : nullptr, m_Spheres.size());
     // Capsules naming spheres that are gone go too.
     btAlignedObjectArray<PxU32> kept;
     for (int i = 0; i + 1 < m_Capsules.size(); i += 2)
@@ -353,6 +393,7 @@ void ClothImpl::addCollisionCapsule(PxU32 first, PxU32 second)
     }
     m_Capsules.push_back(first);
     m_Capsules.push_back(second);
+    m_Sleeping = false;
 }
 
 void ClothImpl::setTargetPose(const PxTransform& pose)
@@ -364,6 +405,7 @@ void ClothImpl::setTargetPose(const PxTransform& pose)
     }
     m_Target = pose;
     m_HasTarget = true;
+    m_Sleeping = m_Sleeping && SamePose(pose, m_Pose);
 }
 
 void ClothImpl::setGlobalPose(const PxTransform& pose)
@@ -373,6 +415,7 @@ void ClothImpl::setGlobalPose(const PxTransform& pose)
         Report(PxErrorCode::eINVALID_PARAMETER, __FILE__, __LINE__, "PxCloth::setGlobalPose: the pose is not finite");
         return;
     }
+    m_Sleeping = m_Sleeping && SamePose(pose, m_Pose);
     m_Pose = pose;
     m_HasTarget = false;
 }
@@ -550,6 +593,12 @@ void ClothImpl::Step(PxReal dt, const PxVec3& gravity)
 {
     if (!(dt > 0) || m_Current.size() == 0)
         return;
+    if (m_Sleeping)
+    {
+        // Still where it fell asleep: the pose it was asked to follow is its own.
+        m_HasTarget = false;
+        return;
+    }
     // The frame moves to its target; the particles keep their world place as far as the inertia asks.
     if (m_HasTarget)
     {
@@ -577,6 +626,15 @@ void ClothImpl::Step(PxReal dt, const PxVec3& gravity)
     Project(dt);
     m_Body->integrateMotion();
     ReadNodes();
+    // Asleep once every free particle moved slower than the threshold in this step.
+    if (m_SleepVelocity > 0)
+    {
+        const btScalar limit = m_SleepVelocity * dt;
+        bool still = true;
+        for (int i = 0; i < m_Current.size() && still; ++i)
+            still = m_Current[i].invWeight <= 0 || (ClothVector(m_Current[i].pos) - ClothVector(m_Previous[i].pos)).length2() < limit * limit;
+        m_Sleeping = still;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

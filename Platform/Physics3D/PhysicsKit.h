@@ -1190,7 +1190,13 @@ public:
     // Solver passes per second.
     virtual void setSolverFrequency(PxReal frequency) = 0;
     virtual PxReal getSolverFrequency() const = 0;
+    // A step in which every particle moved slower than this puts the cloth to sleep (0: never);
+    // a sleeping cloth stands still until its particles, pose, constraints, collision shapes or
+    // gravity change, or it is woken.
     virtual void setSleepLinearVelocity(PxReal threshold) = 0;
+    virtual PxReal getSleepLinearVelocity() const = 0;
+    virtual bool isSleeping() const = 0;
+    virtual void wakeUp() = 0;
     // The particles' box in the world, its extents scaled by the inflation.
     virtual PxBounds3 getWorldBounds(PxReal inflation = 1.01f) const = 0;
 

@@ -6,6 +6,7 @@
 static_assert(std::is_trivial_v<GlobalCallbacks>, "the table is zeroed static storage");
 static_assert(offsetof(GlobalCallbacks, logCallbacks) == 37 * sizeof(CallbackArray<GlobalCallbackVoid>));
 static_assert(offsetof(GlobalCallbacks, clearIntermediateRenderers) == 22 * sizeof(CallbackArray<GlobalCallbackVoid>));
+static_assert(offsetof(GlobalCallbacks, cullingFinished) == 23 * sizeof(CallbackArray<GlobalCallbackVoid>));
 static_assert(sizeof(GlobalCallbacks) == 40 * sizeof(CallbackArray<GlobalCallbackVoid>));
 
 GlobalCallbacks& GetGlobalCallbacks()

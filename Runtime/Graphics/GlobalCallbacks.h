@@ -6,12 +6,14 @@
 class RuntimeScene;
 class AwakeFromLoadQueue;
 class Camera;
+struct SceneCullingResult;
 
 typedef void (*GlobalCallbackVoid)();
 typedef void (*GlobalCallbackBool)(bool);
 typedef void (*GlobalCallbackMarking)(void* markingState);
 typedef void (*GlobalCallbackCamera)(Camera* camera);
 typedef void (*GlobalCallbackSceneLoad)(RuntimeScene* scene, AwakeFromLoadQueue* loadedObjects, int loadMode);
+typedef void (*GlobalCallbackCullingFinished)(const SceneCullingResult& visible);
 
 // The engine-wide table of 40 callback arrays. Members are in array-number order; the comment
 // on each gives its number. Arrays without a user in this system keep their place.
@@ -38,7 +40,9 @@ struct GlobalCallbacks
     CallbackArray<GlobalCallbackCamera> beforeCameraRender;             // 20: a camera is about to render
     CallbackArray<GlobalCallbackCamera> beforeExplicitRender;           // 21: a script asks a camera to render
     CallbackArray<GlobalCallbackVoid> clearIntermediateRenderers;       // 22
-    CallbackArray<GlobalCallbackVoid> unused23, unused24, unused25, unused26, unused27, unused28, unused29;
+    // 23: a camera's culling, or a shadow map's caster culling, found these scene entries visible
+    CallbackArray<GlobalCallbackCullingFinished> cullingFinished;
+    CallbackArray<GlobalCallbackVoid> unused24, unused25, unused26, unused27, unused28, unused29;
     CallbackArray<GlobalCallbackVoid> unused30, unused31, unused32, unused33, unused34, unused35, unused36;
     CallbackArray<LogEntryCallback> logCallbacks;                       // 37
     CallbackArray<GlobalCallbackVoid> unused38, unused39;

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/QualitySettings.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Lighting/CullingGroup.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ObjectLightLists.h"
@@ -276,6 +277,14 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
     results.fence = ScheduleSceneCullingJobs(p, results);
     SyncJobFence(results.fence);
 
+    // The scene marks what this camera sees and tells the renderers that became visible. Their
+    // scripts may destroy renderers: those entries wait as pending removals and are left out below.
+    const SceneCullingResult seen{results.visibleIndices[kRendererListStatic].data(), results.visibleCounts[kRendererListStatic],
+                                  results.visibleIndices[kRendererListDynamic].data(), results.visibleCounts[kRendererListDynamic]};
+    const uint32_t pendingBefore = scene.GetPendingRemovalCount();
+    GetGlobalCallbacks().cullingFinished.Invoke(seen);
+    const bool removedWhileNotified = scene.GetPendingRemovalCount() != pendingBefore;
+
     results.visibleNodes.clear();
     results.willRender.clear();
     for (std::vector<int32_t>& kind : results.visibleByKind)
@@ -293,6 +302,8 @@ void Camera::CustomCull(const CullRequest& request, CullResults& results)
             if (i + kCullRenderersAhead < visibleCount)
                 __builtin_prefetch(list.nodes[results.visibleIndices[k][i + kCullRenderersAhead]].renderer);
             const SceneNode& node = list.nodes[results.visibleIndices[k][i]];
+            if (removedWhileNotified && node.removalPending != 0)
+                continue;
             VisibleNode visible{};
             visible.renderer = node.renderer;
             visible.lodFade = results.GetRendererLODFade(node.lodTableIndex, node.lodGroupIndex, node.lodMask);

@@ -4,19 +4,32 @@
 #include <cstddef>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
 void (*s_UpdateDirtyRenderers)(bool) = nullptr;
+
+// Cameras and shadow maps tell the process-wide scene what they saw.
+void SceneCullingFinished(const SceneCullingResult& visible)
+{
+    GetRendererScene().OnCullingFinished(visible);
+}
 }
 
-RendererScene::RendererScene(bool keepsTransformData) : m_KeepsTransformData(keepsTransformData ? 1 : 0) {}
+RendererScene::RendererScene(bool keepsTransformData) : m_KeepsTransformData(keepsTransformData ? 1 : 0)
+{
+    if (m_KeepsTransformData)
+        GetGlobalCallbacks().cullingFinished.Register(&SceneCullingFinished);
+}
 
 RendererScene::~RendererScene()
 {
     ClearIntermediateRenderers();
     ClearStaticPart();
+    if (m_KeepsTransformData)
+        GetGlobalCallbacks().cullingFinished.Unregister(&SceneCullingFinished);
     // Renderers still in the scene may be gone by now: none is told.
     if (m_KeepsTransformData)
     {

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RenderLoopHelpers.h"
@@ -82,6 +83,14 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ActiveLight&
     SetupShadowMapHeader(*header, results, light, receiverBounds);
 
     casters->Wait();
+    // Casters count as seen: a renderer visible only through its shadow is brought up to date too.
+    // Scripts told so may destroy casters; their entries wait as pending removals, left out below.
+    const ShadowCasterOutput& staticCasters = casters->outputs[kRendererListStatic];
+    const ShadowCasterOutput& dynamicCasters = casters->outputs[kRendererListDynamic];
+    const uint32_t pendingBefore = GetRendererScene().GetPendingRemovalCount();
+    GetGlobalCallbacks().cullingFinished.Invoke(
+        SceneCullingResult{staticCasters.indices, staticCasters.count, dynamicCasters.indices, dynamicCasters.count});
+    const bool removedWhileNotified = GetRendererScene().GetPendingRemovalCount() != pendingBefore;
     const uint32_t count = casters->GetCasterCount();
     if (count == 0)
     {
@@ -99,6 +108,8 @@ ShadowMapJobHeader* PrepareShadowMapJob(CullResults& results, const ActiveLight&
         {
             const int32_t index = out.indices[i];
             const SceneNode& node = list.nodes[index];
+            if (removedWhileNotified && node.removalPending != 0)
+                continue;
             const uint32_t made = node.renderer->FillRenderNode(header->renderNodes, static_cast<uint32_t>(k), static_cast<uint32_t>(index),
                                                                 header->camera.replacementTag);
             if (made == BaseRenderer::kNoRenderNode)

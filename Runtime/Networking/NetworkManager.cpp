@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "Platform/Network/BitStream.h"
+#include "Platform/Network/PeerPlugins.h"
 #include "Platform/Network/RakPeer.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Networking/ConnectionTester.h"
+#include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkUtility.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"
@@ -65,6 +68,7 @@ NetworkManager& GetNetworkManager()
 NetworkManager::NetworkManager(int32_t memoryLabel, ObjectCreationMode mode) : GlobalGameManager(memoryLabel, mode)
 {
     m_Peer = RakNet::RakNetworkFactory::CreateRakPeer();
+    m_NatClient = new RakNet::NatPunchthroughClient();
     m_Peer->RegisterAsRemoteProcedureCall("__RPCReceiveViewIDBatch", &RPCReceiveViewIDBatch, this);
     m_Peer->RegisterAsRemoteProcedureCall("__RPCRequestViewIDBatch", &RPCRequestViewIDBatch, this);
     RegisterEngineRPCs();
@@ -78,8 +82,13 @@ NetworkManager::NetworkManager(int32_t memoryLabel, ObjectCreationMode mode) : G
 NetworkManager::~NetworkManager()
 {
     StopPingThread();
+    DestroyConnectionTester();
     if (m_Peer != nullptr)
+    {
+        m_Peer->DetachPlugin(m_NatClient);
         RakNet::RakNetworkFactory::DestroyRakPeer(m_Peer);
+    }
+    delete m_NatClient;
 }
 
 void NetworkManager::InitializeClass()
@@ -98,8 +107,10 @@ void NetworkManager::CleanupBeforeDestroy()
 {
     // The ping thread is joined here too: a manager destroyed without a quit leaves none behind.
     StopPingThread();
+    DestroyConnectionTester();
     if (m_Peer != nullptr)
     {
+        m_Peer->DetachPlugin(m_NatClient);
         RakNet::RakNetworkFactory::DestroyRakPeer(m_Peer);
         m_Peer = nullptr;
     }
@@ -148,6 +159,12 @@ void NetworkManager::LogMessage(const std::string& text, const char* file, int l
     LogDebugMessage(text.c_str(), 0, file, line, kLogLog, instanceID, 0);
 }
 
+int32_t NetworkManager::CurrentDebugLevel()
+{
+    const NetworkManager* manager = GetNetworkManagerPtr();
+    return manager != nullptr ? manager->m_DebugLevel : 0;
+}
+
 void NetworkManager::LogDroppableError(const std::string& text, const char* file, int line, int32_t instanceID) const
 {
     if (m_DebugLevel >= 0)
@@ -177,8 +194,11 @@ void NetworkManager::SendToAllActiveGameObjects(const MessageIdentifier& message
 // ---------------------------------------------------------------------------------------------
 void NetworkManager::Disconnect(int timeoutMs, bool resetParameters)
 {
-    // The master-server interface (slot 14) unregisters and closes its query connection here
-    // once it exists.
+    if (MasterServerInterface* master = GetMasterServerInterfacePtr())
+    {
+        master->UnregisterHost();
+        master->ShutdownQueryConnection();
+    }
     m_Peer->Shutdown(static_cast<unsigned>(std::max(0, timeoutMs)), 0, RakNet::PacketPriority::kLow);
     if (m_PeerType == kServer || m_PeerType == kClient)
         SendToAllActiveGameObjects(kOnDisconnectedFromServer, RakNet::kDisconnectionNotification, true);
@@ -211,11 +231,16 @@ void NetworkManager::NetworkShutdown()
         return;
     Disconnect(100, true);
     m_MinimumViewIDs = kDefaultMinimumViewIDs;
+    m_Peer->DetachPlugin(m_NatClient);
     m_NatPunchthrough = false;
+    m_NatTargetGUID = RakNet::kUnassignedPeerGUID;
     m_FacilitatorAddress = RakNet::kUnassignedSystemAddress;
     m_FacilitatorPort = kDefaultFacilitatorPort;
+    m_PreviousFacilitatorAddress = RakNet::kUnassignedSystemAddress;
+    m_PreviousMasterServerAddress = RakNet::kUnassignedSystemAddress;
     m_ConnectionTesterAddress = RakNet::kUnassignedSystemAddress;
     m_ConnectionTesterPort = kDefaultTesterPort;
+    DestroyConnectionTester();
     m_ConnectionTesterStatus = -1;
     m_MaxConnections = 0;
     StopPingThread();
@@ -223,6 +248,7 @@ void NetworkManager::NetworkShutdown()
     m_ProxyPort = kDefaultProxyPort;
     m_UseProxy = false;
     m_ProxyPassword.clear();
+    m_RelayPort = 0;
 }
 
 int NetworkManager::InitializeServer(int maxConnections, int port, const std::string& password)
@@ -254,6 +280,10 @@ int NetworkManager::InitializeServer(int maxConnections, int port, const std::st
     m_MaxConnections = maxConnections;
     m_ViewIDAllocator.Initialize(kDefaultBatchSize, static_cast<uint32_t>(m_MinimumViewIDs), 0, 0);
     NET_INFO(FormatString("Running as server. Player ID is %d.", m_PlayerID));
+    if (m_UseProxy && !ConnectToProxy())
+        NET_ERROR(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+    if (m_NatPunchthrough)
+        ConnectToFacilitator();
     return 0;
 }
 
@@ -278,8 +308,28 @@ int NetworkManager::Connect(const std::string& host, int port, const std::string
 
 int NetworkManager::ConnectToServer(const char* host, unsigned short port, const char* password)
 {
-    // The NAT punch-through client is detached here once it exists; the proxy is not in use.
+    if (m_NatPunchthrough)
+    {
+        m_Peer->DetachPlugin(m_NatClient);
+        m_NatPunchthrough = false;
+    }
     const int passwordLength = password != nullptr ? static_cast<int>(std::strlen(password)) : 0;
+    if (m_UseProxy)
+    {
+        if (!ConnectToProxy())
+        {
+            NET_ERROR(FormatString("Failed to connect to proxy server at %s\n", m_ProxyAddress.ToString().c_str()));
+            return -2;
+        }
+        NET_INFO(FormatString("Sent connect request to proxy at %s\n", m_ProxyAddress.ToString().c_str()));
+        RakNet::SystemAddress server;
+        if (server.SetBinaryAddress(host))
+            server.port = port;
+        m_ServerAddress = server;
+        m_ServerPassword = passwordLength > 0 ? std::string(password, static_cast<size_t>(passwordLength)) : std::string();
+        NET_INFO("Running as client. No player ID set yet.");
+        return 0;
+    }
     if (!m_Peer->Connect(host, port, password, passwordLength, 0, 12, 500, 0))
     {
         NET_ERROR("Failed to connect. This is caused by an incorrect parameters, internal error or too many existing connections.");
@@ -314,6 +364,14 @@ void NetworkManager::NetworkUpdate()
     m_Packet = nullptr;
     if (m_MessageQueueRunning)
         m_Packet = m_Peer->ReceiveIgnoreRPC();
+    if (m_InternalConnectPending && GetNetworkSystemTime() - m_InternalConnectStart > 5.0)
+    {
+        m_InternalConnectPending = false;
+        NET_DROPPABLE_ERROR("Unable to connect internally to NAT target(s), no response.");
+        SendToAllActiveGameObjects(kOnFailedToConnect, -5, true);
+    }
+    if (m_ConnectionTester != nullptr)
+        m_ConnectionTesterStatus = m_ConnectionTester->Update();
     if (!m_PingQueue.empty() && !m_PingThread.IsRunning())
     {
         // The previous measurement's thread has ended; its handle is let go before the next.
@@ -326,7 +384,11 @@ void NetworkManager::NetworkUpdate()
     while (m_Packet != nullptr)
     {
         const int identifier = PacketIdentifier(*m_Packet);
-        DispatchPacket(*m_Packet);
+        MasterServerInterface* master = GetMasterServerInterfacePtr();
+        if (master != nullptr && m_Packet->systemAddress == master->GetMasterServerAddress())
+            master->HandlePacket(*m_Packet);
+        else
+            DispatchPacket(*m_Packet);
         RakNet::RakPeer::DeallocatePacket(m_Packet);
         if (identifier != kStateUpdateMsg && identifier != kInitialStateMsg)
             DropViewIndex();
@@ -371,18 +433,7 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
             if (const char* error = m_Peer->HandleRPCPacket(packet.data, packet.length, sender))
                 NET_DROPPABLE_ERROR(FormatString("%s", error));
             return;
-        case RakNet::kConnectionAccepted:
-        {
-            // As a client (the facilitator and the proxy come with their services).
-            m_ServerAddress = sender;
-            RakNet::BitStream request;
-            request.Write(static_cast<uint8_t>(kClientInitRequestMsg));
-            request.Write(static_cast<int32_t>(kProtocolVersion));
-            if (!m_Peer->Send(&request, RakNet::PacketPriority::kHigh, RakNet::PacketReliability::kReliableOrdered, 0, sender, false))
-                NET_ERROR("Failed to send client init to server.");
-            NET_INFO(FormatString("Connected to %s\n", sender.ToString().c_str()));
-            return;
-        }
+        case RakNet::kConnectionAccepted: ConnectionAccepted(packet); return;
         case RakNet::kConnectionAttemptFailed:
             NET_ERROR(FormatString("The connection request to %s failed. Are you sure the server can be connected to?", sender.ToString().c_str()));
             SendToAllActiveGameObjects(kOnFailedToConnect, identifier, true);
@@ -396,7 +447,11 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
             return;
         case RakNet::kNewIncomingConnection:
             if (m_ConnectionTesterAddress != RakNet::kUnassignedSystemAddress && sender == m_ConnectionTesterAddress)
+            {
+                if (m_ConnectionTester != nullptr)
+                    m_ConnectionTesterStatus = m_ConnectionTester->ConnectedBack();
                 return;
+            }
             if (IsServer())
             {
                 NET_INFO(FormatString("New connection established (%s)", sender.ToString().c_str()));
@@ -427,7 +482,33 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
             SendToAllActiveGameObjects(kOnFailedToConnect, identifier, true);
             return;
         case RakNet::kModifiedPacket: NET_ERROR("A packet has been tampered with in transit."); return;
-        case RakNet::kPong: NET_PLAIN(FormatString("Received pong from %s", sender.ToString().c_str())); return;
+        case RakNet::kPong:
+            NET_PLAIN(FormatString("Received pong from %s", sender.ToString().c_str()));
+            if (m_InternalConnectPending)
+            {
+                m_InternalConnectPending = false;
+                const std::string host = sender.ToString(false);
+                ConnectToServer(host.c_str(), sender.port, m_ServerPassword.c_str());
+            }
+            return;
+        case RakNet::kNatTargetNotConnected:
+        case RakNet::kNatConnectionToTargetLost:
+        case RakNet::kNatPunchthroughFailed:
+        case RakNet::kNatPunchthroughSucceeded: ProcessNatResult(identifier, packet); return;
+        case kProxyToServerMsg:
+        case kProxyServerInitMsg:
+            // Only the proxy this server connected to speaks for other addresses.
+            if (!IsServer() || !m_UseProxy || sender != m_ProxyAddress)
+            {
+                NET_DROPPABLE_ERROR(FormatString("Relayed message %d from %s, which is not the proxy server, was refused.", identifier,
+                                                 sender.ToString().c_str()));
+                return;
+            }
+            if (identifier == kProxyToServerMsg)
+                ProcessProxyToServer(packet);
+            else
+                ProcessProxyServerInit(packet);
+            return;
         case kStateUpdateMsg:
         case kInitialStateMsg: ProcessStateUpdate(packet); return;
         case kRemoveRPCsMsg:
@@ -436,7 +517,7 @@ void NetworkManager::DispatchPacket(RakNet::Packet& packet)
             ProcessRemoveRPCs(packet);
             return;
         case kClientInitMsg:
-            if (IsServer() || IsClient() || sender != m_ServerAddress)
+            if (IsServer() || IsClient() || sender != (m_UseProxy ? m_ProxyAddress : m_ServerAddress))
                 break;
             ProcessClientInit(packet);
             return;
@@ -455,6 +536,18 @@ void NetworkManager::ClientConnectionDisconnected(int identifier, const RakNet::
     const RakNet::SystemAddress& sender = packet.systemAddress;
     if (m_ConnectionTesterAddress != RakNet::kUnassignedSystemAddress && sender == m_ConnectionTesterAddress)
         return;
+    if (IsServer() && ((m_PreviousMasterServerAddress != RakNet::kUnassignedSystemAddress && sender == m_PreviousMasterServerAddress) ||
+                       (m_PreviousFacilitatorAddress != RakNet::kUnassignedSystemAddress && sender == m_PreviousFacilitatorAddress)))
+        return;
+    if (IsServer() && m_FacilitatorAddress != RakNet::kUnassignedSystemAddress && sender == m_FacilitatorAddress)
+    {
+        const std::string host = m_FacilitatorAddress.ToString(false);
+        if (m_Peer->Connect(host.c_str(), m_FacilitatorAddress.port, nullptr, 0, 0, 12, 500, 0))
+            NET_PLAIN("Connection lost to NAT facilitator, reconnecting.\n");
+        else
+            NET_ERROR(FormatString("Failed to reconnect to NAT facilitator at %s\n", m_FacilitatorAddress.ToString().c_str()));
+        return;
+    }
     if (m_ProxyAddress != RakNet::kUnassignedSystemAddress && sender == m_ProxyAddress)
     {
         NET_FULL(FormatString("Lost connection to proxy server at %s", sender.ToString().c_str()));
@@ -464,23 +557,8 @@ void NetworkManager::ClientConnectionDisconnected(int identifier, const RakNet::
     }
     if (IsServer())
     {
-        const int32_t playerID = FindPlayerID(sender);
-        NET_INFO(FormatString("A client has disconnected from this server. Player ID %d, IP %s", playerID, sender.ToString().c_str()));
-        auto record = FindPlayer(playerID);
-        if (playerID == -1 || record == m_Players.end())
-        {
-            NET_ERROR("A client which was not in the connected player list disconnected. ???");
-            return;
-        }
-        record->disconnected = true;
-        SendToAllActiveGameObjects(kOnPlayerDisconnected, playerID, true);
-        // The handlers may have changed the list: find the record again.
-        record = FindPlayer(playerID);
-        if (record != m_Players.end())
-        {
-            ReleaseInitIndex(record->initIndex);
-            m_Players.erase(record);
-        }
+        NET_INFO(FormatString("A client has disconnected from this server. Player ID %d, IP %s", FindPlayerID(sender), sender.ToString().c_str()));
+        ClientLeaves(sender);
         return;
     }
     NET_PLAIN("The server has disconnected from the client. Most likely the server has shut down.");
@@ -489,8 +567,28 @@ void NetworkManager::ClientConnectionDisconnected(int identifier, const RakNet::
     m_Players.clear();
 }
 
+void NetworkManager::ClientLeaves(const RakNet::SystemAddress& sender)
+{
+    const int32_t playerID = FindPlayerID(sender);
+    auto record = FindPlayer(playerID);
+    if (playerID == -1 || record == m_Players.end())
+    {
+        NET_ERROR("A client which was not in the connected player list disconnected. ???");
+        return;
+    }
+    record->disconnected = true;
+    SendToAllActiveGameObjects(kOnPlayerDisconnected, playerID, true);
+    // The handlers may have changed the list: find the record again.
+    record = FindPlayer(playerID);
+    if (record != m_Players.end())
+    {
+        ReleaseInitIndex(record->initIndex);
+        m_Players.erase(record);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
-void NetworkManager::ProcessClientInitRequest(RakNet::Packet& packet)
+void NetworkManager::ProcessClientInitRequest(RakNet::Packet& packet, bool relayed)
 {
     RakNet::BitStream in(packet.data, packet.length, false);
     if (packet.data[0] == RakNet::kTimestamp && packet.length >= 10)
@@ -506,6 +604,7 @@ void NetworkManager::ProcessClientInitRequest(RakNet::Packet& packet)
     record.initIndex = AllocateInitIndex();
     record.address = packet.systemAddress;
     record.guid = packet.guid.ToString();
+    record.relayed = relayed;
     m_Players.push_back(record);
 
     RakNet::BitStream reply;
@@ -520,7 +619,7 @@ void NetworkManager::ProcessClientInitRequest(RakNet::Packet& packet)
     for (uint32_t i = 0; i < batches; ++i)
         reply.Write(m_ViewIDAllocator.AllocateBatch(playerID));
     NET_FULL(FormatString("Allocated %u batches of size %u for player %d", batches, batchSize, playerID));
-    if (m_Peer->Send(&reply, RakNet::PacketPriority::kHigh, RakNet::PacketReliability::kReliableOrdered, 0, packet.systemAddress, false))
+    if (SendToPlayer(record, reply))
         NET_INFO(FormatString("Sent initalization to player %d", playerID));
     else
         NET_ERROR("Failed to send initialization message to new client");
@@ -553,6 +652,8 @@ void NetworkManager::ProcessClientInit(RakNet::Packet& packet)
     server.address = packet.systemAddress;
     m_Players.push_back(server);
     m_PeerType = kClient;
+    if (m_UseProxy)
+        m_ServerAddress = m_ProxyAddress;
     m_SendGroupMask = 0xFFFFFFFFu;
     SendToAllActiveGameObjects(kOnConnectedToServer, 0, false);
     NET_INFO(FormatString("Set player ID to %d\n", m_PlayerID));
@@ -619,8 +720,9 @@ std::string NetworkManager::GetPlayerIPAddress(int32_t playerID) const
 
 int32_t NetworkManager::GetPlayerPort(int32_t playerID) const
 {
+    // The proxy's player is its relay port.
     if (playerID == -2 && IsServer() && m_UseProxy)
-        return 0;
+        return m_RelayPort;
     const NetworkPlayerRecord* record = FindPlayerRecord(playerID);
     return record != nullptr ? record->address.port : 0;
 }
@@ -756,8 +858,14 @@ void NetworkManager::RPCRequestViewIDBatch(RakNet::RPCParameters* parameters)
     const uint32_t batch = manager.m_ViewIDAllocator.AllocateBatch(playerID);
     RakNet::BitStream payload;
     payload.Write(batch);
-    if (manager.m_Peer->RPC("__RPCReceiveViewIDBatch", &payload, RakNet::PacketPriority::kHigh, RakNet::PacketReliability::kReliableOrdered, 0,
-                            parameters->sender, false, nullptr))
+    // A client behind the proxy is answered through it.
+    const NetworkPlayerRecord* record = manager.FindPlayerRecord(playerID);
+    const bool sent = record != nullptr && record->relayed
+                          ? manager.m_Peer->RPCRelay("__RPCReceiveViewIDBatch", &payload, RakNet::PacketPriority::kHigh,
+                                                     RakNet::PacketReliability::kReliableOrdered, 0, manager.m_ProxyAddress, parameters->sender, nullptr)
+                          : manager.m_Peer->RPC("__RPCReceiveViewIDBatch", &payload, RakNet::PacketPriority::kHigh,
+                                                RakNet::PacketReliability::kReliableOrdered, 0, parameters->sender, false, nullptr);
+    if (sent)
         manager.NET_FULL(FormatString("Sent batch %u of size %u to %d\n", batch, manager.m_ViewIDAllocator.GetBatchSize(), playerID));
     else
         manager.NET_DROPPABLE_ERROR("Failed to send RPC batch to client!");

@@ -25,8 +25,10 @@ namespace RakNet
 {
 class BitStream;
 class RakPeer;
+class NatPunchthroughClient;
 struct RPCParameters;
 }
+class ConnectionTester;
 class PingTime;
 struct RPCCall;
 struct NetworkMessageInfo;
@@ -45,6 +47,13 @@ enum NetworkMessageIdentifier : unsigned char
     kProxyRelayHeaderMsg = 134,
     kProxyToServerMsg = 135,
     kProxyServerInitMsg = 136,
+    // The master server's own messages.
+    kMasterServerRowIdentifierMsg = 200,
+    kMasterServerRedirectMsg = 201,
+    kMasterServerTextMsg = 202,
+    // The connection tester's.
+    kConnectionTesterRequestMsg = 253,
+    kConnectionTesterBlockedMsg = 254,
 };
 
 enum NetworkPeerType : int32_t
@@ -163,6 +172,33 @@ public:
     int Connect(const std::string& host, int port, const std::string& password = std::string());
     // The client connect of an answered internal NAT test: -2 proxy refused, -3 failed, 0 queued.
     int ConnectToServer(const char* host, unsigned short port, const char* password);
+    // With the proxy in use a server asks the proxy for a relay port once started, and a client
+    // connects through the proxy.
+    void SetUseProxy(bool use) { m_UseProxy = use; }
+    bool GetUseProxy() const { return m_UseProxy; }
+    // A host that does not resolve logs the error and leaves the address unset.
+    void SetProxyAddress(const std::string& host, int port);
+    void SetProxyPassword(const std::string& password) { m_ProxyPassword = password; }
+    uint16_t GetRelayPort() const { return m_RelayPort; }
+    // NAT punch-through: attaches the punch-through client and, with the peer running, connects
+    // to the facilitator. False when the host does not resolve.
+    bool EnableNat(const std::string& facilitatorHost, int port);
+    bool GetUseNat() const { return m_NatPunchthrough; }
+    // A client reaching a server by its GUID through the facilitator (the peer is started here).
+    int ConnectToGUID(RakNet::PeerGUID target, const std::string& password = std::string());
+    void ChangeFacilitator(const RakNet::SystemAddress& address);
+    const RakNet::SystemAddress& GetFacilitatorAddress() const { return m_FacilitatorAddress; }
+    const RakNet::SystemAddress& GetPreviousFacilitatorAddress() const { return m_PreviousFacilitatorAddress; }
+    void SetPreviousMasterServerAddress(const RakNet::SystemAddress& address) { m_PreviousMasterServerAddress = address; }
+    // Pings the server's internal addresses; the first pong connects there, none for 5 s fails.
+    void StartInternalConnect(const std::vector<std::string>& addresses, unsigned short port, const std::string& password);
+    bool IsInternalConnectPending() const { return m_InternalConnectPending; }
+    // The connection tester: mode 1 asks for the NAT type, another positive mode whether the
+    // local port can be reached from the tester. The status is kept by the update.
+    void SetConnectionTesterAddress(const std::string& host, int port);
+    int32_t TestConnection(int mode);
+    int32_t GetConnectionTesterStatus() const { return m_ConnectionTesterStatus; }
+    ConnectionTester* GetConnectionTester() { return m_ConnectionTester; }
     void SetIncomingPassword(const std::string& password);
     std::string GetIncomingPassword() const;
     bool IsPasswordProtected() const;
@@ -271,15 +307,30 @@ public:
     void LogFull(const std::string& text, const char* file, int line, int32_t instanceID = 0) const;
     static void LogError(const std::string& text, const char* file, int line, int32_t instanceID = 0);
     static void LogMessage(const std::string& text, const char* file, int line, int32_t instanceID = 0);
+    // The debug level of the manager in its slot (0 without one), for the services' helpers.
+    static int32_t CurrentDebugLevel();
 
 private:
     void RegisterEngineRPCs();
     void ProcessStateUpdate(RakNet::Packet& packet);
     void ProcessRemoveRPCs(RakNet::Packet& packet);
     void SendViewStates();
-    void ProcessClientInitRequest(RakNet::Packet& packet);
+    void ProcessClientInitRequest(RakNet::Packet& packet, bool relayed = false);
     void ProcessClientInit(RakNet::Packet& packet);
     void ClientConnectionDisconnected(int identifier, const RakNet::Packet& packet);
+    void ClientLeaves(const RakNet::SystemAddress& address);
+    void ConnectionAccepted(const RakNet::Packet& packet);
+    void ProcessNatResult(int identifier, const RakNet::Packet& packet);
+    void ProcessProxyToServer(RakNet::Packet& packet);
+    void ProcessProxyServerInit(RakNet::Packet& packet);
+    // The message to a client behind the proxy: the relay header in front.
+    bool SendToPlayer(const NetworkPlayerRecord& record, const RakNet::BitStream& message);
+    bool ConnectToFacilitator();
+    bool ConnectToProxy();
+    // Connects the peer to a service's address, resolving the default host and taking the
+    // default port where none is set.
+    bool ConnectToService(RakNet::SystemAddress& address, int port, const char* defaultHost, const char* resolveError, const std::string& password);
+    void DestroyConnectionTester();
     void StopPingThread();
     int32_t AllocateInitIndex();
     void ReleaseInitIndex(int32_t index);
@@ -347,6 +398,13 @@ private:
     bool m_UseProxy = false;
     std::string m_ProxyPassword;
     bool m_InternalConnectPending = false;
+    double m_InternalConnectStart = 0.0;
+    uint16_t m_RelayPort = 0;
+    RakNet::PeerGUID m_NatTargetGUID;
+    RakNet::NatPunchthroughClient* m_NatClient = nullptr;
+    RakNet::SystemAddress m_PreviousFacilitatorAddress;
+    RakNet::SystemAddress m_PreviousMasterServerAddress;
+    ConnectionTester* m_ConnectionTester = nullptr;
 
     Thread m_PingThread;
     std::deque<PingTime*> m_PingQueue;

@@ -1,5 +1,8 @@
 #include "Runtime/Networking/NetworkUtility.h"
 
+#include <atomic>
+#include <chrono>
+
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -118,6 +121,28 @@ int GetInterfaceAddresses(char (&addresses)[kInterfaceAddressSlots][kInterfaceAd
     }
     freeifaddrs(list);
     return count;
+}
+
+namespace
+{
+std::atomic<NetworkClock> g_NetworkClock{nullptr};
+}
+
+const char* const kDefaultMasterServerHost = "127.0.0.1";
+const char* const kDefaultFacilitatorHost = "127.0.0.1";
+const char* const kDefaultProxyHost = "127.0.0.1";
+const char* const kDefaultConnectionTesterHost = "127.0.0.1";
+
+double GetNetworkSystemTime()
+{
+    if (NetworkClock clock = g_NetworkClock.load())
+        return clock();
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void SetNetworkClock(NetworkClock clock)
+{
+    g_NetworkClock.store(clock);
 }
 
 void ResolveServiceAddress(RakNet::SystemAddress& address, const char* defaultHost, const char* errorText)

@@ -25,6 +25,18 @@ constexpr int kInterfaceAddressLength = 16;
 // text in the zeroed buffer; the count.
 int GetInterfaceAddresses(char (&addresses)[kInterfaceAddressSlots][kInterfaceAddressLength]);
 
+// Seconds of the system clock the services' timers read (registrations, queries, tests); a
+// clock set in its place (tests) until it is set back to null.
+typedef double (*NetworkClock)();
+double GetNetworkSystemTime();
+void SetNetworkClock(NetworkClock clock);
+
+// The services' default hosts: every one is the loopback address.
+extern const char* const kDefaultMasterServerHost;
+extern const char* const kDefaultFacilitatorHost;
+extern const char* const kDefaultProxyHost;
+extern const char* const kDefaultConnectionTesterHost;
+
 // Resolves `defaultHost` into `address` while the address is unassigned; a failure logs
 // `errorText` as an error and leaves it unassigned.
 void ResolveServiceAddress(RakNet::SystemAddress& address, const char* defaultHost, const char* errorText);

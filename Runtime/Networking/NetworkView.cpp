@@ -327,6 +327,15 @@ void NetworkView::SendToTargets(const NetworkPlayerRecord* const* targets, size_
                 VIEW_LOG_ERROR(manager, relayError);
             VIEW_LOG_FULL(manager, FormatString(relayLog, target.address.ToString().c_str()));
         }
+        else if (manager.IsClient() && manager.GetUseProxy())
+        {
+            // A client behind the proxy marks its state for the proxy to pass on.
+            RakNet::BitStream proxied;
+            proxied.Write(static_cast<uint8_t>(kProxyFromClientMsg));
+            proxied.Write(message.GetData(), message.GetNumberOfBytesUsed());
+            if (!peer.Send(&proxied, RakNet::PacketPriority::kHigh, reliability, 0, target.address, false))
+                VIEW_LOG_ERROR(manager, error);
+        }
         else if (!peer.Send(&message, RakNet::PacketPriority::kHigh, reliability, 0, target.address, false))
             VIEW_LOG_ERROR(manager, error);
     }

@@ -14,6 +14,7 @@
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsWorld.h"
+#include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/SphereCollider.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -254,12 +255,26 @@ void Cloth::ComputeSpheres(std::vector<physx::PxClothCollisionSphere>& spheres, 
     const Transform& root = RootTransform();
     const Quaternionf toLocal = Conjugate(root.GetWorldRotation());
     const Vector3f origin = root.GetWorldPosition();
-    for (SphereCollider* sphere : listed)
-    {
+    auto add = [&](const Vector3f& world, float radius) {
         physx::PxClothCollisionSphere s;
-        s.pos = ClothPxVec(RotateVectorByQuat(toLocal, SphereColliderWorldCenter(*sphere) - origin));
-        s.radius = SphereColliderWorldRadius(*sphere);
+        s.pos = ClothPxVec(RotateVectorByQuat(toLocal, world - origin));
+        s.radius = radius;
         spheres.push_back(s);
+    };
+    for (SphereCollider* sphere : listed)
+        add(SphereColliderWorldCenter(*sphere), SphereColliderWorldRadius(*sphere));
+    // Each capsule collider: its two end spheres, after the listed ones, joined.
+    for (CapsuleCollider* capsule : m_CapsuleColliders)
+    {
+        if (capsule == nullptr)
+            continue;
+        Vector3f first, second;
+        float radius = 0.0f;
+        CapsuleColliderWorldSpheres(*capsule, first, second, radius);
+        capsules.push_back(static_cast<physx::PxU32>(spheres.size()));
+        add(first, radius);
+        capsules.push_back(static_cast<physx::PxU32>(spheres.size()));
+        add(second, radius);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Vector3.h"
 
+class CapsuleCollider;
 class SkinnedMeshRenderer;
 class SphereCollider;
 class Transform;
@@ -64,6 +65,7 @@ public:
     const std::vector<Vector3f>& GetParticlePositions() const { return m_Positions; }
     std::vector<Coefficient>& Coefficients() { return m_Coefficients; }
     std::vector<std::pair<SphereCollider*, SphereCollider*>>& SphereColliderPairs() { return m_SphereColliderPairs; }
+    std::vector<CapsuleCollider*>& CapsuleColliders() { return m_CapsuleColliders; }
     int GetParticleCount() const { return m_ParticleCount; }
     float m_SimulationWeight = 1.0f;
     bool m_ResetParticles = false;
@@ -89,6 +91,7 @@ private:
     uint32_t m_SolverFrequency = 120;
     float m_SleepThreshold = 0.1f;
     std::vector<Coefficient> m_Coefficients;
+    std::vector<CapsuleCollider*> m_CapsuleColliders;
     std::vector<std::pair<SphereCollider*, SphereCollider*>> m_SphereColliderPairs;
 
     // Found again by its ID at release: the game object may be gone by then.

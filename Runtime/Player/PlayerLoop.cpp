@@ -22,6 +22,7 @@
 #include "Runtime/Mesh/DynamicVBO.h"
 #include "Runtime/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -380,7 +381,9 @@ void PlayerLoop(bool noPresent, bool render, PlayerLoopWorker* worker)
     if (render && DeviceValid())
         Hook(5);
     Hook(21);
-    // Procedural materials update here once they exist. Last frame's visibility turns into
+    if (SubstanceSystem* substances = GetSubstanceSystem())
+        substances->Update(false);
+    // Last frame's visibility turns into
     // became-invisible notifications before renderers refresh their scene entries.
     GetRendererScene().EndFrameVisibility();
     UpdateAllRenderers();

@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Substance/SubstanceSystem.h"
 
 namespace
 {
@@ -73,7 +74,8 @@ void LoadOperation::PublishLoadedObjects()
 
 void LoadOperation::Perform()
 {
-    // No procedural-material system exists to count loads in.
+    if (SubstanceSystem* substances = GetSubstanceSystem())
+        substances->IncrementLoadCount();
     PersistentManager& pm = GetPersistentManager();
     LoadProgress record;
     PrepareProgress(record);
@@ -108,8 +110,9 @@ bool LoadOperation::IntegrateMainThread(int budgetMilliseconds)
         pm.ActivateLoadedObject(item->instanceID);
         m_UploadQueue.Pop();
     }
-    // No procedural-material system exists that could still be busy.
-    return m_IDQueue.IsEmpty() && m_UploadQueue.IsEmpty();
+    // Loaded procedural materials finish generating before the load reports done.
+    const SubstanceSystem* substances = GetSubstanceSystem();
+    return m_IDQueue.IsEmpty() && m_UploadQueue.IsEmpty() && (substances == nullptr || !substances->IsBusy());
 }
 
 void LoadOperation::FreeQueues()

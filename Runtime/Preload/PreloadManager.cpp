@@ -7,6 +7,7 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/AsyncUpload.h"
+#include "Runtime/Substance/SubstanceSystem.h"
 
 namespace
 {
@@ -130,8 +131,10 @@ bool PreloadManager::UpdatePreloadingSingleStep(int flags, int budgetMillisecond
     if ((flags & kStepFinishWithoutThread) == 0)
         StartLoadingThreadIfWorkIsPending();
     // Textures a load operation waits for are uploaded here too, so a load the main thread waits
-    // on finishes; procedural materials are not part of this engine build.
+    // on finishes; so is the procedural-material work.
     AsyncUploadTimeSlicedUpdate();
+    if (SubstanceSystem* substances = GetSubstanceSystem(); substances != nullptr && substances->IsBusy())
+        substances->Update((flags & 1) != 0);
 
     PreloadManagerOperation* operation = GetProcessingOperation();
     if (operation == nullptr)

@@ -21,6 +21,8 @@ namespace
 {
 Material* s_DefaultMaterial = nullptr;
 Material* s_EmptyMaterial = nullptr;
+constexpr int32_t kProceduralMaterialClassID = 185;
+Material::ProceduralCloneHook s_ProceduralClone = nullptr;
 
 // The index of a property of a kind in the sheet; -1 when absent.
 int FindPropertyIndex(const ShaderPropertySheet& sheet, ShaderPropertySheet::Kind kind, int32_t name)
@@ -744,6 +746,11 @@ Material* Material::GetEmptyMaterial()
     return material;
 }
 
+void Material::SetProceduralCloneHook(ProceduralCloneHook hook)
+{
+    s_ProceduralClone = hook;
+}
+
 Material* Material::GetInstantiatedMaterial(Material* material, int32_t rendererInstanceID, bool allowInEditMode)
 {
     if (material == nullptr)
@@ -758,7 +765,8 @@ Material* Material::GetInstantiatedMaterial(Material* material, int32_t renderer
                         0, "", 0, kLogError, rendererInstanceID, 0);
     if (!material->IsPropertiesBuilt())
         material->BuildProperties();
-    Material* instance = CreateMaterialObject(4, kMemBaseObject);
+    Material* instance = material->GetClassID() == kProceduralMaterialClassID && s_ProceduralClone != nullptr ? s_ProceduralClone(*material)
+                                                                                                         : CreateMaterialObject(4, kMemBaseObject);
     const std::string name = std::string(material->GetName()) + " (Instance)";
     instance->SetName(name.c_str());
     instance->m_Shader = material->m_Shader;

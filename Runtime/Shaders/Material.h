@@ -175,6 +175,9 @@ public:
     static void CopySettings(Material& destination, const Material& source);
     // The renderer's own instance: renderer is its instance id. Edit-mode use is reported.
     static Material* GetInstantiatedMaterial(Material* material, int32_t rendererInstanceID, bool allowInEditMode);
+    // Makes the renderer's copy of a procedural material; set by their module.
+    typedef Material* (*ProceduralCloneHook)(Material& source);
+    static void SetProceduralCloneHook(ProceduralCloneHook hook);
 
 private:
     void ReleaseSharedMaterialData();

@@ -23,6 +23,7 @@ int s_AnisoMode = 1;
 constexpr int kForcedMinAniso = 9;
 constexpr int kForcedMaxAniso = 16;
 constexpr int32_t kProceduralTextureClassID = 186;
+Texture::ProceduralReloadHook s_ProceduralReload = nullptr;
 }
 
 Texture::Texture(int32_t memoryLabel, ObjectCreationMode mode) : NamedObject(memoryLabel, mode)
@@ -59,6 +60,16 @@ void Texture::CleanupBeforeDestroy()
             device->FreeTextureID(m_TexID);
     m_TexID = 0;
     Super::CleanupBeforeDestroy();
+}
+
+void Texture::SetProceduralReloadHook(ProceduralReloadHook hook)
+{
+    s_ProceduralReload = hook;
+}
+
+bool Texture::ExtractImage(ImageReference&, int, bool, int32_t) const
+{
+    return false;
 }
 
 void Texture::CheckConsistency()
@@ -152,7 +163,8 @@ void Texture::SetTextureQualityMipSkip(int32_t levels, bool reupload)
         texture->UnloadFromGfxDevice(false);
         texture->UploadToGfxDevice();
     }
-    // Procedural materials would regenerate here; this system has none.
+    if (s_ProceduralReload != nullptr)
+        s_ProceduralReload(true, true);
     Sprite::InvalidateAllRenderData();
 }
 

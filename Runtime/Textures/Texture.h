@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 
+class ImageReference;
+
 // Sampling settings of a texture.
 struct GLTextureSettings
 {
@@ -70,6 +72,8 @@ public:
     virtual void ApplySettings();
     virtual void UnloadFromGfxDevice(bool force) = 0;
     virtual void UploadToGfxDevice() = 0;
+    // Copies pixels into destination; false when they are not in memory or cannot be decoded.
+    virtual bool ExtractImage(ImageReference& destination, int blitMode, bool chooseMip, int32_t image) const;
 
     TextureID GetTextureID() const { return m_TexID; }
     const GLTextureSettings& GetSettings() const { return m_TextureSettings; }
@@ -103,6 +107,9 @@ public:
     static int GetAnisotropicFilteringMode();
     // Top mip levels left out of 2D uploads; a change with reupload set uploads every texture again.
     static void SetTextureQualityMipSkip(int32_t levels, bool reupload);
+    // Regenerates or re-uploads procedural textures (unload, reload); set by their module.
+    typedef void (*ProceduralReloadHook)(bool unload, bool reload);
+    static void SetProceduralReloadHook(ProceduralReloadHook hook);
 
 protected:
     GLTextureSettings m_TextureSettings;

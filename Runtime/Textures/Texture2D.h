@@ -123,7 +123,7 @@ public:
     bool GetWriteImageReference(ImageReference& out, int32_t image, int32_t mip);
     // Copies a level into destination (blit mode 0: unscaled with its last row and column
     // repeated; else the blitter's mode). False without data or for an undecodable format.
-    bool ExtractImage(ImageReference& destination, int blitMode, bool chooseMip, int32_t image) const;
+    bool ExtractImage(ImageReference& destination, int blitMode, bool chooseMip, int32_t image) const override;
 
     SharedTextureData* GetSharedData() const { return m_SharedData; }
     bool IsReadable() const { return m_IsReadable; }

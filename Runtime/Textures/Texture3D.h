@@ -46,6 +46,7 @@ public:
     void RebuildMipMaps();
     void DeleteGfxTexture();
     // The first slice of level 0 into destination.
+    using Texture::ExtractImage;
     bool ExtractImage(ImageReference& destination, int blitMode) const;
 
     int GetDepth() const { return m_Depth; }

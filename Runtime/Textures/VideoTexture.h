@@ -24,6 +24,7 @@ public:
     int GetDataHeight() const override { return m_VideoHeight; }
     void UnloadFromGfxDevice(bool) override {}
     void UploadToGfxDevice() override {}
+    using Texture::ExtractImage;
     bool ExtractImage(ImageReference& destination, int blitMode) const;
 
     virtual void InitVideoMemory(int width, int height);

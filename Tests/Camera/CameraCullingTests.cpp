@@ -18,7 +18,9 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Renderer.h"
+#include "Runtime/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Tests/Camera/CameraTestSupport.h"
 
@@ -31,6 +33,15 @@ std::function<void(Palvo::Component&)>& PreCullAction()
 }
 
 std::function<void(Palvo::Component&)>& WillRenderAction()
+{
+    static std::function<void(Palvo::Component&)> action;
+    return action;
+}
+
+int s_BecameVisible = 0;
+int s_BecameInvisible = 0;
+
+std::function<void(Palvo::Component&)>& BecameVisibleAction()
 {
     static std::function<void(Palvo::Component&)> action;
     return action;
@@ -52,10 +63,19 @@ public:
         if (WillRenderAction())
             WillRenderAction()(*static_cast<Palvo::Component*>(r));
     }
+    static void OnBecameVisible(void* r, int, MessageData&)
+    {
+        ++s_BecameVisible;
+        if (BecameVisibleAction())
+            BecameVisibleAction()(*static_cast<Palvo::Component*>(r));
+    }
+    static void OnBecameInvisible(void*, int, MessageData&) { ++s_BecameInvisible; }
     static void InitializeClass()
     {
         RegisterClassMessage(kClassID, kOnPreCull, &OnPreCull, 0);
         RegisterClassMessage(kClassID, kOnWillRenderObject, &OnWillRender, 0);
+        RegisterClassMessage(kClassID, kOnBecameVisible, &OnBecameVisible, 0);
+        RegisterClassMessage(kClassID, kOnBecameInvisible, &OnBecameInvisible, 0);
     }
 };
 
@@ -83,9 +103,12 @@ protected:
         CameraSceneTest::SetUp();
         PreCullAction() = nullptr;
         WillRenderAction() = nullptr;
+        s_BecameVisible = s_BecameInvisible = 0;
+        BecameVisibleAction() = nullptr;
     }
     void TearDown() override
     {
+        BecameVisibleAction() = nullptr;
         PreCullAction() = nullptr;
         WillRenderAction() = nullptr;
         CameraSceneTest::TearDown();
@@ -208,6 +231,121 @@ TEST_F(CameraCullingTest, ARendererMovedBeforeRenderingIsCopiedWithItsNewPlace)
     ExpectNear(node.worldAABB.m_Center, Vector3f(1, 2, 12));
     ExpectNear(node.localAABB.m_Extent, Vector3f(0.5f, 0.5f, 0.5f));
     EXPECT_EQ(results.visibleByKind[kRendererKindMesh], (std::vector<int32_t>{0}));
+}
+
+TEST_F(CameraCullingTest, ASeenRendererHearsItBecameVisibleOnceAndInvisibleAFrameAfterItWasLastSeen)
+{
+    Camera* camera = PointForward(MakeCamera("Main Camera"));
+    auto place = [](const Vector3f& position) {
+        Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+        Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+        t->ResetToDefaults();
+        t->SetLocalPosition(position);
+        go->AddComponentInternal(t);
+        UnitRenderer* renderer = NewObjectWithInstanceID<UnitRenderer>(kMemBaseObject);
+        go->AddComponentInternal(renderer);
+        go->AddComponentInternal(NewObjectWithInstanceID<CullListener>(kMemBaseObject));
+        go->Activate();
+        renderer->OnAfterLoad(0);
+        return renderer;
+    };
+    UnitRenderer* seen = place(Vector3f(0, 0, 10));
+    UnitRenderer* behind = place(Vector3f(0, 0, -10));
+    UpdateAllRenderers();
+    RendererScene& scene = GetRendererScene();
+    scene.EndFrameVisibility();  // the frame starts
+
+    CullResults first, second;
+    camera->Cull(first);
+    camera->Cull(second);  // a second camera pass in the same frame
+    EXPECT_EQ(s_BecameVisible, 1) << "once, for the renderer in view only";
+    EXPECT_TRUE(seen->IsVisible());
+    EXPECT_FALSE(behind->IsVisible());
+    EXPECT_FALSE(scene.IsLocked());
+
+    scene.EndFrameVisibility();
+    CullResults next;
+    camera->Cull(next);
+    EXPECT_EQ(s_BecameVisible, 1) << "still in view: nothing new";
+    EXPECT_EQ(s_BecameInvisible, 0);
+
+    scene.EndFrameVisibility();  // a frame without a camera
+    EXPECT_EQ(s_BecameInvisible, 0) << "seen in the frame that just ended";
+    scene.EndFrameVisibility();
+    EXPECT_EQ(s_BecameInvisible, 1);
+    EXPECT_FALSE(seen->IsVisible());
+}
+
+TEST_F(CameraCullingTest, ARendererDestroyedByABecameVisibleScriptIsLeftOutOfTheResults)
+{
+    Camera* camera = PointForward(MakeCamera("Main Camera"));
+    auto place = [](const Vector3f& position) {
+        Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+        Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+        t->ResetToDefaults();
+        t->SetLocalPosition(position);
+        go->AddComponentInternal(t);
+        UnitRenderer* renderer = NewObjectWithInstanceID<UnitRenderer>(kMemBaseObject);
+        go->AddComponentInternal(renderer);
+        go->AddComponentInternal(NewObjectWithInstanceID<CullListener>(kMemBaseObject));
+        go->Activate();
+        renderer->OnAfterLoad(0);
+        return renderer;
+    };
+    UnitRenderer* renderers[2] = {place(Vector3f(0, 0, 10)), place(Vector3f(1, 0, 10))};
+    UpdateAllRenderers();
+    // The first one told destroys the other one at once, before it is told.
+    UnitRenderer* kept = nullptr;
+    BecameVisibleAction() = [&](Palvo::Component& listener) {
+        if (kept != nullptr)
+            return;
+        const int self = &renderers[0]->GetGameObject() == &listener.GetGameObject() ? 0 : 1;
+        kept = renderers[self];
+        DestroyObjectImmediate(&renderers[1 - self]->GetGameObject());
+    };
+    CullResults results;
+    camera->Cull(results);
+    EXPECT_EQ(s_BecameVisible, 1);
+    ASSERT_EQ(results.visibleNodes.size(), 1u);
+    EXPECT_EQ(results.visibleNodes[0].renderer, static_cast<BaseRenderer*>(kept));
+    EXPECT_EQ(results.visibleByKind[kRendererKindMesh], (std::vector<int32_t>{0}));
+    RendererScene& scene = GetRendererScene();
+    EXPECT_EQ(scene.GetPendingRemovalCount(), 1u);
+    scene.ApplyPendingRemovals();
+    EXPECT_EQ(scene.GetCount(), 1u);
+}
+
+TEST_F(CameraCullingTest, ASkinnedRendererInViewJoinsTheFrameSkinList)
+{
+    Camera* camera = PointForward(MakeCamera("Main Camera"));
+    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemBaseObject);
+    const Vector3f corners[3] = {Vector3f(-1, -1, 0), Vector3f(1, -1, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(corners, 3);
+    const uint16_t indices[3] = {0, 1, 2};
+    mesh->SetIndices(indices, 3, 0, kPrimitiveTriangles, true);
+    mesh->RecalculateBounds();
+    Palvo::GameObject* go = NewObjectWithInstanceID<Palvo::GameObject>(kMemBaseObject);
+    Transform* t = NewObjectWithInstanceID<Transform>(kMemBaseObject);
+    t->ResetToDefaults();
+    t->SetLocalPosition(Vector3f(0, 0, 10));
+    go->AddComponentInternal(t);
+    SkinnedMeshRenderer* skinned = NewObjectWithInstanceID<SkinnedMeshRenderer>(kMemBaseObject);
+    go->AddComponentInternal(skinned);
+    skinned->SetMesh(mesh);
+    go->Activate();
+    skinned->OnAfterLoad(0);
+    UpdateAllRenderers();
+    ASSERT_NE(skinned->GetSceneHandle(), -1);
+    EXPECT_FALSE(skinned->IsInSkinList());
+
+    CullResults results;
+    camera->Cull(results);
+    ASSERT_EQ(results.visibleNodes.size(), 1u);
+    EXPECT_TRUE(skinned->IsInSkinList());
+    RendererScene& scene = GetRendererScene();
+    scene.EndFrameVisibility();
+    scene.EndFrameVisibility();
+    EXPECT_FALSE(skinned->IsInSkinList()) << "out of the list once no camera saw it for a frame";
 }
 
 TEST_F(CameraCullingTest, DisabledAndInvalidCamerasCullOnlyWhenAskedExplicitly)

@@ -364,6 +364,49 @@ TEST_F(ShadowMapJobTest, NoMapForEmptyReceiversNoCastersOrNoRoom)
     }
 }
 
+// A caster that, told it became visible, destroys another caster at once, as a script may.
+class DoomingBox : public BoxRenderer
+{
+public:
+    DoomingBox(const Vector3f& center, std::unique_ptr<BoxRenderer>& victim, int32_t victimHandle)
+        : BoxRenderer(center, 0.25f, 0), m_Victim(victim), m_VictimHandle(victimHandle)
+    {
+    }
+    void RendererBecameVisible() override
+    {
+        BoxRenderer::RendererBecameVisible();
+        if (m_Victim == nullptr)
+            return;
+        GetRendererScene().RemoveRenderer(m_VictimHandle);
+        m_Victim.reset();
+    }
+
+private:
+    std::unique_ptr<BoxRenderer>& m_Victim;
+    int32_t m_VictimHandle;
+};
+
+TEST_F(ShadowMapJobTest, ACasterDestroyedWhileTheCastersAreToldTheyAreSeenIsLeftOut)
+{
+    Light* sun = MakeShadowLight(kLightDirectional, Vector3f(0, 10, 0), Quaternionf(kR, 0, 0, kR));
+    // Both above the view (see below), over the receivers; the first one told destroys the second.
+    boxes.push_back(nullptr);
+    boxes.push_back(std::make_unique<BoxRenderer>(Vector3f(0.6f, 6, 6), 0.25f, 0));
+    boxes[0] = std::make_unique<DoomingBox>(Vector3f(0, 6, 6), boxes[1], 1);
+    ASSERT_EQ(GetRendererScene().AddRenderer(boxes[0].get()), 0);
+    ASSERT_EQ(GetRendererScene().AddRenderer(boxes[1].get()), 1);
+    const ActiveLight& light = Cull(*sun);
+    EXPECT_EQ(CasterBoxes(results, *sun), (std::set<size_t>{0, 1}));
+    ShadowMapJobHeader* header = PrepareShadowMapJob(results, light, MinMaxAABB(Vector3f(-1, -1, 5), Vector3f(1, 1, 7)));
+    EXPECT_EQ(boxes[1], nullptr);
+    ASSERT_NE(header, nullptr);
+    SyncJobFence(header->fence);
+    EXPECT_EQ(header->renderNodes.GetNodeCount(), 1u) << "the destroyed caster draws nothing";
+    ReleaseShadowMapJob(header);
+    GetRendererScene().ApplyPendingRemovals();
+    EXPECT_EQ(GetRendererScene().GetCount(), 1u);
+}
+
 // A caster the camera cannot see still shadows what it does see: its map is made from the light's
 // own culling, not from the visible renderers.
 TEST_F(ShadowMapJobTest, ACasterAboveTheViewStillGetsAMap)
@@ -374,10 +417,12 @@ TEST_F(ShadowMapJobTest, ACasterAboveTheViewStillGetsAMap)
     const ActiveLight& light = Cull(*sun);
     EXPECT_TRUE(VisibleBoxes(results).empty());
     EXPECT_EQ(CasterBoxes(results, *sun), (std::set<size_t>{above}));
+    EXPECT_EQ(boxes[above]->IsVisibleByte(), 0) << "the camera did not see it";
     ShadowMapJobHeader* header = PrepareShadowMapJob(results, light, MinMaxAABB(Vector3f(-1, -1, 5), Vector3f(1, 1, 7)));
     ASSERT_NE(header, nullptr);
     SyncJobFence(header->fence);
     EXPECT_EQ(header->renderNodes.GetNodeCount(), 1u);
+    EXPECT_EQ(boxes[above]->IsVisibleByte(), 1) << "seen as the light's caster";
     ReleaseShadowMapJob(header);
 }
 }  // namespace

@@ -39,7 +39,8 @@ public:
     static void InitializeClass()
     {
         for (const MessageIdentifier* m : {&kOnPlayerConnected, &kOnPlayerDisconnected, &kOnDisconnectedFromServer, &kOnFailedToConnect,
-                                           &kOnServerInitialized})
+                                           &kOnServerInitialized, &kOnMasterServerEvent, &kOnFailedToConnectToMasterServer,
+                                           &kOnDisconnectedFromMasterServer})
             RegisterClassMessage(kClassID, *m, &Record, kMessageDataInt);
         RegisterClassMessage(kClassID, kOnConnectedToServer, &Record, 0);
     }

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/PhysicsModule.h"
 #include "Runtime/Physics/SphereCollider.h"
@@ -31,6 +32,7 @@ protected:
     {
         RegisterClassIDFor<Cloth>();
         RegisterClassIDFor<SphereCollider>();
+        RegisterClassIDFor<CapsuleCollider>();
     }
 
     void SetUp() override
@@ -277,6 +279,45 @@ TEST_F(ClothTest, MotionConstraintsAndASphereHoldTheParticles)
             ASSERT_GE(Magnitude(p - centre), 0.3f - 1e-3f) << "frame " << frame;
         m_Skin = m_Rest;
     }
+}
+
+TEST_F(ClothTest, ACapsuleColliderUnderThePatchIsTwoJoinedSpheresThatHoldItUp)
+{
+    Cloth* cloth = Patch();
+    // Along x through (0.4, -0.4, 0.4) on a game object scaled by 0.5: radius 0.4 x 0.5 = 0.2,
+    // height 2 x 0.5 = 1, cylinder 0.6, so its end spheres sit at x = 0.1 and 0.7.
+    Palvo::GameObject* holder = Make("Holder", Vector3f(0.4f, -0.4f, 0.4f));
+    static_cast<Transform*>(holder->FindTransform())->SetLocalScale(Vector3f(0.5f, 0.5f, 0.5f));
+    CapsuleCollider* capsule = NewObjectWithInstanceID<CapsuleCollider>(kMemBaseObject);
+    capsule->m_Capsule.radius = 0.4f;
+    capsule->m_Capsule.height = 2.0f;
+    capsule->m_Capsule.direction = 0;
+    holder->AddComponentInternal(capsule);
+    cloth->CapsuleColliders().push_back(capsule);
+    cloth->CapsuleColliders().push_back(nullptr);
+    cloth->Initialize();
+    ASSERT_NE(cloth->GetSdkCloth(), nullptr);
+    EXPECT_EQ(cloth->GetSdkCloth()->getNbCollisionSpheres(), 2u);
+    EXPECT_EQ(cloth->GetSdkCloth()->getNbCollisionCapsules(), 1u);
+    const Vector3f a(0.1f, -0.4f, 0.4f), b(0.7f, -0.4f, 0.4f);
+    auto distance = [&](const Vector3f& p) {
+        const float t = std::clamp(p.x - a.x, 0.0f, b.x - a.x);
+        return Magnitude(p - (a + Vector3f(t, 0.0f, 0.0f)));
+    };
+    float closest = 1.0f;
+    m_Skin = m_Rest;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        Frame(*cloth);
+        for (const Vector3f& p : cloth->GetParticlePositions())
+        {
+            ASSERT_GE(distance(p), 0.2f - 1e-3f) << "frame " << frame;
+            closest = std::min(closest, distance(p));
+        }
+        m_Skin = m_Rest;
+    }
+    EXPECT_LT(closest, 0.2f + 1e-2f) << "the patch lies on the capsule";
+    EXPECT_EQ(cloth->GetSdkCloth()->getNbCollisionCapsules(), 1u) << "kept through the frames' sphere updates";
 }
 
 TEST_F(ClothTest, ANonFiniteSkinnedPositionIsOneKitErrorAndTheParticlesStay)

@@ -231,3 +231,49 @@ TEST_F(KitClothTest, BadParticlesAndFabricsAreRefused)
     EXPECT_EQ(PxClothFabricCreate(*m_Physics, mesh, PxVec3(0, -1, 0)), nullptr) << "an index past the points";
     EXPECT_EQ(m_Errors.codes.size(), 1u);
 }
+
+TEST_F(KitClothTest, AStillClothSleepsUntilSomethingMovesIt)
+{
+    PxCloth* cloth = Patch(false, true);
+    ASSERT_NE(cloth, nullptr);
+    cloth->setActorFlag(PxActorFlag::eDISABLE_GRAVITY, true);
+    EXPECT_EQ(cloth->getSleepLinearVelocity(), 0.0f);
+    Step();
+    EXPECT_FALSE(cloth->isSleeping()) << "a threshold of 0 never sleeps";
+
+    cloth->setSleepLinearVelocity(0.1f);
+    Step();
+    EXPECT_TRUE(cloth->isSleeping()) << "no particle moved";
+    const PxTransform same;
+    cloth->setTargetPose(same);
+    const PxClothCollisionSphere far{PxVec3(0.0f, 5.0f, 0.0f), 0.1f};
+    cloth->setCollisionSpheres(&far, 1);
+    EXPECT_FALSE(cloth->isSleeping()) << "a new collision sphere";
+    Step();
+    EXPECT_TRUE(cloth->isSleeping());
+    cloth->setTargetPose(same);
+    cloth->setCollisionSpheres(&far, 1);
+    Step();
+    EXPECT_TRUE(cloth->isSleeping()) << "the same pose and spheres leave it asleep";
+
+    // Gravity back: it wakes, and a step under it moves every free particle by g dt^2.
+    cloth->setActorFlag(PxActorFlag::eDISABLE_GRAVITY, false);
+    EXPECT_FALSE(cloth->isSleeping());
+    Step();
+    EXPECT_FALSE(cloth->isSleeping()) << "9.81 / 60 m/s is above 0.1";
+    EXPECT_LT(Particles(*cloth)[8 * kSide].pos.y, -1e-3f);
+
+    // Asleep under a threshold it cannot reach, it hangs where it stopped.
+    cloth->setSleepLinearVelocity(100.0f);
+    Step();
+    ASSERT_TRUE(cloth->isSleeping());
+    const std::vector<PxClothParticle> stopped = Particles(*cloth);
+    for (int i = 0; i < 5; ++i)
+        Step();
+    const std::vector<PxClothParticle> later = Particles(*cloth);
+    for (size_t i = 0; i < later.size(); ++i)
+        ASSERT_EQ(later[i].pos.y, stopped[i].pos.y) << i;
+    cloth->wakeUp();
+    Step();
+    EXPECT_LT(Particles(*cloth)[8 * kSide].pos.y, stopped[8 * kSide].pos.y) << "woken, it falls on";
+}

@@ -279,6 +279,20 @@ TEST(ScriptedEvents, NetworkLinesCarryTheirPortsCountsAndPasswords)
     EXPECT_EQ(events[2].kind, ScriptedEvent::kNetDisconnect);
     EXPECT_EQ(events[3].password, "secret");
 
+    ASSERT_TRUE(ParseScriptedEvents("0 net-use-proxy 127.0.0.1 10746\n0 net-nat 127.0.0.1 50005\n1 net-register palvo-test Game hello there\n"
+                                    "2 net-query palvo-test\n3 net-unregister\n4 net-test 1\n",
+                                    events, error))
+        << error;
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].kind, ScriptedEvent::kNetUseProxy);
+    EXPECT_EQ(events[0].host + ":" + std::to_string(events[0].port), "127.0.0.1:10746");
+    EXPECT_EQ(events[1].kind, ScriptedEvent::kNetNat);
+    EXPECT_EQ(events[1].port, 50005);
+    EXPECT_EQ(events[2].gameType + "|" + events[2].gameName + "|" + events[2].comment, "palvo-test|Game|hello there");
+    EXPECT_EQ(events[3].gameType, "palvo-test");
+    EXPECT_EQ(events[4].kind, ScriptedEvent::kNetUnregister);
+    EXPECT_EQ(events[5].testMode, 1);
+
     const struct
     {
         const char* text;
@@ -290,6 +304,13 @@ TEST(ScriptedEvents, NetworkLinesCarryTheirPortsCountsAndPasswords)
         {"1 net-connect 127.0.0.1\n", "the event is 'net-connect HOST PORT [PASSWORD]'"},
         {"1 net-connect 127.0.0.1 x\n", "the port must be a number from 0 to 65535"},
         {"1 net-disconnect now\n", "the event takes no argument"},
+        {"1 net-use-proxy 127.0.0.1\n", "the event is 'net-use-proxy HOST PORT [PASSWORD]'"},
+        {"1 net-nat 127.0.0.1 0\n", "the port must be a number from 1 to 65535"},
+        {"1 net-nat 127.0.0.1 50005 pw\n", "the event is 'net-nat HOST PORT'"},
+        {"1 net-register palvo-test Game\n", "the event is 'net-register TYPE NAME COMMENT'"},
+        {"1 net-query\n", "the event is 'net-query TYPE'"},
+        {"1 net-unregister now\n", "the event takes no argument"},
+        {"1 net-test x\n", "the test mode must be a number from 0 to 255"},
     };
     for (const auto& c : cases)
     {

@@ -311,6 +311,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.app = true;
         else if (arguments[i] == "--recording")
             options.recording = true;
+        else if (arguments[i] == "--procedural")
+            options.procedural = true;
         else if ((arguments[i] == "--rendering-path" || arguments[i] == "--cubes" || arguments[i] == "--shadows" || arguments[i] == "--cascades" ||
                   arguments[i] == "--clip-version") &&
                  i + 1 < arguments.size())

@@ -23,6 +23,7 @@
 #include "Platform/Network/BitStream.h"
 #include "Platform/Network/RakPeer.h"
 #include "Runtime/Networking/NetworkViewID.h"
+#include "Tools/palvo-net/StandIns.h"
 
 namespace
 {
@@ -281,7 +282,12 @@ bool RunLine(Peer& p, const std::vector<std::string>& w)
 const char kUsage[] =
     "usage: palvo-net peer HOST PORT --script FILE\n"
     "Joins the server at HOST:PORT as a player and runs FILE's lines (wait-state N, rpc, instantiate,\n"
-    "destroy, state, quit), printing every message it receives.\n";
+    "destroy, state, quit), printing every message it receives.\n"
+    "       palvo-net master|facilitator|proxy|tester --for SECONDS [--port N] [options]\n"
+    "Runs a loopback stand-in of that service for SECONDS (port 0: a free one; the default is the\n"
+    "service's own), printing what it does. Options: master --redirect HOST:PORT HOST:PORT (201 to\n"
+    "each new connection), --motd TEXT (202); proxy --no-ports (relay port 0); tester --blocked\n"
+    "(254 to port tests), --nat-type N (108 with N).\n";
 
 int Usage()
 {
@@ -300,6 +306,83 @@ bool ParsePort(const char* text, unsigned short& port)
     port = static_cast<unsigned short>(value);
     return true;
 }
+bool ParseHostPort(const std::string& text, RakNet::SystemAddress& address)
+{
+    const size_t colon = text.rfind(':');
+    unsigned short port = 0;
+    if (colon == std::string::npos || !ParsePort(text.c_str() + colon + 1, port) || !address.SetBinaryAddress(text.substr(0, colon).c_str()))
+        return false;
+    address.port = port;
+    return true;
+}
+
+int RunStandIn(palvo_net::StandInKind kind, int argc, char** argv)
+{
+    palvo_net::StandInOptions options;
+    options.kind = kind;
+    options.port = palvo_net::DefaultStandInPort(kind);
+    double seconds = -1.0;
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == "--for" && hasValue)
+        {
+            char* end = nullptr;
+            seconds = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(seconds > 0.0))
+                return Usage();
+        }
+        else if (option == "--port" && hasValue)
+        {
+            const std::string value = argv[++i];
+            unsigned short port = 0;
+            if (value != "0" && !ParsePort(value.c_str(), port))
+                return Usage();
+            options.port = port;
+        }
+        else if (option == "--redirect" && kind == palvo_net::StandInKind::kMaster && i + 2 < argc)
+        {
+            options.redirect = true;
+            if (!ParseHostPort(argv[i + 1], options.redirectMaster) || !ParseHostPort(argv[i + 2], options.redirectFacilitator))
+                return Usage();
+            i += 2;
+        }
+        else if (option == "--motd" && kind == palvo_net::StandInKind::kMaster && hasValue)
+            options.motd = argv[++i];
+        else if (option == "--no-ports" && kind == palvo_net::StandInKind::kProxy)
+            options.noPorts = true;
+        else if (option == "--blocked" && kind == palvo_net::StandInKind::kTester)
+            options.blocked = true;
+        else if (option == "--nat-type" && kind == palvo_net::StandInKind::kTester && hasValue)
+        {
+            char* end = nullptr;
+            const long type = std::strtol(argv[++i], &end, 10);
+            if (end == argv[i] || *end != '\0' || type < 0 || type > 255)
+                return Usage();
+            options.natType = static_cast<int>(type);
+        }
+        else
+            return Usage();
+    }
+    if (seconds <= 0.0)
+        return Usage();
+    palvo_net::StandIn service(options);
+    if (!service.Start())
+    {
+        std::fprintf(stderr, "palvo-net: cannot listen on 127.0.0.1:%u\n", static_cast<unsigned>(options.port));
+        return 1;
+    }
+    std::printf("%s: listening on 127.0.0.1:%u\n", palvo_net::StandInName(kind), static_cast<unsigned>(service.Port()));
+    std::fflush(stdout);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        service.Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -309,6 +392,9 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
+    palvo_net::StandInKind kind;
+    if (argc >= 2 && palvo_net::ParseStandInKind(argv[1], kind))
+        return RunStandIn(kind, argc, argv);
     if (argc != 6 || std::strcmp(argv[1], "peer") != 0 || std::strcmp(argv[4], "--script") != 0)
         return Usage();
     unsigned short port = 0;

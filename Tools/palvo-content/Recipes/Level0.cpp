@@ -345,6 +345,7 @@ static void AddLevel0BadCameras(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0InsetCamera(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0PointLights(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0Lighting(RecipeFile& file, const RecipeOptions& options);
+static void AddLevel0ProceduralQuads(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0BakedLighting(RecipeFile& file, const RecipeOptions& options, int64_t& pathID);
 static void AddLevel0EventProbeCalls(RecipeFile& file, const RecipeOptions& options);
 static void AddLevel0RealtimeGI(RecipeFile& file, const RecipeOptions& options);
@@ -378,6 +379,8 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     AddLevel0Lighting(file, options);
     if (options.realtimeGI)
         AddLevel0RealtimeGI(file, options);
+    if (options.procedural)
+        AddLevel0ProceduralQuads(file, options);
     AddLevel0EventProbeCalls(file, options);
     return file;
 }
@@ -764,6 +767,41 @@ static void AddLevel0EventProbeCalls(RecipeFile& file, const RecipeOptions& opti
         Palvo::GameObject* crate = FindGameObject(file, "Crate");
         MonoBehaviour* behaviour = AddScriptComponent(file, world, options.with[i], WithScriptPathID(i), NextPathID(file));
         SetEventProbeInstance(*behaviour, crate != nullptr ? crate->FindTransform() : nullptr, FindGameObject(file, "Cube"));
+    }
+}
+
+// With --procedural: "Baked Quad" and "Live Quad" under "World", lying on the ground in front of
+// the camera, each showing one procedural material.
+static void AddLevel0ProceduralQuads(RecipeFile& file, const RecipeOptions& options)
+{
+    if (!options.Allows(MeshFilter::kClassName) || !options.Allows(MeshRenderer::kClassName))
+        return;
+    int64_t pathID = NextPathID(file);
+    struct Quad
+    {
+        const char* name;
+        Vector3f position;
+        int64_t material;
+    } const quads[] = {{"Baked Quad", Vector3f(1.55f, 0.01f, -1.75f), kBakedStonePathID}, {"Live Quad", Vector3f(0.95f, 0.01f, -1.75f), kLiveStonePathID}};
+    for (const Quad& quad : quads)
+    {
+        Palvo::GameObject* go = AddWorldChild(file, quad.name, quad.position, pathID);
+        if (go == nullptr)
+            return;
+        MeshFilter* filter = NewObjectWithInstanceID<MeshFilter>(kMemBaseObject);
+        filter->ResetToDefaults();
+        go->AddComponentInternal(filter);
+        filter->SetSharedMesh(ExternalID(file, "sharedassets0.assets", kProceduralQuadPathID));
+        file.Add(filter, pathID++);
+        MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+        renderer->ResetToDefaults();
+        go->AddComponentInternal(renderer);
+        renderer->SetMaterialCount(1);
+        PPtr<Material> material;
+        material.SetInstanceID(ExternalID(file, "sharedassets0.assets", quad.material));
+        renderer->SetMaterial(material, 0);
+        renderer->SetCastShadows(0);
+        file.Add(renderer, pathID++);
     }
 }
 

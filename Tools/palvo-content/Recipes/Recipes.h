@@ -89,6 +89,10 @@ struct RecipeOptions
     bool app = false;
     // true (with app): the build also writes the camera recording "Recording" beside "Data".
     bool recording = false;
+    // true: level0's shared assets gain the archive "Stones" and the procedural materials "Baked
+    // Stone" (stored pixels) and "Live Stone" (generated) on "Sample/Unlit Texture", and "World"
+    // gains "Baked Quad" and "Live Quad" showing them.
+    bool procedural = false;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -371,6 +375,15 @@ inline constexpr int64_t kRealtimeGIWallMaterialPathID = 222;
 inline constexpr int64_t kRealtimeGIFloorMeshPathID = 223;
 inline constexpr int64_t kRealtimeGIWallMeshPathID = 224;
 void AddRealtimeGIAssets(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
+// With --procedural: the archive, the two materials with their one output each, and the quad mesh
+// the level's quads show them on (0.5 x 0.5 facing up, u along +x, v along +z).
+inline constexpr int64_t kProceduralArchivePathID = 560;
+inline constexpr int64_t kBakedStonePathID = 561;
+inline constexpr int64_t kBakedStoneTexturePathID = 562;
+inline constexpr int64_t kLiveStonePathID = 563;
+inline constexpr int64_t kLiveStoneTexturePathID = 564;
+inline constexpr int64_t kProceduralQuadPathID = 565;
+void AddProceduralAssets(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
 // The realtime GI sample's systems: the object, its input and radiosity hashes, its output size
 // and its x offset in the one atlas.
 struct RealtimeGISystem

@@ -43,6 +43,7 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options)
     AddLightingMaterials(file, preload, options);
     AddBakedLightingAssets(file, preload, options);
     AddRealtimeGIAssets(file, preload, options);
+    AddProceduralAssets(file, preload, options);
     AddBadgeSprite(file, options);
     AddSampleAnimationClips(file, preload, options);
     bool textures = false;

@@ -1,0 +1,13 @@
+// Procedural materials in the sample, made independent of thread timing.
+namespace ScriptTests
+{
+    // On its first Update waits until the procedural-material system is idle, then prints for each
+    // procedural material, by name, "ProceduralProbe <name>: behaviour <b>[, broken], texture state
+    // <s>[, <w>x<h>]", the size that of its first output when that holds uploaded pixels.
+    public class ProceduralProbe : PalvoEngine.MonoBehaviour
+    {
+        public ProceduralProbe();
+        void Update();
+        public static extern void Report();
+    }
+}
