@@ -133,6 +133,11 @@ void AnimatorProbe_PrintStep(int32_t value, int32_t firedByAnimator)
     ControllerProbeLine(FormatString("AnimatorProbe event Step: int %d, animator %s", value, Bool(firedByAnimator != 0)));
 }
 
+void StateEnterFour_PrintFour(int32_t layer, int32_t animator, int32_t controller)
+{
+    ControllerProbeLine(FormatString("StateEnterFour layer %d, animator %s, controller %s", layer, Bool(animator != 0), Bool(controller != 0)));
+}
+
 void RegisterControllerProbeCalls()
 {
     ScriptingAddInternalCall("ScriptTests.ControllerProbe::FindWalker", ScriptTests_ControllerProbe_FindWalker, &ControllerProbe_FindWalker);
@@ -142,6 +147,7 @@ void RegisterControllerProbeCalls()
                              &ControllerProbe_PrintController);
     ScriptingAddInternalCall("ScriptTests.ControllerProbe::PrintState", ScriptTests_ControllerProbe_PrintState, &ControllerProbe_PrintState);
     ScriptingAddInternalCall("ScriptTests.StateProbe::PrintEnter", ScriptTests_StateProbe_PrintEnter, &StateProbe_PrintEnter);
+    ScriptingAddInternalCall("ScriptTests.StateEnterFour::PrintFour", ScriptTests_StateEnterFour_PrintFour, &StateEnterFour_PrintFour);
     ScriptingAddInternalCall("ScriptTests.AnimatorProbe::PrintStep", ScriptTests_AnimatorProbe_PrintStep, &AnimatorProbe_PrintStep);
 }
 

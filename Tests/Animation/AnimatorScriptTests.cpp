@@ -97,7 +97,7 @@ TEST_F(AnimatorScriptTest, StateMessagesReachTheirMethodsWithTheirArguments)
     info.hashB = walk;
     // Three parameters: (animator, state info, layer); four: the controller too (none here).
     EXPECT_TRUE(SendStateMessage(dispatcher, info, 2, kOnStateEnter));
-    EXPECT_EQ(TakeProbeLines(), (std::vector<std::string>{"StateProbe enter Walk, layer 2"}));
+    EXPECT_EQ(TakeProbeLines(), (std::vector<std::string>{"StateProbe enter Walk, layer 2", "StateEnterFour layer 2, animator True, controller False"}));
     EXPECT_TRUE(LoggedErrors().empty());
     // Neither implements the exit.
     EXPECT_FALSE(SendStateMessage(dispatcher, info, 2, kOnStateExit));
