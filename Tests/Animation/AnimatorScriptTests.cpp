@@ -13,6 +13,7 @@
 #include "Runtime/Animation/StateMachineMessages.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/AnimationManagedClasses.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
@@ -148,5 +149,20 @@ TEST_F(AnimatorScriptTest, CallsOnAnAnimatorThatIsGoneRaiseNullReference)
     EXPECT_EQ(Call(managed, "get_runtimeAnimatorController"), "NullReferenceException");
     EXPECT_EQ(Call(managed, "SetTriggerString", "Go", true), "NullReferenceException");
     EXPECT_EQ(Call(managed, "ResetTriggerString", "Go", true), "NullReferenceException");
+}
+TEST_F(AnimatorScriptTest, TheManagedClassesAreLookedUpAgainAfterTheCachesAreDropped)
+{
+    const AnimationManagedClasses* first = &GetAnimationManagedClasses();
+    EXPECT_EQ(first->animationEvent, FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "AnimationEvent"));
+    EXPECT_EQ(first->animatorStateInfo, FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "AnimatorStateInfo"));
+    EXPECT_NE(first->humanBone, nullptr);
+    EXPECT_NE(first->skeletonBone, nullptr);
+    EXPECT_NE(first->animator, nullptr);
+    // Not in the director's namespace in this engine's API: an optional class stays null, silently.
+    EXPECT_EQ(first->animatorControllerPlayable, nullptr);
+    EXPECT_TRUE(LoggedErrors().empty());
+    ClearScriptingCaches();
+    const AnimationManagedClasses& again = GetAnimationManagedClasses();
+    EXPECT_EQ(again.animationEvent, FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "AnimationEvent"));
 }
 }  // namespace
