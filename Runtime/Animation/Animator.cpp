@@ -1027,9 +1027,13 @@ void Animator::UpdateAnimators(std::vector<EvaluateRecord>& records, bool prepar
                 (animator.m_CullingMode != kCullCompletely || animator.m_AvatarSet.memory->m_FirstEval || animator.m_Visible))
                 updated.push_back(&animator);
         }
+        // Unscaled time for the Animators that ask for it (the binding's own clock is scaled or not
+        // by the same mode).
+        const TimeManager* time = GetTimeManagerPtr();
+        const float u = time != nullptr ? static_cast<float>(time->GetUnscaledDeltaTime()) : d;
         for (Animator* animator : updated)
         {
-            animator->m_AvatarSet.input->timeStep = d;
+            animator->m_AvatarSet.input->timeStep = animator->m_UpdateMode == kUpdateUnscaledTime ? u : d;
             animator->m_AvatarSet.input->linearVelocityBlend = animator->m_LinearVelocityBlending ? 1 : 0;
             // A skinning job may still read the pose.
             animator->WaitForJobs();
