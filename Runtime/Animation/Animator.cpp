@@ -10,6 +10,7 @@
 #include "Runtime/Animation/AnimatorBindings.h"
 #include "Runtime/Animation/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Dezedaz/AvatarSteps.h"
+#include "Runtime/Animation/Dezedaz/Skeleton.h"
 #include "Runtime/Animation/Dezedaz/ValueNames.h"
 #include "Runtime/Animation/Dezedaz/XformMath.h"
 #include "Runtime/BaseClasses/ClassTable.h"
@@ -43,6 +44,70 @@ Vector3f ToVector3(const float4& v)
 Quaternionf ToQuaternion(const float4& q)
 {
     return Quaternionf(q.x, q.y, q.z, q.w);
+}
+
+float Dot3(const float4& a, const float4& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+float4 Scaled(const float4& v, float k)
+{
+    return float4(v.x * k, v.y * k, v.z * k, 0.0f);
+}
+
+float4 Cross3(const float4& a, const float4& b)
+{
+    return float4(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f);
+}
+
+// An exposed Transform's local values under node 0 from the two global matrices.
+void WriteExposedTransform(Transform& transform, const AffineMatrix& root, const AffineMatrix& node, bool scale)
+{
+    // The inverse of root's 3x3 by cofactors (columns x, y, z), the identity when singular.
+    const float4 &a = root.x, &b = root.y, &c = root.z;
+    const float4 r0 = Cross3(b, c), r1 = Cross3(c, a), r2 = Cross3(a, b);
+    const float det = Dot3(a, r0);
+    float4 inv0(1, 0, 0, 0), inv1(0, 1, 0, 0), inv2(0, 0, 1, 0);  // rows of the inverse
+    if (std::fabs(det) >= 1e-6f)
+    {
+        inv0 = Scaled(r0, 1.0f / det);
+        inv1 = Scaled(r1, 1.0f / det);
+        inv2 = Scaled(r2, 1.0f / det);
+    }
+    auto apply = [&](const float4& v) { return float4(Dot3(inv0, v), Dot3(inv1, v), Dot3(inv2, v), 0.0f); };
+    const float4 position = apply(float4(node.t.x - root.t.x, node.t.y - root.t.y, node.t.z - root.t.z, 0.0f));
+    const float4 a1 = apply(node.x), a2 = apply(node.y), a3 = apply(node.z);
+    float4 x = a1, y = float4(a2.x - a1.x * Dot3(a1, a2), a2.y - a1.y * Dot3(a1, a2), a2.z - a1.z * Dot3(a1, a2), 0.0f);
+    const float lx = std::sqrt(Dot3(x, x)), ly = std::sqrt(Dot3(y, y));
+    if (lx <= 1e-6f || ly <= 1e-6f)
+    {
+        x = float4(1, 0, 0, 0);
+        y = float4(0, 1, 0, 0);
+    }
+    else
+    {
+        x = Scaled(x, 1.0f / lx);
+        y = Scaled(y, 1.0f / ly);
+    }
+    const float4 z = Cross3(x, y);
+    // mij: row i of column j; columns x, y, z.
+    const float m00 = x.x, m10 = x.y, m20 = x.z, m01 = y.x, m11 = y.y, m21 = y.z, m02 = z.x, m12 = z.y, m22 = z.z;
+    float4 q;
+    if (m00 >= 0.0f && m11 + m22 >= 0.0f)
+        q = float4(m21 - m12, m02 - m20, m10 - m01, 1 + m00 + m11 + m22);
+    else if (m00 >= 0.0f)
+        q = float4(1 + m00 - m11 - m22, m10 + m01, m20 + m02, m21 - m12);
+    else if (m11 - m22 >= 0.0f)
+        q = float4(m10 + m01, 1 - m00 + m11 - m22, m21 + m12, m02 - m20);
+    else
+        q = float4(m20 + m02, m21 + m12, 1 - m00 - m11 + m22, m10 - m01);
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    q = float4(q.x / length, q.y / length, q.z / length, q.w / length);
+    transform.SetLocalPosition(ToVector3(position));
+    transform.SetLocalRotation(ToQuaternion(q));
+    if (scale)
+        transform.SetLocalScale(Vector3f(Dot3(a1, x), Dot3(a2, y), Dot3(a3, z)));
 }
 
 // One batch: a job per Animator, scheduled as one group and waited for at once.
@@ -336,6 +401,8 @@ void Animator::SetupAvatar(const AvatarConstant* constant)
     m_AvatarSet.workspace = CreateAvatarEvalWorkspace(*constant, allocator);
     const bool motion = dezedaz::IsHuman(*constant) || constant->motionNodeIndex != -1 || m_ApplyRootMotion;
     m_AvatarSet.output = CreateAvatarOutput(*constant, m_HasTransformHierarchy, motion, allocator);
+    if (!m_HasTransformHierarchy && !constant->m_AvatarSkeleton.IsNull() && constant->m_AvatarSkeleton->nodeCount != 0)
+        m_AvatarSet.localMatrixPose = CreateSkeletonMatrixPose(*constant->m_AvatarSkeleton, allocator);
     if (Transform* root = FindAvatarRoot())
     {
         m_AvatarSet.skeleton = m_HasTransformHierarchy ? BindSkeletonTransforms(*root, *constant, allocator) : BindExposedTransforms(*root, *constant, allocator);
@@ -485,6 +552,8 @@ void Animator::FreeAvatarSet()
     if (m_AvatarSet.skeleton != nullptr)
         DestroySkeletonTransformBindings(m_AvatarSet.skeleton, allocator);
     DestroyAvatarOutput(m_AvatarSet.output, allocator);
+    DestroySkeletonPose(m_AvatarSet.localMatrixPose, allocator);
+    m_AvatarSet.localMatrixPose = nullptr;
     DestroyAvatarEvalWorkspace(m_AvatarSet.workspace, allocator);
     DestroyAvatarInput(m_AvatarSet.input, allocator);
     DestroyAvatarMemory(m_AvatarSet.memory, allocator);
@@ -850,7 +919,51 @@ void Animator::WriteJob(void* data)
             WriteBoundTransforms(*self.m_Bindings.generic, *output.genericValues, own);
         return;
     }
-    // An optimised hierarchy's pose is the matrix pose the skinning reads.
+    // An optimised hierarchy: the matrix pose the skinning reads, and the exposed Transforms.
+    const AvatarConstant& avatar = *self.m_AvatarSet.constant;
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    SkeletonMatrixPose* local = self.m_AvatarSet.localMatrixPose;
+    SkeletonMatrixPose* global = output.outputMatrixPose;
+    const uint32_t n = skeleton != nullptr ? skeleton->nodeCount : 0;
+    if (n == 0 || local == nullptr || global == nullptr || avatar.defaultPose.IsNull())
+        return;
+    const bool human = dezedaz::IsHuman(avatar);
+    const SkeletonPose& defaults = *avatar.defaultPose;
+    const AnimatorBoundValues* bound = self.m_Bindings.generic != nullptr ? self.m_Bindings.generic->values : nullptr;
+    const TransformValueBinding* slots = bound != nullptr && bound->nodeCount >= n ? bound->nodeSlots : nullptr;
+    const ValueArray* values = output.genericValues;
+    for (uint32_t i = 1; i < n; ++i)
+    {
+        if (human && i < avatar.avatarToBodyCount && avatar.avatarToBodyNode[i] != -1)
+            continue;
+        xform x = i < defaults.nodeCount ? defaults.transforms[i] : xform();
+        if (slots != nullptr && values != nullptr)
+        {
+            const TransformValueBinding& slot = slots[i];
+            if (slot.m_PositionIndex >= 0 && static_cast<uint32_t>(slot.m_PositionIndex) < values->m_PositionCount)
+                x.t = values->m_PositionValues[slot.m_PositionIndex];
+            if (slot.m_RotationIndex >= 0 && static_cast<uint32_t>(slot.m_RotationIndex) < values->m_QuaternionCount)
+                x.q = values->m_QuaternionValues[slot.m_RotationIndex];
+            if (slot.m_ScaleIndex >= 0 && static_cast<uint32_t>(slot.m_ScaleIndex) < values->m_ScaleCount)
+                x.s = values->m_ScaleValues[slot.m_ScaleIndex];
+        }
+        local->matrices[i] = MatrixOf(x);
+    }
+    if (!human)
+        local->matrices[0] = MatrixOf(self.m_AvatarSet.memory->m_AvatarX);
+    ComputeGlobalMatrixPose(*skeleton, *local, *global);
+    if (const SkeletonTransformBindings* exposed = self.m_AvatarSet.skeleton)
+    {
+        const AnimatorBoundSet* boundSet = self.m_Bindings.generic;
+        for (uint32_t e = 0; e < exposed->exposedCount; ++e)
+        {
+            const ExposedTransform& entry = exposed->exposed[e];
+            if (entry.transform == nullptr || entry.boundNodeIndex < 0 || static_cast<uint32_t>(entry.boundNodeIndex) >= n)
+                continue;
+            const bool scale = boundSet != nullptr && e < boundSet->scaleInheritsCount && boundSet->scaleInheritsMask[e] != 0;
+            WriteExposedTransform(*entry.transform, global->matrices[0], global->matrices[entry.boundNodeIndex], scale);
+        }
+    }
     self.m_AvatarSet.memory->m_SkeletonPoseOutputReady = 1;
 }
 

@@ -161,6 +161,8 @@ private:
         dezedaz::AvatarMemory* memory = nullptr;
         dezedaz::AvatarEvalWorkspace* workspace = nullptr;
         SkeletonTransformBindings* skeleton = nullptr;
+        // An optimised hierarchy's local matrices, the write job's scratch.
+        dezedaz::SkeletonMatrixPose* localMatrixPose = nullptr;
         uint8_t ownsDefaultAvatar = 0;
         uint8_t bound = 0;
         dezedaz::memory::DezedazAllocator allocator;

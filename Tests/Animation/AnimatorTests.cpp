@@ -440,6 +440,47 @@ TEST_F(Animators, SkinningBonesOfAnOptimisedHierarchyAndTheirBindPoseMatrices)
     DestroyAnimationModuleInterfaceForTesting(module);
 }
 
+TEST_F(Animators, AnOptimisedHierarchyWritesItsMatrixPoseAndItsExposedTransforms)
+{
+    memory::DezedazAllocator allocator(kMemAnimation);
+    ChainAvatar chain(allocator);
+    // Node 1 is the root's child "Body", so it is exposed.
+    uint32_t* paths = static_cast<uint32_t*>(allocator.Allocate(sizeof(uint32_t) * 3, 4));
+    paths[0] = 0;
+    paths[1] = CRC32OfText("Body");
+    paths[2] = CRC32OfText("Body/Tip");
+    chain.avatar->pathHashCount = 3;
+    chain.avatar->pathHashes.Set(paths);
+    Transform* walker = Make("Walker");
+    Transform* body = Make("Body", walker);
+    body->SetLocalPosition(Vector3f(5, 5, 5));
+    walker->SetWorldPosition(Vector3f(3, 0, 0));
+    walker->GetGameObject().AddComponentInternal(NewObjectWithInstanceID<MoveProbe>(kMemBaseObject));
+    TestAnimatorController* controller = TestAnimatorController::Create(OneState(), {ConstantClip("Hold", 0.7f)});
+    Animator* animator = NewObjectWithInstanceID<Animator>(kMemBaseObject);
+    animator->m_HasTransformHierarchy = false;
+    animator->SetBuiltAvatar(chain.avatar);
+    animator->m_Controller = PPtr<RuntimeAnimatorController>(controller);
+    walker->GetGameObject().AddComponentInternal(animator);
+    Frame({animator});
+    EXPECT_EQ(animator->GetJobRuns(3), 1u);
+    EXPECT_TRUE(animator->GetAvatarMemory()->m_SkeletonPoseOutputReady);
+    // Node 0 is the Animator's own transform; node 2 lies two ahead of node 1.
+    const SkeletonMatrixPose& pose = *animator->GetAvatarOutput()->outputMatrixPose;
+    EXPECT_FLOAT_EQ(pose.matrices[0].t.x, 3.0f);
+    EXPECT_FLOAT_EQ(pose.matrices[2].t.x, 3.0f);
+    EXPECT_FLOAT_EQ(pose.matrices[2].t.y, 1.0f);
+    EXPECT_FLOAT_EQ(pose.matrices[2].t.z, 2.0f);
+    EXPECT_FLOAT_EQ(body->GetLocalPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(body->GetLocalPosition().y, 1.0f);
+    EXPECT_FLOAT_EQ(body->GetLocalPosition().z, 0.0f);
+    EXPECT_FLOAT_EQ(body->GetLocalRotation().w, 1.0f);
+    DestroyObjectImmediate(animator);
+    chain.avatar->pathHashes.Set(nullptr);
+    chain.avatar->pathHashCount = 0;
+    allocator.Deallocate(paths);
+}
+
 TEST_F(Animators, AHumanWithoutIKLayersRunsOnePoseOneIKAndOneWriteJobAFrame)
 {
     memory::DezedazAllocator allocator(kMemAnimation);
