@@ -143,14 +143,15 @@ PY
       # Every serialized file of the sample, in both byte orders (the little one with the
       # concave-trigger gate, so that every stored collider form is there, and the source probe's
       # audio sources and listener; both with the animation clips, the legacy animation's
-      # slider and the procedural materials with their textures and archive), and level0 with the canvas
-      # probe's canvases, groups and renderers, and the default resources holding only the GUI
-      # skin and its script.
+      # slider, the walker's Animator and the procedural materials with their textures and
+      # archive), level0 with the canvas probe's canvases, groups and renderers, and the default
+      # resources holding only the GUI skin and its script.
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
-      if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --legacy-animation --procedural --with ScriptTests.SourceProbe >/dev/null ||
-        ! "$tool" build --out "$sample/big" --big-endian --animation-clips --legacy-animation --procedural >/dev/null ||
+      if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --legacy-animation --animator --procedural \
+        --with ScriptTests.SourceProbe >/dev/null ||
+        ! "$tool" build --out "$sample/big" --big-endian --animation-clips --legacy-animation --animator --procedural >/dev/null ||
         ! "$tool" build --out "$sample/canvas" --with ScriptTests.CanvasProbe >/dev/null ||
         ! "$tool" build --out "$sample/skin" --without Texture2D --without Shader --without Mesh --without Font --without Material >/dev/null; then
         rm -rf "$sample"

@@ -57,6 +57,7 @@ tsan_tests=(
   NetworkLayerTests
   NetworkingTests
   SubstanceThreadTests
+  AnimatorThreadTests
 )
 
 "$root/scripts/install-deps.sh" || { echo "test.sh: installing the Debian packages failed"; exit 1; }

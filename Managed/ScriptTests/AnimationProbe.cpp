@@ -150,9 +150,11 @@ void ScriptTests_StateEnterFour__ctor(ScriptTests_StateEnterFour* __this, const 
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
 }
 
-void ScriptTests_StateEnterFour_OnStateEnter(ScriptTests_StateEnterFour*, PalvoEngine_Animator*, PalvoEngine_AnimatorStateInfo, int32_t,
-                                             PalvoEngine_AnimatorControllerPlayable*, const KovraMethodInfo*)
+// PrintFour(layerIndex, animator != null, controller != null);
+void ScriptTests_StateEnterFour_OnStateEnter(ScriptTests_StateEnterFour*, PalvoEngine_Animator* animator, PalvoEngine_AnimatorStateInfo, int32_t layerIndex,
+                                             PalvoEngine_AnimatorControllerPlayable* controller, const KovraMethodInfo*)
 {
+    ScriptTests_StateEnterFour_PrintFour(layerIndex, animator != nullptr, controller != nullptr, MethodOf(kovra::ids::kMethod_ScriptTests_StateEnterFour_PrintFour));
 }
 
 void ScriptTests_StateEnterWrong__ctor(ScriptTests_StateEnterWrong* __this, const KovraMethodInfo*)

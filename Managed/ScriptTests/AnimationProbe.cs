@@ -81,6 +81,8 @@ namespace ScriptTests
     {
         public StateEnterFour();
         void OnStateEnter(PalvoEngine.Animator animator, PalvoEngine.AnimatorStateInfo stateInfo, int layerIndex, PalvoEngine.AnimatorControllerPlayable controller);
+        // Prints "StateEnterFour layer <layer>, animator <bool>, controller <bool>" (whether each is there).
+        public static extern void PrintFour(int layer, bool animator, bool controller);
     }
 
     public class StateEnterWrong : PalvoEngine.MonoBehaviour

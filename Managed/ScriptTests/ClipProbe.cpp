@@ -30,6 +30,16 @@ void ScriptTests_AnimatorProbe_OnDidApplyAnimationProperties(ScriptTests_Animato
     ScriptTests_AnimatorProbe_PrintApplied(__this->speed, MethodOf(kovra::ids::kMethod_ScriptTests_AnimatorProbe_PrintApplied));
 }
 
+// PrintStep(e.intParameter, e.isFiredByAnimator);
+void ScriptTests_AnimatorProbe_Step(ScriptTests_AnimatorProbe*, PalvoEngine_AnimationEvent* e, const KovraMethodInfo*)
+{
+    NullCheck(e);
+    const int32_t value = PalvoEngine_AnimationEvent_get_intParameter(e, MethodOf(kovra::ids::kMethod_PalvoEngine_AnimationEvent_get_intParameter));
+    NullCheck(e);
+    const bool animator = PalvoEngine_AnimationEvent_get_isFiredByAnimator(e, MethodOf(kovra::ids::kMethod_PalvoEngine_AnimationEvent_get_isFiredByAnimator));
+    ScriptTests_AnimatorProbe_PrintStep(value, animator, MethodOf(kovra::ids::kMethod_ScriptTests_AnimatorProbe_PrintStep));
+}
+
 void ScriptTests_BindingProbe__ctor(ScriptTests_BindingProbe* __this, const KovraMethodInfo*)
 {
     PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));

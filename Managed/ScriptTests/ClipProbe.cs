@@ -22,6 +22,9 @@ namespace ScriptTests
         public AnimatorProbe();
         void OnDidApplyAnimationProperties();
         public static extern void PrintApplied(float speed);
+        // The clip "Walk"'s event: prints "AnimatorProbe event Step: int <n>, animator <bool>".
+        void Step(PalvoEngine.AnimationEvent e);
+        public static extern void PrintStep(int value, bool firedByAnimator);
     }
 
     // At Start binds the animation set of the clips "Walk" and "Hold" to "Walker" and writes

@@ -127,17 +127,9 @@ void ScriptTests_EventProbe_Start(ScriptTests_EventProbe* __this, const KovraMet
     const bool releasedIsNull = PalvoEngine_Experimental_Director_Playable_op_Equality(second, nullptr, MethodOf(kovra::ids::kMethod_PalvoEngine_Experimental_Director_Playable_op_Equality));
     Print(Formatted(kovra::ids::kLiteral_EventPlayables, BoxInt(inputs), BoxFloat(weight), BoxBool(releasedIsNull)));
 
-    // try { Animator.StringToHash("Jump"); } catch (Exception e) { print(e.GetType().Name); }
-    System_String* outcome = Text(kovra::ids::kLiteral_EventNone);
-    try
-    {
-        PalvoEngine_Animator_StringToHash(Text(kovra::ids::kLiteral_EventJump), MethodOf(kovra::ids::kMethod_PalvoEngine_Animator_StringToHash));
-    }
-    catch (const KovraExceptionWrapper& raised)
-    {
-        outcome = TypeName(As<System_Object>(raised.exception()));
-    }
-    Print(Formatted(kovra::ids::kLiteral_EventAnimator, outcome));
+    // print(Animator.StringToHash("Jump"));
+    const int32_t hash = PalvoEngine_Animator_StringToHash(Text(kovra::ids::kLiteral_EventJump), MethodOf(kovra::ids::kMethod_PalvoEngine_Animator_StringToHash));
+    Print(Formatted(kovra::ids::kLiteral_EventAnimator, BoxInt(hash)));
 }
 
 void ScriptTests_EventProbe_Print(ScriptTests_EventProbe*, int32_t value, const KovraMethodInfo*)

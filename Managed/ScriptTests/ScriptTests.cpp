@@ -303,6 +303,14 @@ void ScriptTests_StateProbe_OnCollisionEnter(ScriptTests_StateProbe*, System_Obj
     Print("StateProbe OnCollisionEnter");
 }
 
+// PrintEnter(stateInfo.shortNameHash, layerIndex);
+void ScriptTests_StateProbe_OnStateEnter(ScriptTests_StateProbe*, PalvoEngine_Animator*, PalvoEngine_AnimatorStateInfo stateInfo, int32_t layerIndex,
+                                         const KovraMethodInfo*)
+{
+    const int32_t hash = PalvoEngine_AnimatorStateInfo_get_shortNameHash(&stateInfo, MethodOf(kovra::ids::kMethod_PalvoEngine_AnimatorStateInfo_get_shortNameHash));
+    ScriptTests_StateProbe_PrintEnter(hash, layerIndex, MethodOf(kovra::ids::kMethod_ScriptTests_StateProbe_PrintEnter));
+}
+
 void ScriptTests_YieldList__ctor(ScriptTests_YieldList* __this, const KovraMethodInfo*)
 {
     System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));

@@ -57,6 +57,9 @@ namespace ScriptTests
         public StateProbe();
         void Update();
         void OnCollisionEnter(object collision);
+        // Prints "StateProbe enter <state name>, layer <layer>" (names of the controller probe's states).
+        public override void OnStateEnter(PalvoEngine.Animator animator, PalvoEngine.AnimatorStateInfo stateInfo, int layerIndex);
+        public static extern void PrintEnter(int shortNameHash, int layer);
     }
 
     // Steps through its items: each MoveNext prints "<name> <step>" and yields the next item.

@@ -3,8 +3,10 @@
 // evaluates its inputs into node states and combines them. Clip playables sample one clip at
 // their own time, mixers sum their inputs by weight, pose playables hold a captured state, and
 // layer mixers lay inputs one over another. They have no managed object and no callbacks.
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -108,6 +110,13 @@ protected:
     std::atomic<uint8_t> m_Bound{0};
 };
 
+// An engine playable in the owner's allocator; DestroyTree with the same allocator gives it back.
+template<class T>
+T* NewAnimationPlayable(dezedaz::memory::Allocator& allocator)
+{
+    return new (allocator.Allocate(sizeof(T), alignof(T))) T();
+}
+
 // Connections made by the owners of animation playables leave no rebind request.
 bool ConnectAnimation(Playable* source, Playable* target, int32_t sourceOutputPort, int32_t targetInputPort);
 void DisconnectAnimation(AnimationPlayable* target, int32_t inputIndex);
@@ -183,6 +192,15 @@ public:
     void Unbind() override;
     Object* GetAsset() const override;
     void SetMessageMask(uint32_t mask) override { m_MessageMask = mask; }
+    uint32_t GetMessageMask() const { return m_MessageMask; }
+    // What the state machine that owns the clip writes each frame.
+    void SetStateTimes(float time, float previousTime)
+    {
+        m_Time = time;
+        m_PreviousTime = previousTime;
+    }
+    void SetStateRecord(const void* record) { m_StateRecord = record; }
+    void SetStateFields(const uint32_t (&fields)[9]) { std::copy(fields, fields + 9, m_StateFields); }
 
     void SetClip(AnimationClip* clip) { m_Clip = clip; }
     AnimationClip* GetClip() const { return m_Clip; }
@@ -234,6 +252,7 @@ public:
 
     void SetUseLayerStates(bool use) { m_UseLayerStates = use ? 1 : 0; }
     size_t GetLayerInfoCount() const { return m_LayerInfos.size(); }
+    dezedaz::AnimationNodeState* GetLayerState(size_t index) const { return index < m_LayerStates.size() ? m_LayerStates[index] : nullptr; }
 
 private:
     void DestroyLayerStates();

@@ -17,6 +17,9 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 
+// Delivers an event to the scripts of the sender's game object (the legacy module's and the animator's).
+bool FireAnimationEventOnScripts(AnimationEvent& event, Object& sender, AnimationState* state);
+
 namespace
 {
 constexpr int32_t kScriptComponentClassID = 114;
@@ -91,8 +94,17 @@ KovraObject* NewManagedEvent(const AnimationEvent& event, AnimationState* state)
     SetManagedField<float>(object, klass, "m_FloatParameter", event.floatParameter);
     SetManagedField<int32_t>(object, klass, "m_IntParameter", event.intParameter);
     SetManagedField<int32_t>(object, klass, "m_MessageOptions", event.messageOptions);
-    SetManagedField<int32_t>(object, klass, "m_Source", state != nullptr ? 1 : 0);
+    // An animator's event carries its state and clip.
+    const bool fromAnimator = event.stateInfo != nullptr;
+    SetManagedField<int32_t>(object, klass, "m_Source", state != nullptr ? 1 : (fromAnimator ? 2 : 0));
     SetManagedField<KovraObject*>(object, klass, "m_StateSender", state != nullptr ? ManagedStateOf(*state) : nullptr);
+    if (fromAnimator)
+    {
+        if (uint8_t* info = FieldAddress(object, klass, "m_AnimatorStateInfo"))
+            std::memcpy(info, static_cast<const void*>(event.stateInfo), 36);
+        if (uint8_t* clip = event.clipInfo != nullptr ? FieldAddress(object, klass, "m_AnimatorClipInfo") : nullptr)
+            std::memcpy(clip, static_cast<const void*>(event.clipInfo), 8);
+    }
     return object;
 }
 
@@ -153,6 +165,12 @@ bool AddEventArgument(ScriptingInvocation& invocation, const ScriptingMethod* me
 
 bool FireLegacyAnimationEvent(AnimationEvent& event, Object& sender, AnimationState* state)
 {
+    return FireAnimationEventOnScripts(event, sender, state);
+}
+}  // namespace
+
+bool FireAnimationEventOnScripts(AnimationEvent& event, Object& sender, AnimationState* state)
+{
     Palvo::Component* component = sender.IsDerivedFrom<Palvo::Component>() ? static_cast<Palvo::Component*>(&sender) : nullptr;
     Palvo::GameObject* go = component != nullptr ? component->GetGameObjectPtr() : nullptr;
     if (go == nullptr || !go->IsActiveInHierarchy())
@@ -196,6 +214,9 @@ bool FireLegacyAnimationEvent(AnimationEvent& event, Object& sender, AnimationSt
     }
     return true;
 }
+
+namespace
+{
 
 // State-machine messages: 4 parameters (Animator, AnimatorStateInfo, int, AnimatorControllerPlayable) or 3 (the first three);
 // state-machine messages (Animator, int, AnimatorControllerPlayable) or 2 (the first two). Other counts pass unchecked.

@@ -11,3 +11,7 @@ void UninstallLegacyAnimationHooks();
 // A state's script-visible object (made on first use) and the state behind such an object.
 KovraObject* GetManagedAnimationState(AnimationState& state);
 AnimationState* GetNativeAnimationState(KovraObject* managed);
+// The animator's side (AnimatorScriptBindings.cpp): behaviour messages, behaviour instances and
+// animation events.
+void InstallAnimatorScriptHooks();
+void UninstallAnimatorScriptHooks();

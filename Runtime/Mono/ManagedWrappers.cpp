@@ -442,10 +442,12 @@ void InstallScriptingHooks()
     InstallUnusedAssetScriptingHooks();
     InstallAnimationBindingHooks();
     InstallLegacyAnimationHooks();
+    InstallAnimatorScriptHooks();
 }
 
 void UninstallScriptingHooks()
 {
+    UninstallAnimatorScriptHooks();
     UninstallLegacyAnimationHooks();
     UninstallAnimationBindingHooks();
     UninstallUnusedAssetScriptingHooks();

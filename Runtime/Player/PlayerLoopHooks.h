@@ -112,6 +112,7 @@ constexpr int32_t kBindingTypeBool = 100001;
 constexpr int32_t kBindingTypeFloat = 100002;
 
 class Matrix4x4f;
+struct JobFence;
 // What the script host asks of the animation module.
 class IAnimation
 {
@@ -143,6 +144,12 @@ public:
     {
         (void)animator, (void)indices, (void)count, (void)rootIndex, (void)bindPoses, (void)world, (void)out;
         return false;
+    }
+    // Where the jobs that read or write the animator's pose leave their completion; null without one.
+    virtual JobFence* GetAnimatorJobFence(Object* animator)
+    {
+        (void)animator;
+        return nullptr;
     }
 };
 

@@ -409,11 +409,6 @@ struct WaitingCall
     const char* module;
 };
 const WaitingCall kWaitingCalls[] = {
-    // The animator's calls, registered with the animation module.
-    {"PalvoEngine.Animator::StringToHash", "Animator"},
-    {"PalvoEngine.Animator::SetTriggerString", "Animator"},
-    {"PalvoEngine.Animator::ResetTriggerString", "Animator"},
-    {"PalvoEngine.Animator::get_runtimeAnimatorController", "Animator"},
     {nullptr, nullptr},
 };
 

@@ -116,4 +116,18 @@ BlendTreeOutput* CreateBlendTreeOutput(uint32_t capacity, memory::Allocator& all
 void DestroyBlendTreeOutput(BlendTreeOutput* output, memory::Allocator& allocator);
 BlendTreeWorkspace* CreateBlendTreeWorkspace(uint32_t count, memory::Allocator& allocator);
 void DestroyBlendTreeWorkspace(BlendTreeWorkspace* workspace, memory::Allocator& allocator);
+
+struct ControllerClipSet;
+
+// Every node's weight into the workspace, the leaves with weight into the output (ended by a clip
+// index of -1 unless full) and the blended duration. Allocates nothing.
+void EvaluateBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& input, BlendTreeOutput& output, BlendTreeWorkspace& workspace,
+                       const ControllerClipSet* clipSet);
+// Child weights of one node kind, one per child.
+void Blend1dWeights(const Blend1dConstant& data, float* weights, float x);
+void Blend2dSimpleDirectionalWeights(const Blend2dConstant& data, float* weights, float x, float y);
+void Blend2dFreeformDirectionalWeights(const Blend2dConstant& data, float* weights, Vector2f* scratch, float x, float y);
+void Blend2dFreeformCartesianWeights(const Blend2dConstant& data, float* weights, Vector2f* scratch, float x, float y);
+// Types 0 to 3; the direct type is the tree evaluation's.
+void ComputeBlendNodeWeights(const BlendTreeNodeConstant& node, BlendTreeWorkspace& workspace, float* weights, float x, float y);
 }  // namespace dezedaz

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Runtime/Animation/Animation.h"
+#include "Runtime/Animation/Animator.h"
 #include "Runtime/Audio/AudioListener.h"
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -413,7 +414,8 @@ static void AddLevel0Scripts(RecipeFile& file, const RecipeOptions& options)
     }
 }
 
-// With --animator, "World" gains "Walker" at (0, 0, -2) with ScriptTests.AnimatorProbe, the script
+// With --animator, "World" gains "Walker" at (0, 0, -2) with an Animator (no controller, no avatar,
+// update mode 0, culling 0, a transform hierarchy), ScriptTests.AnimatorProbe, the script
 // whose "speed" the clip "Walk" animates, and its child "Body" at local (0.5, 0.5, 0), the cube in
 // "Sample Material", whose position "Walk" animates and "Hold" holds.
 static void AddLevel0Walker(RecipeFile& file, const RecipeOptions& options)
@@ -425,6 +427,16 @@ static void AddLevel0Walker(RecipeFile& file, const RecipeOptions& options)
     if (walker == nullptr)
         return;
     AddScriptComponent(file, *walker, "ScriptTests.AnimatorProbe", kAnimatorProbeScriptPathID, pathID++);
+    // No controller and no avatar are stored: it binds only when a script gives it a controller.
+    if (options.Allows(Animator::kClassName))
+    {
+        Animator* animator = NewObjectWithInstanceID<Animator>(kMemBaseObject);
+        animator->m_UpdateMode = Animator::kUpdateNormal;
+        animator->m_CullingMode = Animator::kAlwaysAnimate;
+        animator->m_HasTransformHierarchy = true;
+        walker->AddComponentInternal(animator);
+        file.Add(animator, pathID++);
+    }
     if (Palvo::GameObject* body = AddSampleCube(file, options, "Body", Vector3f(), pathID))
     {
         Transform* transform = static_cast<Transform*>(body->FindTransform());
