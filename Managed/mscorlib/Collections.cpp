@@ -210,6 +210,7 @@ KOVRA_LIST(System_Object, System_Object*, )
 
 KOVRA_DICTIONARY(System_Object_System_Int32, System_Object*, int32_t)
 KOVRA_DICTIONARY(System_Int32_System_Object, int32_t, System_Object*)
+KOVRA_DICTIONARY(System_Object_System_Object, System_Object*, System_Object*)
 
 // ---- arrays: System.Array's "InternalArray__" methods and the enumerator they hand out -----------
 int32_t System_Array_InternalArray__ICollection_get_Count(System_Array* __this, const KovraMethodInfo*)
