@@ -421,7 +421,7 @@ TEST_F(UICore, FloatTweensDeliverTheirValues)
 TEST_F(UICore, TheGraphicRegistryKeepsOneEntryAndEmptiedSets)
 {
     PalvoEngine_Canvas* canvas = NewCanvas("UI");
-    auto* graphic = As<PalvoEngine_UI_Graphic>(NewScript(ListenerObject(NewListener(1)), "Graphic", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    auto* graphic = As<PalvoEngine_UI_Graphic>(NewScript(NewRect("Graphic")->GetGameObject(), "ModernQuadGraphic"));
     KovraObject* empty = PalvoEngine_UI_GraphicRegistry_GetGraphicsForCanvas(canvas, nullptr);
     PalvoEngine_UI_GraphicRegistry_RegisterGraphicForCanvas(canvas, graphic, nullptr);
     PalvoEngine_UI_GraphicRegistry_RegisterGraphicForCanvas(canvas, graphic, nullptr);
