@@ -142,17 +142,18 @@ PY
       # concave-trigger gate, so that every stored collider form is there, and the source probe's
       # audio sources and listener; both with the animation clips and the legacy animation's
       # slider), and level0 with the canvas
-      # probe's canvases, groups and renderers.
+      # probe's canvases, groups and renderers, and level0 with the UI canvas's graphics (--ui).
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
       if ! "$tool" build --out "$sample/little" --concave-trigger --animation-clips --legacy-animation --with ScriptTests.SourceProbe >/dev/null ||
         ! "$tool" build --out "$sample/big" --big-endian --animation-clips --legacy-animation >/dev/null ||
-        ! "$tool" build --out "$sample/canvas" --with ScriptTests.CanvasProbe >/dev/null; then
+        ! "$tool" build --out "$sample/canvas" --with ScriptTests.CanvasProbe >/dev/null ||
+        ! "$tool" build --out "$sample/ui" --ui >/dev/null; then
         rm -rf "$sample"
         return 1
       fi
-      for f in "$sample"/little/Data/* "$sample"/big/Data/* "$sample"/canvas/Data/level0; do
+      for f in "$sample"/little/Data/* "$sample"/big/Data/* "$sample"/canvas/Data/level0 "$sample"/ui/Data/level0; do
         [ -f "$f" ] || continue
         name="$(basename "$(dirname "$(dirname "$f")")")-$(basename "$f" | tr ' ' '-')"
         cp "$f" "$out/$name"
