@@ -9,7 +9,6 @@
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Managed/ScriptTests/UIGraphicFixtures.h"
-#include "Runtime/Mono/ScriptingApi.h"
 #include "libkovra/vm/TranslatedCode.h"
 
 using namespace kovra::vm::translated;
@@ -34,11 +33,16 @@ void Emit(const std::string& text)
     std::fflush(stdout);
 }
 
+// The game object's name; the fixtures' names are plain ASCII.
 std::string NameOf(void* component)
 {
     auto* c = static_cast<PalvoEngine_Component*>(component);
     PalvoEngine_GameObject* go = PalvoEngine_Component_get_gameObject(c, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_get_gameObject));
-    return ScriptingStringToUtf8(reinterpret_cast<ScriptingString*>(PalvoEngine_Object_get_name(go, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_get_name))));
+    System_String* name = PalvoEngine_Object_get_name(go, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_get_name));
+    std::string text;
+    const char16_t* chars = reinterpret_cast<const char16_t*>(&NullCheck(name)->start_char);
+    for (int32_t i = 0; i < name->length; ++i) text += chars[i] < 128 ? char(chars[i]) : '?';
+    return text;
 }
 
 void Record(PalvoEngine_UI_Graphic* graphic, PalvoEngine_UI_VertexHelper* vh)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
@@ -170,6 +171,22 @@ TEST_F(UICore, SettersStoreOnlyChanges)
     EXPECT_TRUE(PalvoEngine_UI_SetPropertyUtility_SetStruct_Vector2(&point, PalvoEngine_Vector2{1, 3}, nullptr));
     EXPECT_EQ(number, 4);
     EXPECT_EQ(point.y, 3.0f);
+}
+
+TEST_F(UICore, ComponentsAnswerWhetherTheyAreActiveAndDestroyed)
+{
+    UI::RectTransform* rect = NewRect("Component");
+    auto* c = reinterpret_cast<PalvoEngine_UI_UIComponent*>(NewScript(rect->GetGameObject(), "LayoutPassProbe"));
+    auto* behaviour = static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(c)));
+    EXPECT_TRUE(PalvoEngine_UI_UIComponent_IsActive(c, nullptr));
+    EXPECT_FALSE(PalvoEngine_UI_UIComponent_IsDestroyed(c, nullptr));
+    behaviour->SetEnabled(false);
+    EXPECT_FALSE(PalvoEngine_UI_UIComponent_IsActive(c, nullptr)) << "disabled";
+    behaviour->SetEnabled(true);
+    rect->GetGameObject().Deactivate(kDefaultAwakeFromLoad);
+    EXPECT_FALSE(PalvoEngine_UI_UIComponent_IsActive(c, nullptr)) << "its game object inactive";
+    DestroyObjectImmediate(&rect->GetGameObject());
+    EXPECT_TRUE(PalvoEngine_UI_UIComponent_IsDestroyed(c, nullptr)) << "the script object outlives its native object";
 }
 
 TEST_F(UICore, ValueEventsCallListenersInOrderAndSkipDestroyedTargets)

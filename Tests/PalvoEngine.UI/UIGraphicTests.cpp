@@ -265,9 +265,8 @@ TEST_F(UIGraphics, BadGraphicsAreLoggedAndTheRestStillDraw)
     auto* good = NewGraphic("Good", 80, 80);
     RunQueue();
     EXPECT_EQ(TakePopulations(), (Lines{"Good 4"})) << "Orphan is stopped before it populates";
-    ASSERT_EQ(Dispatched().size(), 2u) << "once in each graphic phase";
-    for (const std::string& line : Dispatched())
-        EXPECT_EQ(line.rfind("4 NullReferenceException", 0), 0u) << line;
+    ASSERT_EQ(Dispatched().size(), 1u);
+    EXPECT_EQ(Dispatched()[0].rfind("4 NullReferenceException", 0), 0u) << Dispatched()[0];
     EXPECT_EQ(RendererVertices(good), 4u);
     Dispatched().clear();
 

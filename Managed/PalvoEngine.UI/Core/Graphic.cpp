@@ -1,6 +1,7 @@
 // Hand-written translated code of the graphic base and the two widgets the application reaches. A
 // graphic only marks itself dirty and queues itself; the rebuild queue's pre-render phase builds
 // its mesh in the one shared vertex helper and work mesh and hands it to the canvas renderer.
+// Calls of code that is not shared pass no method record: this runs per element every frame.
 #include "Managed/PalvoEngine.UI/Core/UICode.h"
 
 using namespace kovra::vm::translated;
@@ -36,7 +37,7 @@ System_Type* TypeOf(int32_t type)
 
 PalvoEngine_Component* Find(Graphic* g, int32_t type)
 {
-    return PalvoEngine_Component_GetComponent_Type(g, TypeOf(type), MethodOf(kovra::ids::kMethod_PalvoEngine_Component_GetComponent_Type));
+    return PalvoEngine_Component_GetComponent_Type(g, TypeOf(type), nullptr);
 }
 
 // The components of this game object implementing an interface, into a pooled list.
@@ -44,39 +45,39 @@ System_Collections_Generic_List_1_System_Object* Implementing(Graphic* g, int32_
 {
     System_Collections_Generic_List_1_System_Object* list = GetComponentList();
     PalvoEngine_Component_GetComponents_Type_List_1_PalvoEngine_Component_(g, TypeOf(interfaceType), reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Component*>(list),
-                                                                           MethodOf(kovra::ids::kMethod_PalvoEngine_Component_GetComponents_Type_List_1_PalvoEngine_Component_));
+                                                                           nullptr);
     return list;
 }
 
 int32_t Count(System_Collections_Generic_List_1_System_Object* list)
 {
-    return System_Collections_Generic_List_1_System_Object_get_Count(list, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_get_Count));
+    return System_Collections_Generic_List_1_System_Object_get_Count(list, nullptr);
 }
 
 KovraObject* At(System_Collections_Generic_List_1_System_Object* list, int32_t i)
 {
-    return System_Collections_Generic_List_1_System_Object_get_Item(list, i, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_get_Item));
+    return System_Collections_Generic_List_1_System_Object_get_Item(list, i, nullptr);
 }
 
 void MarkLayout(PalvoEngine_RectTransform* rect)
 {
-    PalvoEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_LayoutRebuilder_MarkLayoutForRebuild));
+    PalvoEngine_UI_LayoutRebuilder_MarkLayoutForRebuild(rect, nullptr);
 }
 
 void Notify(PalvoEngine_Events_ListenerDelegate* callback)
 {
-    if (callback) PalvoEngine_Events_ListenerDelegate_Invoke(callback, MethodOf(kovra::ids::kMethod_PalvoEngine_Events_ListenerDelegate_Invoke));
+    if (callback) PalvoEngine_Events_ListenerDelegate_Invoke(callback, nullptr);
 }
 
 void Register(Graphic* g)
 {
     PalvoEngine_UI_GraphicRegistry_RegisterGraphicForCanvas(PalvoEngine_UI_Graphic_get_canvas(g, nullptr), g,
-                                                            MethodOf(kovra::ids::kMethod_PalvoEngine_UI_GraphicRegistry_RegisterGraphicForCanvas));
+                                                            nullptr);
 }
 
 void Unregister(Graphic* g, PalvoEngine_Canvas* c)
 {
-    PalvoEngine_UI_GraphicRegistry_UnregisterGraphicForCanvas(c, g, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_GraphicRegistry_UnregisterGraphicForCanvas));
+    PalvoEngine_UI_GraphicRegistry_UnregisterGraphicForCanvas(c, g, nullptr);
 }
 
 PalvoEngine_UI_VertexHelper* SharedHelper()
@@ -87,7 +88,7 @@ PalvoEngine_UI_VertexHelper* SharedHelper()
 bool DrawsSomething(PalvoEngine_RectTransform* rt)
 {
     if (!IsLive(rt)) return false;
-    PalvoEngine_Rect r = PalvoEngine_RectTransform_get_rect(rt, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_rect));
+    PalvoEngine_Rect r = PalvoEngine_RectTransform_get_rect(rt, nullptr);
     return r.m_Width >= 0 && r.m_Height >= 0;
 }
 
@@ -95,8 +96,8 @@ void Combine(PalvoEngine_Events_ListenerDelegate** field, PalvoEngine_Events_Lis
 {
     auto* a = reinterpret_cast<System_Delegate*>(*field);
     auto* b = reinterpret_cast<System_Delegate*>(action);
-    System_Delegate* result = add ? System_Delegate_Combine(a, b, MethodOf(kovra::ids::kMethod_System_Delegate_Combine))
-                                  : System_Delegate_Remove(a, b, MethodOf(kovra::ids::kMethod_System_Delegate_Remove));
+    System_Delegate* result = add ? System_Delegate_Combine(a, b, nullptr)
+                                  : System_Delegate_Remove(a, b, nullptr);
     *field = CastClass<PalvoEngine_Events_ListenerDelegate>(result, ClassOf(kovra::ids::kType_PalvoEngine_Events_ListenerDelegate));
 }
 }
@@ -105,7 +106,7 @@ void Combine(PalvoEngine_Events_ListenerDelegate** field, PalvoEngine_Events_Lis
 void PalvoEngine_UI_Graphic__cctor(const KovraMethodInfo*)
 {
     auto* helper = As<PalvoEngine_UI_VertexHelper>(NewObject(kovra::ids::kType_PalvoEngine_UI_VertexHelper));
-    PalvoEngine_UI_VertexHelper__ctor_0(helper, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_VertexHelper__ctor_0));
+    PalvoEngine_UI_VertexHelper__ctor_0(helper, nullptr);
     Statics()->s_VertexHelper = helper;
 }
 
@@ -113,11 +114,11 @@ void PalvoEngine_UI_Graphic__ctor(Graphic* __this, const KovraMethodInfo*)
 {
     __this->m_Color = PalvoEngine_Color{1.0f, 1.0f, 1.0f, 1.0f};
     __this->m_RaycastTarget = true;
-    PalvoEngine_UI_UIComponent__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_UIComponent__ctor));
+    PalvoEngine_UI_UIComponent__ctor(__this, nullptr);
     auto* runner = As<PalvoEngine_UI_TweenRunner_1_PalvoEngine_UI_ColorTween>(NewObject(kovra::ids::kType_PalvoEngine_UI_TweenRunner_1_PalvoEngine_UI_ColorTween));
-    PalvoEngine_UI_TweenRunner_1_PalvoEngine_UI_ColorTween__ctor(runner, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_TweenRunner_1_PalvoEngine_UI_ColorTween__ctor));
+    PalvoEngine_UI_TweenRunner_1_PalvoEngine_UI_ColorTween__ctor(runner, nullptr);
     __this->m_ColorTweenRunner = runner;
-    PalvoEngine_UI_TweenRunner_1_PalvoEngine_UI_ColorTween_Init(runner, __this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_TweenRunner_1_PalvoEngine_UI_ColorTween_Init));
+    PalvoEngine_UI_TweenRunner_1_PalvoEngine_UI_ColorTween_Init(runner, __this, nullptr);
     __this->m_UseLegacyMeshGeneration = true;
 }
 
@@ -125,7 +126,7 @@ PalvoEngine_Material* PalvoEngine_UI_Graphic_get_defaultGraphicMaterial(const Ko
 {
     PalvoEngine_UI_Graphic_StaticFields* statics = Statics();
     if (!IsLive(statics->s_DefaultUIMaterial))
-        statics->s_DefaultUIMaterial = PalvoEngine_Canvas_GetDefaultCanvasMaterial(MethodOf(kovra::ids::kMethod_PalvoEngine_Canvas_GetDefaultCanvasMaterial));
+        statics->s_DefaultUIMaterial = PalvoEngine_Canvas_GetDefaultCanvasMaterial(nullptr);
     return statics->s_DefaultUIMaterial;
 }
 
@@ -137,7 +138,7 @@ PalvoEngine_Color PalvoEngine_UI_Graphic_get_color(Graphic* __this, const KovraM
 // The colour lives in the vertices: the material is not touched. A NaN channel is always a change.
 void PalvoEngine_UI_Graphic_set_color(Graphic* __this, PalvoEngine_Color value, const KovraMethodInfo*)
 {
-    if (PalvoEngine_UI_SetPropertyUtility_SetColor(&NullCheck(__this)->m_Color, value, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_SetPropertyUtility_SetColor)))
+    if (PalvoEngine_UI_SetPropertyUtility_SetColor(&NullCheck(__this)->m_Color, value, nullptr))
         Virtual(__this, kovra::ids::kSlot_PalvoEngine_UI_Graphic_SetVerticesDirty);
 }
 
@@ -149,12 +150,14 @@ void PalvoEngine_UI_Graphic_set_useLegacyMeshGeneration(Graphic* __this, bool va
 int32_t PalvoEngine_UI_Graphic_get_depth(Graphic* __this, const KovraMethodInfo*)
 {
     return PalvoEngine_CanvasRenderer_get_absoluteDepth(NullCheck(PalvoEngine_UI_Graphic_get_canvasRenderer(__this, nullptr)),
-                                                        MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_get_absoluteDepth));
+                                                        nullptr);
 }
 
+// Filled on first use: a reference test, not the engine's (the rect transform lives as long as the
+// graphic's game object).
 PalvoEngine_RectTransform* PalvoEngine_UI_Graphic_get_rectTransform(Graphic* __this, const KovraMethodInfo*)
 {
-    if (!IsLive(NullCheck(__this)->m_RectTransform))
+    if (!NullCheck(__this)->m_RectTransform)
         __this->m_RectTransform = AsInstance<PalvoEngine_RectTransform>(Find(__this, kovra::ids::kType_PalvoEngine_RectTransform), ClassOf(kovra::ids::kType_PalvoEngine_RectTransform));
     return __this->m_RectTransform;
 }
@@ -178,9 +181,9 @@ PalvoEngine_Mesh* PalvoEngine_UI_Graphic_get_workMesh(const KovraMethodInfo*)
     if (!IsLive(statics->s_WorkMesh))
     {
         auto* mesh = As<PalvoEngine_Mesh>(NewObject(kovra::ids::kType_PalvoEngine_Mesh));
-        PalvoEngine_Mesh__ctor(mesh, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh__ctor));
-        PalvoEngine_Object_set_name(mesh, Text(kovra::ids::kLiteral_UIWorkMeshName), MethodOf(kovra::ids::kMethod_PalvoEngine_Object_set_name));
-        PalvoEngine_Object_set_hideFlags(mesh, 61, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_set_hideFlags));
+        PalvoEngine_Mesh__ctor(mesh, nullptr);
+        PalvoEngine_Object_set_name(mesh, Text(kovra::ids::kLiteral_UIWorkMeshName), nullptr);
+        PalvoEngine_Object_set_hideFlags(mesh, 61, nullptr);
         statics->s_WorkMesh = mesh;
     }
     return statics->s_WorkMesh;
@@ -190,7 +193,7 @@ PalvoEngine_Mesh* PalvoEngine_UI_Graphic_get_workMesh(const KovraMethodInfo*)
 void PalvoEngine_UI_Graphic_CacheCanvas(Graphic* __this, const KovraMethodInfo*)
 {
     KovraArray* canvases = PalvoEngine_Component_GetComponentsInParent_Type_Boolean(NullCheck(__this), TypeOf(kovra::ids::kType_PalvoEngine_Canvas), false,
-                                                                                   MethodOf(kovra::ids::kMethod_PalvoEngine_Component_GetComponentsInParent_Type_Boolean));
+                                                                                   nullptr);
     if (!canvases || canvases->length == 0)
     {
         __this->m_Canvas = nullptr;
@@ -199,7 +202,7 @@ void PalvoEngine_UI_Graphic_CacheCanvas(Graphic* __this, const KovraMethodInfo*)
     for (uint32_t i = 0; i < canvases->length; ++i)
     {
         auto* c = reinterpret_cast<PalvoEngine_Canvas*>(LoadElement<KovraObject*>(canvases, i));
-        if (PalvoEngine_Behaviour_get_isActiveAndEnabled(c, MethodOf(kovra::ids::kMethod_PalvoEngine_Behaviour_get_isActiveAndEnabled)))
+        if (PalvoEngine_Behaviour_get_isActiveAndEnabled(c, nullptr))
         {
             __this->m_Canvas = c;
             return;
@@ -227,7 +230,7 @@ void PalvoEngine_UI_Graphic_SetVerticesDirty(Graphic* __this, const KovraMethodI
 {
     if (!Active(__this)) return;
     __this->m_VertsDirty = true;
-    PalvoEngine_UI_CanvasRebuildQueue_RegisterForGraphicRebuild(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_CanvasRebuildQueue_RegisterForGraphicRebuild));
+    PalvoEngine_UI_CanvasRebuildQueue_RegisterForGraphicRebuild(__this, nullptr);
     Notify(__this->m_OnDirtyVertsCallback);
 }
 
@@ -235,7 +238,7 @@ void PalvoEngine_UI_Graphic_SetMaterialDirty(Graphic* __this, const KovraMethodI
 {
     if (!Active(__this)) return;
     __this->m_MaterialDirty = true;
-    PalvoEngine_UI_CanvasRebuildQueue_RegisterForGraphicRebuild(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_CanvasRebuildQueue_RegisterForGraphicRebuild));
+    PalvoEngine_UI_CanvasRebuildQueue_RegisterForGraphicRebuild(__this, nullptr);
     Notify(__this->m_OnDirtyMaterialCallback);
 }
 
@@ -253,7 +256,7 @@ PalvoEngine_Material* PalvoEngine_UI_Graphic_get_material(Graphic* __this, const
 
 void PalvoEngine_UI_Graphic_set_material(Graphic* __this, PalvoEngine_Material* value, const KovraMethodInfo*)
 {
-    if (PalvoEngine_Object_op_Equality(NullCheck(__this)->m_Material, value, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_op_Equality))) return;
+    if (PalvoEngine_Object_op_Equality(NullCheck(__this)->m_Material, value, nullptr)) return;
     __this->m_Material = value;
     Virtual(__this, kovra::ids::kSlot_PalvoEngine_UI_Graphic_SetMaterialDirty);
 }
@@ -279,12 +282,13 @@ PalvoEngine_Texture* PalvoEngine_UI_Graphic_get_mainTexture(Graphic*, const Kovr
 }
 
 // ---- the rebuild ---------------------------------------------------------------------------------
-// A culled renderer keeps the flags for the first rebuild after it is shown again.
+// A culled renderer keeps the flags for the first rebuild after it is shown again. The phase is
+// asked first: the other phases do nothing, so a graphic without its renderer raises once a frame.
 void PalvoEngine_UI_Graphic_Rebuild(Graphic* __this, int32_t update, const KovraMethodInfo*)
 {
-    PalvoEngine_CanvasRenderer* renderer = PalvoEngine_UI_Graphic_get_canvasRenderer(__this, nullptr);
-    if (PalvoEngine_CanvasRenderer_get_cull(NullCheck(renderer), MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_get_cull))) return;
     if (update != 3) return;
+    PalvoEngine_CanvasRenderer* renderer = PalvoEngine_UI_Graphic_get_canvasRenderer(__this, nullptr);
+    if (PalvoEngine_CanvasRenderer_get_cull(NullCheck(renderer), nullptr)) return;
     if (__this->m_VertsDirty)
     {
         Virtual(__this, kovra::ids::kSlot_PalvoEngine_UI_Graphic_UpdateGeometry);
@@ -304,11 +308,11 @@ void PalvoEngine_UI_Graphic_UpdateMaterial(Graphic* __this, const KovraMethodInf
 {
     if (!Active(__this)) return;
     PalvoEngine_CanvasRenderer* renderer = NullCheck(PalvoEngine_UI_Graphic_get_canvasRenderer(__this, nullptr));
-    PalvoEngine_CanvasRenderer_set_materialCount(renderer, 1, MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_set_materialCount));
+    PalvoEngine_CanvasRenderer_set_materialCount(renderer, 1, nullptr);
     PalvoEngine_CanvasRenderer_SetMaterial_Material_Int32(renderer, Virtual<PalvoEngine_Material*>(__this, kovra::ids::kSlot_PalvoEngine_UI_Graphic_get_materialForRendering), 0,
-                                                          MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_SetMaterial_Material_Int32));
+                                                          nullptr);
     PalvoEngine_CanvasRenderer_SetTexture(renderer, Virtual<PalvoEngine_Texture*>(__this, kovra::ids::kSlot_PalvoEngine_UI_Graphic_get_mainTexture),
-                                          MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_SetTexture));
+                                          nullptr);
 }
 
 void PalvoEngine_UI_Graphic_UpdateGeometry(Graphic* __this, const KovraMethodInfo*)
@@ -327,7 +331,7 @@ void PalvoEngine_UI_Graphic_DoMeshGeneration(Graphic* __this, const KovraMethodI
     if (DrawsSomething(PalvoEngine_UI_Graphic_get_rectTransform(__this, nullptr)))
         Virtual(__this, kovra::ids::kSlot_PalvoEngine_UI_Graphic_OnPopulateMesh_VertexHelper, helper);
     else
-        PalvoEngine_UI_VertexHelper_Clear(helper, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_VertexHelper_Clear));
+        PalvoEngine_UI_VertexHelper_Clear(helper, nullptr);
     System_Collections_Generic_List_1_System_Object* modifiers = Implementing(__this, kovra::ids::kType_PalvoEngine_UI_IMeshModifier);
     for (int32_t i = 0; i < Count(modifiers); ++i)
     {
@@ -337,8 +341,8 @@ void PalvoEngine_UI_Graphic_DoMeshGeneration(Graphic* __this, const KovraMethodI
     }
     ReleaseComponentList(modifiers);
     PalvoEngine_Mesh* mesh = PalvoEngine_UI_Graphic_get_workMesh(nullptr);
-    PalvoEngine_UI_VertexHelper_FillMesh(helper, mesh, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_VertexHelper_FillMesh));
-    PalvoEngine_CanvasRenderer_SetMesh(NullCheck(PalvoEngine_UI_Graphic_get_canvasRenderer(__this, nullptr)), mesh, MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_SetMesh));
+    PalvoEngine_UI_VertexHelper_FillMesh(helper, mesh, nullptr);
+    PalvoEngine_CanvasRenderer_SetMesh(NullCheck(PalvoEngine_UI_Graphic_get_canvasRenderer(__this, nullptr)), mesh, nullptr);
 }
 
 void PalvoEngine_UI_Graphic_DoLegacyMeshGeneration(Graphic* __this, const KovraMethodInfo*)
@@ -347,7 +351,7 @@ void PalvoEngine_UI_Graphic_DoLegacyMeshGeneration(Graphic* __this, const KovraM
     if (DrawsSomething(PalvoEngine_UI_Graphic_get_rectTransform(__this, nullptr)))
         Virtual(__this, kovra::ids::kSlot_PalvoEngine_UI_Graphic_OnPopulateMesh_Mesh, mesh);
     else
-        PalvoEngine_Mesh_Clear_0(mesh, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_Clear_0));
+        PalvoEngine_Mesh_Clear_0(mesh, nullptr);
     System_Collections_Generic_List_1_System_Object* modifiers = Implementing(__this, kovra::ids::kType_PalvoEngine_UI_IMeshModifier);
     for (int32_t i = 0; i < Count(modifiers); ++i)
     {
@@ -356,7 +360,7 @@ void PalvoEngine_UI_Graphic_DoLegacyMeshGeneration(Graphic* __this, const KovraM
         call.function(call.receiver, mesh, call.method);
     }
     ReleaseComponentList(modifiers);
-    PalvoEngine_CanvasRenderer_SetMesh(NullCheck(PalvoEngine_UI_Graphic_get_canvasRenderer(__this, nullptr)), mesh, MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_SetMesh));
+    PalvoEngine_CanvasRenderer_SetMesh(NullCheck(PalvoEngine_UI_Graphic_get_canvasRenderer(__this, nullptr)), mesh, nullptr);
 }
 
 void PalvoEngine_UI_Graphic_OnFillVBO(Graphic*, System_Collections_Generic_List_1_PalvoEngine_UIVertex*, const KovraMethodInfo*) {}
@@ -365,7 +369,7 @@ void PalvoEngine_UI_Graphic_OnPopulateMesh_Mesh(Graphic* __this, PalvoEngine_Mes
 {
     PalvoEngine_UI_VertexHelper* helper = SharedHelper();
     Virtual(__this, kovra::ids::kSlot_PalvoEngine_UI_Graphic_OnPopulateMesh_VertexHelper, helper);
-    PalvoEngine_UI_VertexHelper_FillMesh(helper, m, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_VertexHelper_FillMesh));
+    PalvoEngine_UI_VertexHelper_FillMesh(helper, m, nullptr);
 }
 
 // One quad over the pixel-adjusted rectangle, in the graphic's colour.
@@ -373,14 +377,14 @@ void PalvoEngine_UI_Graphic_OnPopulateMesh_VertexHelper(Graphic* __this, PalvoEn
 {
     PalvoEngine_Rect r = PalvoEngine_UI_Graphic_GetPixelAdjustedRect(__this, nullptr);
     float x0 = r.m_XMin, y0 = r.m_YMin, x1 = r.m_XMin + r.m_Width, y1 = r.m_YMin + r.m_Height;
-    PalvoEngine_Color32 c = PalvoEngine_Color32_op_Implicit_Color(__this->m_Color, MethodOf(kovra::ids::kMethod_PalvoEngine_Color32_op_Implicit_Color));
-    PalvoEngine_UI_VertexHelper_Clear(vh, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_VertexHelper_Clear));
-    const KovraMethodInfo* add = MethodOf(kovra::ids::kMethod_PalvoEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2);
+    PalvoEngine_Color32 c = PalvoEngine_Color32_op_Implicit_Color(__this->m_Color, nullptr);
+    PalvoEngine_UI_VertexHelper_Clear(vh, nullptr);
+    const KovraMethodInfo* add = nullptr;
     PalvoEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(vh, PalvoEngine_Vector3{x0, y0, 0.0f}, c, PalvoEngine_Vector2{0.0f, 0.0f}, add);
     PalvoEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(vh, PalvoEngine_Vector3{x0, y1, 0.0f}, c, PalvoEngine_Vector2{0.0f, 1.0f}, add);
     PalvoEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(vh, PalvoEngine_Vector3{x1, y1, 0.0f}, c, PalvoEngine_Vector2{1.0f, 1.0f}, add);
     PalvoEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(vh, PalvoEngine_Vector3{x1, y0, 0.0f}, c, PalvoEngine_Vector2{1.0f, 0.0f}, add);
-    const KovraMethodInfo* triangle = MethodOf(kovra::ids::kMethod_PalvoEngine_UI_VertexHelper_AddTriangle);
+    const KovraMethodInfo* triangle = nullptr;
     PalvoEngine_UI_VertexHelper_AddTriangle(vh, 0, 1, 2, triangle);
     PalvoEngine_UI_VertexHelper_AddTriangle(vh, 2, 3, 0, triangle);
 }
@@ -397,18 +401,18 @@ PalvoEngine_Rect PalvoEngine_UI_Graphic_GetPixelAdjustedRect(Graphic* __this, co
 {
     PalvoEngine_Canvas* c = PalvoEngine_UI_Graphic_get_canvas(__this, nullptr);
     PalvoEngine_RectTransform* rt = PalvoEngine_UI_Graphic_get_rectTransform(__this, nullptr);
-    if (IsLive(c) && PalvoEngine_Canvas_get_pixelPerfect(c, MethodOf(kovra::ids::kMethod_PalvoEngine_Canvas_get_pixelPerfect)))
-        return PalvoEngine_RectTransformUtility_PixelAdjustRect(rt, c, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransformUtility_PixelAdjustRect));
-    return PalvoEngine_RectTransform_get_rect(NullCheck(rt), MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_rect));
+    if (IsLive(c) && PalvoEngine_Canvas_get_pixelPerfect(c, nullptr))
+        return PalvoEngine_RectTransformUtility_PixelAdjustRect(rt, c, nullptr);
+    return PalvoEngine_RectTransform_get_rect(NullCheck(rt), nullptr);
 }
 
 PalvoEngine_Vector2 PalvoEngine_UI_Graphic_PixelAdjustPoint(Graphic* __this, PalvoEngine_Vector2 point, const KovraMethodInfo*)
 {
     PalvoEngine_Canvas* c = PalvoEngine_UI_Graphic_get_canvas(__this, nullptr);
-    if (!IsLive(c) || !PalvoEngine_Canvas_get_pixelPerfect(c, MethodOf(kovra::ids::kMethod_PalvoEngine_Canvas_get_pixelPerfect))) return point;
+    if (!IsLive(c) || !PalvoEngine_Canvas_get_pixelPerfect(c, nullptr)) return point;
     return PalvoEngine_RectTransformUtility_PixelAdjustPoint_Vector2_Transform_Canvas(
-        point, PalvoEngine_Component_get_transform(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_get_transform)), c,
-        MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransformUtility_PixelAdjustPoint_Vector2_Transform_Canvas));
+        point, PalvoEngine_Component_get_transform(__this, nullptr), c,
+        nullptr);
 }
 
 // ---- messages ------------------------------------------------------------------------------------
@@ -417,25 +421,25 @@ void PalvoEngine_UI_Graphic_OnEnable(Graphic* __this, const KovraMethodInfo*)
     PalvoEngine_UI_Graphic_CacheCanvas(__this, nullptr);
     Register(__this);
     PalvoEngine_UI_Graphic_StaticFields* statics = Statics();
-    if (!statics->s_WhiteTexture) statics->s_WhiteTexture = PalvoEngine_Texture2D_get_whiteTexture(MethodOf(kovra::ids::kMethod_PalvoEngine_Texture2D_get_whiteTexture));
+    if (!statics->s_WhiteTexture) statics->s_WhiteTexture = PalvoEngine_Texture2D_get_whiteTexture(nullptr);
     Virtual(__this, kovra::ids::kSlot_PalvoEngine_UI_Graphic_SetAllDirty);
 }
 
 void PalvoEngine_UI_Graphic_OnDisable(Graphic* __this, const KovraMethodInfo*)
 {
     Unregister(__this, PalvoEngine_UI_Graphic_get_canvas(__this, nullptr));
-    PalvoEngine_UI_CanvasRebuildQueue_UnregisterForRebuild(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_CanvasRebuildQueue_UnregisterForRebuild));
+    PalvoEngine_UI_CanvasRebuildQueue_UnregisterForRebuild(__this, nullptr);
     PalvoEngine_CanvasRenderer* renderer = PalvoEngine_UI_Graphic_get_canvasRenderer(__this, nullptr);
-    if (IsLive(renderer)) PalvoEngine_CanvasRenderer_Clear(renderer, MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_Clear));
+    if (IsLive(renderer)) PalvoEngine_CanvasRenderer_Clear(renderer, nullptr);
     MarkLayout(PalvoEngine_UI_Graphic_get_rectTransform(__this, nullptr));
 }
 
 // A size change made by the layout pass starts no other layout pass.
 void PalvoEngine_UI_Graphic_OnRectTransformDimensionsChange(Graphic* __this, const KovraMethodInfo*)
 {
-    PalvoEngine_GameObject* go = PalvoEngine_Component_get_gameObject(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Component_get_gameObject));
-    if (!PalvoEngine_GameObject_get_activeInHierarchy(go, MethodOf(kovra::ids::kMethod_PalvoEngine_GameObject_get_activeInHierarchy))) return;
-    bool layouting = PalvoEngine_UI_CanvasRebuildQueue_IsRebuildingLayout(MethodOf(kovra::ids::kMethod_PalvoEngine_UI_CanvasRebuildQueue_IsRebuildingLayout));
+    PalvoEngine_GameObject* go = PalvoEngine_Component_get_gameObject(__this, nullptr);
+    if (!PalvoEngine_GameObject_get_activeInHierarchy(go, nullptr)) return;
+    bool layouting = PalvoEngine_UI_CanvasRebuildQueue_IsRebuildingLayout(nullptr);
     Virtual(__this, kovra::ids::kSlot_PalvoEngine_UI_Graphic_SetVerticesDirty);
     if (!layouting) Virtual(__this, kovra::ids::kSlot_PalvoEngine_UI_Graphic_SetLayoutDirty);
 }
@@ -458,7 +462,7 @@ void PalvoEngine_UI_Graphic_OnCanvasHierarchyChanged(Graphic* __this, const Kovr
 {
     PalvoEngine_Canvas* previous = NullCheck(__this)->m_Canvas;
     PalvoEngine_UI_Graphic_CacheCanvas(__this, nullptr);
-    if (PalvoEngine_Object_op_Inequality(previous, __this->m_Canvas, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_op_Inequality)))
+    if (PalvoEngine_Object_op_Inequality(previous, __this->m_Canvas, nullptr))
     {
         Unregister(__this, previous);
         Register(__this);

@@ -33,7 +33,7 @@ void LogError(KovraObject* message)
 
 bool IsLive(KovraObject* o)
 {
-    return PalvoEngine_Object_op_Inequality(reinterpret_cast<PalvoEngine_Object*>(o), nullptr, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_op_Inequality));
+    return PalvoEngine_Object_op_Inequality(reinterpret_cast<PalvoEngine_Object*>(o), nullptr, nullptr);
 }
 
 // new T() for a class read at run time: its constructor without parameters.
@@ -140,35 +140,35 @@ ObjectList* ListOf(Set* set)
 
 int32_t ListCount(ObjectList* list)
 {
-    return System_Collections_Generic_List_1_System_Object_get_Count(list, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_get_Count));
+    return System_Collections_Generic_List_1_System_Object_get_Count(list, nullptr);
 }
 
 System_Object* ListItem(ObjectList* list, int32_t index)
 {
-    return System_Collections_Generic_List_1_System_Object_get_Item(list, index, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_get_Item));
+    return System_Collections_Generic_List_1_System_Object_get_Item(list, index, nullptr);
 }
 
 void MapSet(Set* set, System_Object* item, int32_t index)
 {
     System_Collections_Generic_Dictionary_2_System_Object_System_Int32_set_Item(
-        set->m_Dictionary, item, index, MethodOf(kovra::ids::kMethod_System_Collections_Generic_Dictionary_2_System_Object_System_Int32_set_Item));
+        set->m_Dictionary, item, index, nullptr);
 }
 
 bool MapRemove(Set* set, System_Object* item)
 {
     return System_Collections_Generic_Dictionary_2_System_Object_System_Int32_Remove(
-        set->m_Dictionary, item, MethodOf(kovra::ids::kMethod_System_Collections_Generic_Dictionary_2_System_Object_System_Int32_Remove));
+        set->m_Dictionary, item, nullptr);
 }
 
 bool MapFind(Set* set, System_Object* item, int32_t* index)
 {
     return System_Collections_Generic_Dictionary_2_System_Object_System_Int32_TryGetValue(
-        set->m_Dictionary, item, index, MethodOf(kovra::ids::kMethod_System_Collections_Generic_Dictionary_2_System_Object_System_Int32_TryGetValue));
+        set->m_Dictionary, item, index, nullptr);
 }
 
 void RemoveLast(ObjectList* list)
 {
-    System_Collections_Generic_List_1_System_Object_RemoveAt(list, ListCount(list) - 1, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_System_Object_RemoveAt));
+    System_Collections_Generic_List_1_System_Object_RemoveAt(list, ListCount(list) - 1, nullptr);
 }
 }
 

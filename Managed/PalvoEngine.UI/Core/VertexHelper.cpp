@@ -1,5 +1,6 @@
 // Hand-written translated code of the vertex helper: seven pooled lists, filled vertex by vertex
 // or by the canvas renderer's bulk stream conversions, and copied into an engine mesh.
+// Calls of code that is not shared pass no method record: this runs per element every frame.
 #include "Managed/PalvoEngine.UI/Core/UICode.h"
 
 using namespace kovra::vm::translated;
@@ -36,13 +37,13 @@ PalvoEngine_UI_VertexHelper_StaticFields* Statics()
 
 void TakeLists(Helper* h)
 {
-    h->m_Positions = PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Get(MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Get));
-    h->m_Colors = PalvoEngine_UI_ListPool_1_PalvoEngine_Color32_Get(MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Color32_Get));
-    h->m_Uv0S = PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Get(MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Get));
-    h->m_Uv1S = PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Get(MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Get));
-    h->m_Normals = PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Get(MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Get));
-    h->m_Tangents = PalvoEngine_UI_ListPool_1_PalvoEngine_Vector4_Get(MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Vector4_Get));
-    h->m_Indices = PalvoEngine_UI_ListPool_1_System_Int32_Get(MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_System_Int32_Get));
+    h->m_Positions = PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Get(nullptr);
+    h->m_Colors = PalvoEngine_UI_ListPool_1_PalvoEngine_Color32_Get(nullptr);
+    h->m_Uv0S = PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Get(nullptr);
+    h->m_Uv1S = PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Get(nullptr);
+    h->m_Normals = PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Get(nullptr);
+    h->m_Tangents = PalvoEngine_UI_ListPool_1_PalvoEngine_Vector4_Get(nullptr);
+    h->m_Indices = PalvoEngine_UI_ListPool_1_System_Int32_Get(nullptr);
 }
 }
 
@@ -55,27 +56,27 @@ void PalvoEngine_UI_VertexHelper__cctor(const KovraMethodInfo*)
 void PalvoEngine_UI_VertexHelper__ctor_0(Helper* __this, const KovraMethodInfo*)
 {
     TakeLists(NullCheck(__this));
-    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
+    System_Object__ctor(__this, nullptr);
 }
 
 // A channel the mesh lacks leaves its list empty, so the lists may differ in length.
 void PalvoEngine_UI_VertexHelper__ctor_Mesh(Helper* __this, PalvoEngine_Mesh* m, const KovraMethodInfo*)
 {
     TakeLists(NullCheck(__this));
-    System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));
-    KovraArray* a = PalvoEngine_Mesh_get_vertices(NullCheck(m), MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_get_vertices));
+    System_Object__ctor(__this, nullptr);
+    KovraArray* a = PalvoEngine_Mesh_get_vertices(NullCheck(m), nullptr);
     for (uint32_t i = 0; a && i < a->length; ++i) Add(__this->m_Positions, LoadElement<PalvoEngine_Vector3>(a, i));
-    a = PalvoEngine_Mesh_get_colors32(m, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_get_colors32));
+    a = PalvoEngine_Mesh_get_colors32(m, nullptr);
     for (uint32_t i = 0; a && i < a->length; ++i) Add(__this->m_Colors, LoadElement<PalvoEngine_Color32>(a, i));
-    a = PalvoEngine_Mesh_get_uv(m, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_get_uv));
+    a = PalvoEngine_Mesh_get_uv(m, nullptr);
     for (uint32_t i = 0; a && i < a->length; ++i) Add(__this->m_Uv0S, LoadElement<PalvoEngine_Vector2>(a, i));
-    a = PalvoEngine_Mesh_get_uv2(m, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_get_uv2));
+    a = PalvoEngine_Mesh_get_uv2(m, nullptr);
     for (uint32_t i = 0; a && i < a->length; ++i) Add(__this->m_Uv1S, LoadElement<PalvoEngine_Vector2>(a, i));
-    a = PalvoEngine_Mesh_get_normals(m, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_get_normals));
+    a = PalvoEngine_Mesh_get_normals(m, nullptr);
     for (uint32_t i = 0; a && i < a->length; ++i) Add(__this->m_Normals, LoadElement<PalvoEngine_Vector3>(a, i));
-    a = PalvoEngine_Mesh_get_tangents(m, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_get_tangents));
+    a = PalvoEngine_Mesh_get_tangents(m, nullptr);
     for (uint32_t i = 0; a && i < a->length; ++i) Add(__this->m_Tangents, LoadElement<PalvoEngine_Vector4>(a, i));
-    a = PalvoEngine_Mesh_GetIndices(m, 0, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_GetIndices));
+    a = PalvoEngine_Mesh_GetIndices(m, 0, nullptr);
     for (uint32_t i = 0; a && i < a->length; ++i) Add(__this->m_Indices, LoadElement<int32_t>(a, i));
 }
 
@@ -123,28 +124,28 @@ void PalvoEngine_UI_VertexHelper_SetUIVertex(Helper* __this, PalvoEngine_UIVerte
 // The mesh is cleared first, so a refused helper leaves it empty.
 void PalvoEngine_UI_VertexHelper_FillMesh(Helper* __this, PalvoEngine_Mesh* mesh, const KovraMethodInfo*)
 {
-    PalvoEngine_Mesh_Clear_0(NullCheck(mesh), MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_Clear_0));
+    PalvoEngine_Mesh_Clear_0(NullCheck(mesh), nullptr);
     if (Count(NullCheck(__this)->m_Positions) >= 65000) RaiseArgument(kovra::ids::kLiteral_UIVertexLimit);
-    PalvoEngine_Mesh_SetVertices(mesh, __this->m_Positions, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_SetVertices));
-    PalvoEngine_Mesh_SetColors(mesh, __this->m_Colors, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_SetColors));
-    PalvoEngine_Mesh_SetUVs(mesh, 0, __this->m_Uv0S, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_SetUVs));
-    PalvoEngine_Mesh_SetUVs(mesh, 1, __this->m_Uv1S, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_SetUVs));
-    PalvoEngine_Mesh_SetNormals(mesh, __this->m_Normals, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_SetNormals));
-    PalvoEngine_Mesh_SetTangents(mesh, __this->m_Tangents, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_SetTangents));
-    PalvoEngine_Mesh_SetTriangles(mesh, __this->m_Indices, 0, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_SetTriangles));
-    PalvoEngine_Mesh_RecalculateBounds(mesh, MethodOf(kovra::ids::kMethod_PalvoEngine_Mesh_RecalculateBounds));
+    PalvoEngine_Mesh_SetVertices(mesh, __this->m_Positions, nullptr);
+    PalvoEngine_Mesh_SetColors(mesh, __this->m_Colors, nullptr);
+    PalvoEngine_Mesh_SetUVs(mesh, 0, __this->m_Uv0S, nullptr);
+    PalvoEngine_Mesh_SetUVs(mesh, 1, __this->m_Uv1S, nullptr);
+    PalvoEngine_Mesh_SetNormals(mesh, __this->m_Normals, nullptr);
+    PalvoEngine_Mesh_SetTangents(mesh, __this->m_Tangents, nullptr);
+    PalvoEngine_Mesh_SetTriangles(mesh, __this->m_Indices, 0, nullptr);
+    PalvoEngine_Mesh_RecalculateBounds(mesh, nullptr);
 }
 
 void PalvoEngine_UI_VertexHelper_Dispose(Helper* __this, const KovraMethodInfo*)
 {
     NullCheck(__this);
-    PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Release(__this->m_Positions, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Release));
-    PalvoEngine_UI_ListPool_1_PalvoEngine_Color32_Release(__this->m_Colors, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Color32_Release));
-    PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Release(__this->m_Uv0S, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Release));
-    PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Release(__this->m_Uv1S, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Release));
-    PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Release(__this->m_Normals, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Release));
-    PalvoEngine_UI_ListPool_1_PalvoEngine_Vector4_Release(__this->m_Tangents, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_PalvoEngine_Vector4_Release));
-    PalvoEngine_UI_ListPool_1_System_Int32_Release(__this->m_Indices, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_ListPool_1_System_Int32_Release));
+    PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Release(__this->m_Positions, nullptr);
+    PalvoEngine_UI_ListPool_1_PalvoEngine_Color32_Release(__this->m_Colors, nullptr);
+    PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Release(__this->m_Uv0S, nullptr);
+    PalvoEngine_UI_ListPool_1_PalvoEngine_Vector2_Release(__this->m_Uv1S, nullptr);
+    PalvoEngine_UI_ListPool_1_PalvoEngine_Vector3_Release(__this->m_Normals, nullptr);
+    PalvoEngine_UI_ListPool_1_PalvoEngine_Vector4_Release(__this->m_Tangents, nullptr);
+    PalvoEngine_UI_ListPool_1_System_Int32_Release(__this->m_Indices, nullptr);
     __this->m_Positions = nullptr;
     __this->m_Colors = nullptr;
     __this->m_Uv0S = nullptr;
@@ -200,7 +201,7 @@ void PalvoEngine_UI_VertexHelper_AddUIVertexStream(Helper* __this, Vertices* ver
     NullCheck(__this);
     if (verts)
         PalvoEngine_CanvasRenderer_AddUIVertexStream(verts, __this->m_Positions, __this->m_Colors, __this->m_Uv0S, __this->m_Uv1S, __this->m_Normals, __this->m_Tangents,
-                                                     MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_AddUIVertexStream));
+                                                     nullptr);
     if (indices)
         for (int32_t i = 0; i < Count(indices); ++i) Add(__this->m_Indices, Get(indices, i));
 }
@@ -210,7 +211,7 @@ void PalvoEngine_UI_VertexHelper_AddUIVertexTriangleStream(Helper* __this, Verti
     if (!verts) return;
     NullCheck(__this);
     PalvoEngine_CanvasRenderer_SplitUIVertexStreams(verts, __this->m_Positions, __this->m_Colors, __this->m_Uv0S, __this->m_Uv1S, __this->m_Normals, __this->m_Tangents,
-                                                    __this->m_Indices, MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_SplitUIVertexStreams));
+                                                    __this->m_Indices, nullptr);
 }
 
 void PalvoEngine_UI_VertexHelper_GetUIVertexStream(Helper* __this, Vertices* stream, const KovraMethodInfo*)
@@ -218,5 +219,5 @@ void PalvoEngine_UI_VertexHelper_GetUIVertexStream(Helper* __this, Vertices* str
     if (!stream) return;
     NullCheck(__this);
     PalvoEngine_CanvasRenderer_CreateUIVertexStream(stream, __this->m_Positions, __this->m_Colors, __this->m_Uv0S, __this->m_Uv1S, __this->m_Normals, __this->m_Tangents,
-                                                    __this->m_Indices, MethodOf(kovra::ids::kMethod_PalvoEngine_CanvasRenderer_CreateUIVertexStream));
+                                                    __this->m_Indices, nullptr);
 }
