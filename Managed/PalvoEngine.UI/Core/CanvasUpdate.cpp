@@ -15,10 +15,10 @@ KovraClass* ElementInterface()
     return ClassOf(kovra::ids::kType_PalvoEngine_UI_IRebuildElement);
 }
 
-void Rebuild(KovraObject* element, int32_t phase)
+void Rebuild(KovraObject* element, KovraClass* elementInterface, int32_t phase)
 {
     using F = void (*)(void*, int32_t, const KovraMethodInfo*);
-    auto call = InterfaceCall<F>(element, ElementInterface(), kovra::ids::kSlot_PalvoEngine_UI_IRebuildElement_Rebuild);
+    auto call = InterfaceCall<F>(element, elementInterface, kovra::ids::kSlot_PalvoEngine_UI_IRebuildElement_Rebuild);
     call.function(call.receiver, phase, call.method);
 }
 
@@ -29,10 +29,10 @@ PalvoEngine_Transform* TransformOf(KovraObject* element)
     return call.function(call.receiver, call.method);
 }
 
-void Tell(KovraObject* element, uint16_t slot)
+void Tell(KovraObject* element, uint16_t slot, KovraClass* elementInterface = ElementInterface())
 {
     using F = void (*)(void*, const KovraMethodInfo*);
-    auto call = InterfaceCall<F>(element, ElementInterface(), slot);
+    auto call = InterfaceCall<F>(element, elementInterface, slot);
     call.function(call.receiver, call.method);
 }
 
@@ -65,6 +65,7 @@ Queue* Instance()
 // transform and the walk goes on.
 void RunPhases(Queue* queue, KovraObject* set, int32_t first, int32_t last)
 {
+    KovraClass* elementInterface = ElementInterface();
     for (int32_t phase = first; phase <= last; ++phase)
     {
         for (int32_t i = 0; i < SetCount(set); ++i)
@@ -73,7 +74,7 @@ void RunPhases(Queue* queue, KovraObject* set, int32_t first, int32_t last)
             if (!PalvoEngine_UI_CanvasRebuildQueue_IsValidForRebuild(queue, element, nullptr)) continue;
             try
             {
-                Rebuild(element, phase);
+                Rebuild(element, elementInterface, phase);
             }
             catch (const KovraExceptionWrapper& raised)
             {
@@ -118,11 +119,17 @@ Queue* PalvoEngine_UI_CanvasRebuildQueue_get_instance(const KovraMethodInfo*)
 }
 
 // An engine object is valid while its native object exists; anything else while it is not null.
+// isinst of the plain class Object is read from the element's hierarchy, as the translator writes it.
 bool PalvoEngine_UI_CanvasRebuildQueue_IsValidForRebuild(Queue*, KovraObject* element, const KovraMethodInfo*)
 {
     if (!element) return false;
-    if (IsInstance(element, ClassOf(kovra::ids::kType_PalvoEngine_Object))) return IsLive(element);
-    return true;
+    const KovraClass* engineObject = ClassOf(kovra::ids::kType_PalvoEngine_Object);
+    KovraClass** hierarchy = __atomic_load_n(&element->klass->typeHierarchy, __ATOMIC_ACQUIRE);
+    const uint8_t depth = engineObject->typeHierarchyDepth;
+    const bool isEngineObject = hierarchy && depth != 0
+                                    ? element->klass->typeHierarchyDepth >= depth && hierarchy[depth - 1] == engineObject
+                                    : IsInstance(element, const_cast<KovraClass*>(engineObject)) != nullptr;
+    return !isEngineObject || IsLive(element);
 }
 
 void PalvoEngine_UI_CanvasRebuildQueue_RemoveInvalidElements(Queue* __this, const KovraMethodInfo*)
@@ -168,7 +175,9 @@ void PalvoEngine_UI_CanvasRebuildQueue_RunRebuild(Queue* __this, const KovraMeth
     KovraObject* graphic = __this->m_GraphicRebuildQueue;
     __this->m_PerformingGraphicUpdate = true;
     RunPhases(__this, graphic, 3, 4);
-    for (int32_t i = 0; i < SetCount(graphic); ++i) Tell(SetItem(graphic, i), kovra::ids::kSlot_PalvoEngine_UI_IRebuildElement_GraphicUpdateComplete);
+    KovraClass* elementInterface = ElementInterface();
+    for (int32_t i = 0; i < SetCount(graphic); ++i)
+        Tell(SetItem(graphic, i), kovra::ids::kSlot_PalvoEngine_UI_IRebuildElement_GraphicUpdateComplete, elementInterface);
     SetClear(graphic);
     __this->m_PerformingGraphicUpdate = false;
 }
