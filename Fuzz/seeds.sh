@@ -145,7 +145,8 @@ PY
       # audio sources and listener; both with the animation clips, the legacy animation's
       # slider, the walker's Animator and the procedural materials with their textures and
       # archive), level0 with the canvas probe's canvases, groups and renderers, and the default
-      # resources holding only the GUI skin and its script.
+      # resources holding only the GUI skin and its script, and level0 with the UI canvas's
+      # graphics (--ui).
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"
@@ -153,11 +154,12 @@ PY
         --with ScriptTests.SourceProbe >/dev/null ||
         ! "$tool" build --out "$sample/big" --big-endian --animation-clips --legacy-animation --animator --procedural >/dev/null ||
         ! "$tool" build --out "$sample/canvas" --with ScriptTests.CanvasProbe >/dev/null ||
-        ! "$tool" build --out "$sample/skin" --without Texture2D --without Shader --without Mesh --without Font --without Material >/dev/null; then
+        ! "$tool" build --out "$sample/skin" --without Texture2D --without Shader --without Mesh --without Font --without Material >/dev/null ||
+        ! "$tool" build --out "$sample/ui" --ui >/dev/null; then
         rm -rf "$sample"
         return 1
       fi
-      for f in "$sample"/little/Data/* "$sample"/big/Data/* "$sample"/canvas/Data/level0 "$sample/skin/Data/palvo default resources"; do
+      for f in "$sample"/little/Data/* "$sample"/big/Data/* "$sample"/canvas/Data/level0 "$sample/skin/Data/palvo default resources" "$sample"/ui/Data/level0; do
         [ -f "$f" ] || continue
         name="$(basename "$(dirname "$(dirname "$f")")")-$(basename "$f" | tr ' ' '-')"
         cp "$f" "$out/$name"

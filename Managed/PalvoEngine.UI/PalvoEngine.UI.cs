@@ -1,18 +1,10 @@
-// The UI system's widgets as far as the application's scripts reach them: a graphic's colour and a
-// text widget's string. Nothing draws them yet.
+// The UI widgets the application's scripts reach: an image draws its rectangle; a text keeps its
+// string and draws nothing yet.
 using System;
 using PalvoEngine;
 
 namespace PalvoEngine.UI
 {
-    public class Graphic : MonoBehaviour
-    {
-        [SerializeField] Color m_Color;
-        public Graphic();
-        // Setting the colour it already has does nothing; any other colour is stored.
-        public virtual Color color { get; set; }
-    }
-
     public class Image : Graphic
     {
         public Image();
@@ -23,5 +15,6 @@ namespace PalvoEngine.UI
         [SerializeField] string m_Text;
         public Text();
         public virtual string text { get; set; }
+        protected override void OnPopulateMesh(VertexHelper toFill);
     }
 }

@@ -287,6 +287,8 @@ PALVO_LISTENER_CALL_1(1_System_Object, System_Object*)
 PALVO_LISTENER_CALL_1(1_System_Single, float)
 PALVO_LISTENER_CALL_1(1_System_Int32, int32_t)
 PALVO_LISTENER_CALL_1(1_System_Boolean, bool)
+PALVO_LISTENER_CALL_1(1_PalvoEngine_Color, PalvoEngine_Color)
+PALVO_LISTENER_CALL_1(1_PalvoEngine_Vector2, PalvoEngine_Vector2)
 
 namespace palvo_event_calls
 {
@@ -955,6 +957,8 @@ PALVO_SERIALIZED_EVENT_1(1_System_Object, System_Object*, nullptr)
 PALVO_SERIALIZED_EVENT_1(1_System_Single, float, ClassOf(kovra::ids::kType_System_Single))
 PALVO_SERIALIZED_EVENT_1(1_System_Int32, int32_t, ClassOf(kovra::ids::kType_System_Int32))
 PALVO_SERIALIZED_EVENT_1(1_System_Boolean, bool, ClassOf(kovra::ids::kType_System_Boolean))
+PALVO_SERIALIZED_EVENT_1(1_PalvoEngine_Color, PalvoEngine_Color, ClassOf(kovra::ids::kType_PalvoEngine_Color))
+PALVO_SERIALIZED_EVENT_1(1_PalvoEngine_Vector2, PalvoEngine_Vector2, ClassOf(kovra::ids::kType_PalvoEngine_Vector2))
 
 PALVO_SERIALIZED_EVENT_COMMON(2_System_Object_System_Object, 2_System_Object_System_Object, 2, kovra::ids::kContext_PalvoEngine_Events_SerializedEvent_2_A0,
                               kovra::ids::kContext_PalvoEngine_Events_SerializedEvent_2_A1)

@@ -36,6 +36,13 @@ using PalvoEngine.Serialization;
 [assembly: GenericInstance(typeof(PalvoEngine.Events.ListenerCall<string>))]
 [assembly: GenericInstance(typeof(PalvoEngine.Events.FixedArgumentCall<string>))]
 [assembly: GenericInstance(typeof(PalvoEngine.Events.SerializedEvent<string>))]
+// The UI's value events carry colours and 2D vectors.
+[assembly: GenericInstance(typeof(PalvoEngine.Events.ListenerDelegate<PalvoEngine.Color>))]
+[assembly: GenericInstance(typeof(PalvoEngine.Events.ListenerCall<PalvoEngine.Color>))]
+[assembly: GenericInstance(typeof(PalvoEngine.Events.SerializedEvent<PalvoEngine.Color>))]
+[assembly: GenericInstance(typeof(PalvoEngine.Events.ListenerDelegate<PalvoEngine.Vector2>))]
+[assembly: GenericInstance(typeof(PalvoEngine.Events.ListenerCall<PalvoEngine.Vector2>))]
+[assembly: GenericInstance(typeof(PalvoEngine.Events.SerializedEvent<PalvoEngine.Vector2>))]
 [assembly: GenericInstance(typeof(List<PalvoEngine.Events.ListenerCallBase>))]
 [assembly: GenericInstance(typeof(List<PalvoEngine.Events.StoredListener>))]
 [assembly: GenericInstance(typeof(System.Predicate<PalvoEngine.Events.ListenerCallBase>))]

@@ -597,6 +597,7 @@ namespace System
     public class ArrayTypeMismatchException : SystemException { public ArrayTypeMismatchException(); }
     public class OutOfMemoryException : SystemException { public OutOfMemoryException(); }
     public class NotSupportedException : SystemException { public NotSupportedException(); public NotSupportedException(string message); }
+    public class NotImplementedException : SystemException { public NotImplementedException(); }
     public class InvalidOperationException : SystemException { public InvalidOperationException(); public InvalidOperationException(string message); }
     public class FormatException : SystemException { public FormatException(); public FormatException(string message); }
     public class ExecutionEngineException : SystemException { public ExecutionEngineException(); public ExecutionEngineException(string message); }

@@ -659,6 +659,11 @@ void System_OutOfMemoryException__ctor(System_OutOfMemoryException* __this, cons
     System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
 }
 
+void System_NotImplementedException__ctor(System_NotImplementedException* __this, const KovraMethodInfo*)
+{
+    System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));
+}
+
 void System_NotSupportedException__ctor_0(System_NotSupportedException* __this, const KovraMethodInfo*)
 {
     System_SystemException__ctor_0(__this, MethodOf(kovra::ids::kMethod_System_SystemException__ctor_0));

@@ -203,8 +203,21 @@ ScriptingObject* RunComponentQuery(const ComponentQuery& query)
     ScriptingClass* klass = ScriptingTypeObjectGetClass(query.type);
     const Matcher matcher = Classify(klass);
     const bool single = query.singleResult != 0;
+    // The thread's buffer, taken for this query (a wrapper made below may query again) and given
+    // back with its room: per-frame queries allocate nothing once it has grown.
+    thread_local std::vector<Palvo::Component*> spare;
     std::vector<Palvo::Component*> found;
-    found.reserve(10);
+    found.swap(spare);
+    found.clear();
+    struct GiveBack
+    {
+        std::vector<Palvo::Component*>& found;
+        ~GiveBack()
+        {
+            if (found.capacity() > spare.capacity())
+                found.swap(spare);
+        }
+    } giveBack{found};
     if (query.gameObject != nullptr)
     {
         Palvo::GameObject& go = *query.gameObject;
@@ -226,26 +239,25 @@ ScriptingObject* RunComponentQuery(const ComponentQuery& query)
 
     if (single)
         return found.empty() ? nullptr : GetOrCreateManagedWrapper(found.front());
-    ScriptingClass* element = ElementClass(query, klass);
     const int32_t count = static_cast<int32_t>(found.size());
     if (query.resultList == nullptr)
     {
+        ScriptingClass* element = ElementClass(query, klass);
         ScriptingArray* array = ScriptingArrayNew(element, sizeof(void*), count);
         for (int32_t i = 0; i < count; ++i)
             ScriptingArraySetElement(array, i, GetOrCreateManagedWrapper(found[static_cast<size_t>(i)]));
         return reinterpret_cast<ScriptingObject*>(array);
     }
     ScriptingClass* listClass = ScriptingObjectGetClass(query.resultList);
-    const ScriptingField* itemsField = ScriptingGenericListItemsField(listClass);
-    const ScriptingField* sizeField = ScriptingClassGetFieldByName(listClass, "_size");
-    const ScriptingField* versionField = ScriptingClassGetFieldByName(listClass, "_version");
+    const ScriptingField *itemsField, *sizeField, *versionField;
+    ScriptingGenericListFields(listClass, &itemsField, &sizeField, &versionField);
     if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
         ScriptingRaiseArgumentException("The result list is not a List<T>.");
     ScriptingArray*& items = FieldAt<ScriptingArray*>(query.resultList, itemsField);
     // A grown items array is one of the list's own element type: a List<T> never holds a Component[].
     ScriptingClass* itemClass = ScriptingTypeGetClassOrElementClass(ScriptingFieldGetType(itemsField));
     if (items == nullptr || ScriptingArrayLength(items) < count)
-        items = ScriptingArrayNew(itemClass != nullptr ? itemClass : element, sizeof(void*), count);
+        items = ScriptingArrayNew(itemClass != nullptr ? itemClass : ElementClass(query, klass), sizeof(void*), count);
     for (int32_t i = 0; i < count; ++i)
         ScriptingArraySetElement(items, i, GetOrCreateManagedWrapper(found[static_cast<size_t>(i)]));
     for (int32_t i = count; i < ScriptingArrayLength(items); ++i)

@@ -364,9 +364,32 @@ const ScriptingField* ScriptingGenericListItemsField(ScriptingClass* klass)
 {
     if (!ScriptingClassIsGenericList(klass))
         return nullptr;
-    std::vector<const ScriptingField*> fields;
-    ScriptingClassGetFields(klass, fields);
-    return fields.size() >= 2 ? fields[1] : nullptr;
+    // The second declared field, read without collecting them: the list setters ask per call.
+    void* iterator = nullptr;
+    if (kovra_next_field_of_class(klass, &iterator) == nullptr)
+        return nullptr;
+    return kovra_next_field_of_class(klass, &iterator);
+}
+
+void ScriptingGenericListFields(ScriptingClass* klass, const ScriptingField** items, const ScriptingField** size, const ScriptingField** version)
+{
+    *items = *size = *version = nullptr;
+    if (!ScriptingClassIsGenericList(klass))
+        return;
+    // Declared as s_emptyArray, _items, _size, _version: the names confirm the two counts.
+    void* iterator = nullptr;
+    for (int index = 0; index < 4; ++index)
+    {
+        const KovraFieldInfo* field = kovra_next_field_of_class(klass, &iterator);
+        if (field == nullptr)
+            return;
+        if (index == 1)
+            *items = field;
+        else if (index == 2 && std::strcmp(kovra_name_of_field(field), "_size") == 0)
+            *size = field;
+        else if (index == 3 && std::strcmp(kovra_name_of_field(field), "_version") == 0)
+            *version = field;
+    }
 }
 
 ScriptingClass* ScriptingClassFromType(const ScriptingType* type)

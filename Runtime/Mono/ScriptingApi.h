@@ -84,6 +84,8 @@ const ScriptingField* ScriptingClassGetFieldByName(ScriptingClass* klass, const 
 // "List`1" of the core library, and its items array (its second field).
 bool ScriptingClassIsGenericList(ScriptingClass* klass);
 const ScriptingField* ScriptingGenericListItemsField(ScriptingClass* klass);
+// A List<T>'s _items, _size and _version in one walk over its fields; nulls for anything else.
+void ScriptingGenericListFields(ScriptingClass* klass, const ScriptingField** items, const ScriptingField** size, const ScriptingField** version);
 inline ScriptingClass* ScriptingClassFromRecord(ScriptingClass* record) { return record; }
 ScriptingClass* ScriptingClassFromType(const ScriptingType* type);
 // The System.Type of a class (one per type), and the class a System.Type stands for; null for null.

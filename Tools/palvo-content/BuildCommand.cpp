@@ -309,6 +309,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.legacyAnimation = true;
         else if (arguments[i] == "--app")
             options.app = true;
+        else if (arguments[i] == "--ui")
+            options.ui = true;
         else if (arguments[i] == "--recording")
             options.recording = true;
         else if (arguments[i] == "--procedural")

@@ -22,6 +22,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 const char* const kAppFirstScenePath = "Assets/Scenes/Menu.level";
@@ -93,6 +94,14 @@ Palvo::GameObject* AddObject(RecipeFile& file, const char* name, Palvo::GameObje
 }
 
 // A script component of one of the application's scripts, with a new instance of its class.
+// The renderer a UI graphic requires, ahead of the graphic on its game object.
+void AddGraphicRenderer(RecipeFile& file, Palvo::GameObject& go)
+{
+    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    go.AddComponentInternal(renderer);
+    file.Add(renderer, NextID(file));
+}
+
 template<class T>
 T* AddScript(RecipeFile& file, Palvo::GameObject& go, const char* fullName)
 {
@@ -218,6 +227,7 @@ RecipeFile BuildAppLevel0(const RecipeOptions& options)
 
     // The overlay and the spinner the controller refers to come first.
     Palvo::GameObject* fade = AddObject(file, "Fade", nullptr, Vector3f(), false);
+    AddGraphicRenderer(file, *fade);
     auto* overlay = AddScript<PalvoEngine_UI_Image>(file, *fade, "PalvoEngine.UI.Image");
     overlay->m_Color = PalvoEngine_Color{0.0f, 0.0f, 0.0f, 1.0f};
     Palvo::GameObject* spinner = AddObject(file, "Spinner", nullptr, Vector3f(), true);
@@ -249,6 +259,7 @@ RecipeFile BuildAppLevel0(const RecipeOptions& options)
     panels->extraObject = WrapperOf<PalvoEngine_GameObject>(back);
 
     Palvo::GameObject* fps = AddObject(file, "FPS", nullptr, Vector3f(), true);
+    AddGraphicRenderer(file, *fps);
     AddScript<PalvoEngine_UI_Text>(file, *fps, "PalvoEngine.UI.Text");
     AddScript<FrameRateCounter>(file, *fps, "FrameRateCounter");
 

@@ -28,6 +28,14 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
             addScript(options.with[i], WithScriptPathID(i));
         if (BuildsAnimationClips(options))
             addScript("ScriptTests.AnimatorProbe", kAnimatorProbeScriptPathID);
+        if (BuildsUICore(options))
+            AddUICoreScripts(file, [](RecipeFile& f, const char* name, int64_t pathID) {
+                MonoScript* script = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
+                SplitScriptClassName(name, script->m_Namespace, script->m_ClassName);
+                script->SetName(script->m_ClassName.c_str());
+                script->m_AssemblyName = "ScriptTests.dll";
+                f.Add(script, pathID);
+            });
         if (BuildsHumProbe(options))
         {
             addScript("ScriptTests.HalvingFilter", kHalvingFilterScriptPathID);

@@ -367,6 +367,7 @@ RecipeFile BuildLevel0(const RecipeOptions& options)
     AddLevel0Arms(file, options);
     AddLevel0Camera(file, options);
     AddCanvasProbeFixture(file, options, NextPathID(file));
+    AddUICoreRoot(file, options, NextPathID(file));
     AddFontProbeFixture(file, options, NextPathID(file));
     AddTextProbeFixture(file, options, NextPathID(file));
     AddNetProbeFixture(file, options, NextPathID(file));

@@ -93,6 +93,9 @@ struct RecipeOptions
     // Stone" (stored pixels) and "Live Stone" (generated) on "Sample/Unlit Texture", and "World"
     // gains "Baked Quad" and "Live Quad" showing them.
     bool procedural = false;
+    // true: level0 gains the root "UI", an overlay canvas with the quad graphics "Swatch", "Glass"
+    // and "Shrunk" and the layout probe "Sizer".
+    bool ui = false;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -200,6 +203,14 @@ Palvo::GameObject* AddLayoutRoot(RecipeFile& file, const RecipeOptions& options,
 // "Group"), "UI Under", "UI Camera" (in front of "Main Camera") and "UI World", their elements'
 // canvas renderers filled by the probe's calls; stored from pathID on.
 void AddCanvasProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
+// With --ui: level0's root "UI" and its graphics (Recipes/UICore.cpp); their scripts in the
+// managers' assets file.
+inline constexpr int64_t kUIQuadGraphicScriptPathID = 160;
+inline constexpr int64_t kUIModernQuadGraphicScriptPathID = 161;
+inline constexpr int64_t kUILayoutPassProbeScriptPathID = 162;
+bool BuildsUICore(const RecipeOptions& options);
+void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
+void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
 // With ScriptTests.FontProbe: level0's overlay canvas "UI Font" with "Atlas" (128 x 128 centred at
 // (80, 80) from the lower left), whose canvas renderer the probe fills; stored from pathID on.
 void AddFontProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);

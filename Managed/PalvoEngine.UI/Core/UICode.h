@@ -1,0 +1,32 @@
+#pragma once
+// Helpers the UI assembly's hand-written code shares: pooled component lists, the indexed set's
+// object form, texts and engine-object tests.
+#include "KovraSet/Ids.h"
+#include "KovraSet/Methods.h"
+
+#include "libkovra/vm/Exception.h"
+#include "libkovra/vm/TranslatedCode.h"
+
+namespace palvo_ui
+{
+System_String* Text(int32_t literal);
+[[noreturn]] void RaiseArgument(int32_t literal);
+void LogError(KovraObject* message);
+// An engine object whose native object still exists (Object != null).
+bool IsLive(KovraObject* o);
+KovraObject* NewIndexedSet(int32_t typeIndex);
+
+// ListPool<Component> and ListPool<Canvas>: the lists come back cleared.
+System_Collections_Generic_List_1_System_Object* GetComponentList();
+void ReleaseComponentList(System_Collections_Generic_List_1_System_Object* list);
+System_Collections_Generic_List_1_System_Object* GetCanvasList();
+void ReleaseCanvasList(System_Collections_Generic_List_1_System_Object* list);
+
+// IndexedSet<T> of any reference type through its shared code.
+int32_t SetCount(KovraObject* set);
+KovraObject* SetItem(KovraObject* set, int32_t index);
+bool SetAddUnique(KovraObject* set, KovraObject* item);
+bool SetRemove(KovraObject* set, KovraObject* item);
+bool SetContains(KovraObject* set, KovraObject* item);
+void SetClear(KovraObject* set);
+}
