@@ -3,6 +3,8 @@
 # the leak suppressions for Mesa and the window layer.
 #   build_sample NAME ARGS...: the content tool writes the packed sample into $tmp/NAME with ARGS;
 #   a failed build ends the script.
+#   check_pixels PNG WIDTH HEIGHT "x,y r g b"...: each point within 2 in the picture (x, y from the
+#   top left); what differs is appended to $bad.
 tool="$1"
 player="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -18,4 +20,22 @@ build_sample() {
   if ! "$tool" build --out "$tmp/$name" --pack "$@" >"$tmp/build.log" 2>&1; then
     echo "FAIL building the sample:"; cat "$tmp/build.log"; exit 1
   fi
+}
+
+check_pixels() {
+  local png="$1" width="$2" height="$3" got i=0 at r g b wr wg wb
+  shift 3
+  local want=("$@") args=()
+  for line in "${want[@]}"; do args+=("${line%% *}"); done
+  got="$(python3 "$here/png_pixels.py" "$png" "${args[@]}" 2>&1)" || { bad="$bad (cannot read the picture: $got)"; return; }
+  if [ "$(head -1 <<<"$got")" != "$width $height" ]; then bad="$bad (picture $(head -1 <<<"$got"), want $width $height)"; fi
+  while read -r at r g b; do
+    read -r _ wr wg wb <<<"${want[$i]}"
+    if [ $((r - wr)) -gt 2 ] || [ $((wr - r)) -gt 2 ] || [ $((g - wg)) -gt 2 ] || [ $((wg - g)) -gt 2 ] ||
+       [ $((b - wb)) -gt 2 ] || [ $((wb - b)) -gt 2 ]; then
+      bad="$bad ($at: got $r $g $b, want $wr $wg $wb)"
+    fi
+    i=$((i + 1))
+  done < <(tail -n +2 <<<"$got")
+  if [ "$i" != "${#want[@]}" ]; then bad="$bad (read $i of ${#want[@]} pixels)"; fi
 }

@@ -11,32 +11,12 @@ set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 build_sample s --ui --with ScriptTests.UICoreProbe
 build_sample plain --ui
-pixels="$here/../Classes/png_pixels.py"
 
 expected="probe: UICoreProbe registry UI holds Glass, Shrunk, Swatch
 probe: UICoreProbe Sizer calc-h set-h calc-v set-v
 probe: UICoreProbe after update 1 populated Glass 4, Swatch 4
 probe: UICoreProbe after update 3 populated Swatch 4"
 rest=("160,580 24 166 60" "215,580 49 77 121" "225,580 49 77 121" "305,615 49 77 121")
-
-# Each "x,y r g b" within 2 in the picture; appends what differs to $bad.
-check_pixels() { # PNG POINTS...
-  local png="$1" got i=0 at r g b wr wg wb
-  shift
-  local want=("$@") args=()
-  for line in "${want[@]}"; do args+=("${line%% *}"); done
-  got="$(python3 "$pixels" "$png" "${args[@]}" 2>&1)" || { bad="$bad (cannot read the picture: $got)"; return; }
-  if [ "$(head -1 <<<"$got")" != "480 640" ]; then bad="$bad (picture $(head -1 <<<"$got"), want 480 640)"; fi
-  while read -r at r g b; do
-    read -r _ wr wg wb <<<"${want[$i]}"
-    if [ $((r - wr)) -gt 2 ] || [ $((wr - r)) -gt 2 ] || [ $((g - wg)) -gt 2 ] || [ $((wg - g)) -gt 2 ] ||
-       [ $((b - wb)) -gt 2 ] || [ $((wb - b)) -gt 2 ]; then
-      bad="$bad ($at: got $r $g $b, want $wr $wg $wb)"
-    fi
-    i=$((i + 1))
-  done < <(tail -n +2 <<<"$got")
-  if [ "$i" != "${#want[@]}" ]; then bad="$bad (read $i of ${#want[@]} pixels)"; fi
-}
 
 run() { # API SAMPLE FRAME PNG
   local api="$1" sample="$2" frame="$3" png="$4" env=() rc
@@ -53,12 +33,12 @@ for api in gles3 gles2; do
     bad=""
     run "$api" s "$frame" "$tmp/u$frame.png"
     if [ "$(grep '^probe: UICoreProbe' <<<"$out")" != "$expected" ]; then bad="$bad (probe lines: $(grep '^probe: UICoreProbe' <<<"$out"))"; fi
-    [ -f "$tmp/u$frame.png" ] && check_pixels "$tmp/u$frame.png" "60,580 0 0 255" "${rest[@]}"
+    [ -f "$tmp/u$frame.png" ] && check_pixels "$tmp/u$frame.png" 480 640 "60,580 0 0 255" "${rest[@]}"
     if [ -n "$bad" ]; then echo "FAIL $api u$frame:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api u$frame"; fi
   done
   bad=""
   run "$api" plain 2 "$tmp/plain.png"
-  [ -f "$tmp/plain.png" ] && check_pixels "$tmp/plain.png" "60,580 255 0 0" "${rest[@]}"
+  [ -f "$tmp/plain.png" ] && check_pixels "$tmp/plain.png" 480 640 "60,580 255 0 0" "${rest[@]}"
   if [ -n "$bad" ]; then echo "FAIL $api without the probe:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api without the probe"; fi
 done
 exit $fail

@@ -15,7 +15,6 @@
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 build_sample s --with ScriptTests.CanvasProbe
-pixels="$here/../Classes/png_pixels.py"
 
 expected="probe: CanvasProbe depths Red 0, Blue 1, Dot 2, Faded 3, Clipped 4, Culled 5
 probe: CanvasProbe UI Overlay: draw groups 3, sub-batches 3, vertices 16, indices 24
@@ -30,25 +29,6 @@ probe: CanvasProbe streams: split 6 -> 6 positions, indices 0..5; 6 indices over
 points=("40,590 255 0 0" "80,590 0 0 255" "100,590 0 255 0" "130,590 0 0 255" "150,590 255 255 0" "210,590 152 166 188"
         "380,590 0 255 255" "420,590 49 77 121" "410,510 49 77 121" "320,510 0 255 0" "109,505 255 0 255" "0,639 49 77 121"
         "220,510 255 128 0")
-
-# Each "x,y r g b" of the list within 2 in the picture; appends what differs to $bad.
-check_pixels() { # PNG WIDTH HEIGHT POINTS...
-  local png="$1" width="$2" height="$3" got i=0 at r g b wr wg wb
-  shift 3
-  local want=("$@") args=()
-  for line in "${want[@]}"; do args+=("${line%% *}"); done
-  got="$(python3 "$pixels" "$png" "${args[@]}" 2>&1)" || { bad="$bad (cannot read the picture: $got)"; return; }
-  if [ "$(head -1 <<<"$got")" != "$width $height" ]; then bad="$bad (picture $(head -1 <<<"$got"), want $width $height)"; fi
-  while read -r at r g b; do
-    read -r _ wr wg wb <<<"${want[$i]}"
-    if [ $((r - wr)) -gt 2 ] || [ $((wr - r)) -gt 2 ] || [ $((g - wg)) -gt 2 ] || [ $((wg - g)) -gt 2 ] ||
-       [ $((b - wb)) -gt 2 ] || [ $((wb - b)) -gt 2 ]; then
-      bad="$bad ($at: got $r $g $b, want $wr $wg $wb)"
-    fi
-    i=$((i + 1))
-  done < <(tail -n +2 <<<"$got")
-  if [ "$i" != "${#want[@]}" ]; then bad="$bad (read $i of ${#want[@]} pixels)"; fi
-}
 
 run() { # NAME PNG PLAYER-ARGUMENTS...
   local name="$1" png="$2" out rc
