@@ -1,6 +1,6 @@
 #include "Platform/Radiosity/RadiosityPrecompute.h"
 
-#include <embree3/rtcore.h>
+#include "Platform/Radiosity/RadiosityRays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,36 +69,7 @@ struct Texel
 class RayCaster
 {
 public:
-    RayCaster(const std::vector<Cluster>& clusters)
-    {
-        m_Device = rtcNewDevice("threads=1");
-        m_Scene = rtcNewScene(m_Device);
-        if (!clusters.empty())
-        {
-            RTCGeometry geometry = rtcNewGeometry(m_Device, RTC_GEOMETRY_TYPE_QUAD);
-            float* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
-                RTC_FORMAT_FLOAT3, 3 * sizeof(float), clusters.size() * 4));
-            unsigned* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0,
-                RTC_FORMAT_UINT4, 4 * sizeof(unsigned), clusters.size()));
-            for (size_t c = 0; c < clusters.size(); ++c)
-                for (int k = 0; k < 4; ++k)
-                {
-                    vertices[(c * 4 + k) * 3 + 0] = clusters[c].corners[k].x;
-                    vertices[(c * 4 + k) * 3 + 1] = clusters[c].corners[k].y;
-                    vertices[(c * 4 + k) * 3 + 2] = clusters[c].corners[k].z;
-                    indices[c * 4 + k] = static_cast<unsigned>(c * 4 + k);
-                }
-            rtcCommitGeometry(geometry);
-            rtcAttachGeometry(m_Scene, geometry);
-            rtcReleaseGeometry(geometry);
-        }
-        rtcCommitScene(m_Scene);
-    }
-    ~RayCaster()
-    {
-        rtcReleaseScene(m_Scene);
-        rtcReleaseDevice(m_Device);
-    }
+    explicit RayCaster(const std::vector<Cluster>& clusters) : m_Scene(Corners(clusters).data(), clusters.size()) {}
 
     // Whether the open segment from a to b meets a surface.
     bool Blocked(const Vec3& a, const Vec3& b)
@@ -107,28 +78,22 @@ public:
     }
     bool Occluded(const Vec3& origin, const Vec3& direction, float far)
     {
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        RTCRay ray;
-        ray.org_x = origin.x;
-        ray.org_y = origin.y;
-        ray.org_z = origin.z;
-        ray.dir_x = direction.x;
-        ray.dir_y = direction.y;
-        ray.dir_z = direction.z;
-        ray.tnear = 1e-4f;
-        ray.tfar = far;
-        ray.time = 0.0f;
-        ray.mask = 0xFFFFFFFFu;
-        ray.id = 0;
-        ray.flags = 0;
-        rtcOccluded1(m_Scene, &context, &ray);
-        return ray.tfar < 0.0f;
+        const float o[3] = {origin.x, origin.y, origin.z};
+        const float d[3] = {direction.x, direction.y, direction.z};
+        return m_Scene.Occluded(o, d, far);
     }
 
 private:
-    RTCDevice m_Device;
-    RTCScene m_Scene;
+    static std::vector<float> Corners(const std::vector<Cluster>& clusters)
+    {
+        std::vector<float> corners;
+        corners.reserve(clusters.size() * 12);
+        for (const Cluster& c : clusters)
+            for (const Vec3& v : c.corners)
+                corners.insert(corners.end(), {v.x, v.y, v.z});
+        return corners;
+    }
+    RayScene m_Scene;
 };
 
 Vec3 PointOn(const Cluster& c, float u, float v)

@@ -8,8 +8,11 @@
 #include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Runtime/Camera/EnlightenSceneMapping.h"
 #include "Runtime/Core/InitCleanup.h"
+#include "Runtime/GI/Enlighten/GIEnvironment.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -153,6 +156,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
         m_UpdateManager->Release();
     m_UpdateManager = nullptr;
     PALVO_FREE(kMemGI, m_EnvironmentBuffer);
+    PALVO_DELETE(m_FalloffTable, kMemGI);
     m_Data.UnloadAll();
 }
 
@@ -289,6 +293,7 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
         m_UpdateManager->Release();
         m_UpdateManager = nullptr;
     }
+    m_LightSet.Clear();
     m_EnvironmentHash = Hash128();
 
     m_WorkerThreadCount = ComputeGIWorkerThreadCount(m_ProcessorCount, RuntimeCPUUsage());
@@ -451,6 +456,8 @@ void EnlightenRuntimeManager::Update()
     // Albedo and emission come with the meta pass (not built yet): the kit keeps the stored
     // materials, and nothing is uploaded.
     m_RenderList.Clear();
+    UpdateEnvironment();
+    UpdateLights();
     ApplySettings(false);
     if (m_UploadList.Size() > 0)
     {
@@ -564,6 +571,14 @@ void EnlightenRuntimeManager::RemoveAll()
     m_RenderList.Clear();
     m_UploadList.Clear();
     m_Atlases.ReleaseAll();
+    if (m_UpdateManager != nullptr)
+    {
+        for (const GILightRecord& r : m_LightSet.Values())
+            m_UpdateManager->RemoveLight(ToGuid(r.hash));
+        m_UpdateManager->ClearEnvironment(ToGuid(m_EnvironmentGuid));
+        m_UpdateManager->Flush();
+    }
+    m_LightSet.Clear();
     m_EnvironmentHash = Hash128();
 }
 
@@ -586,4 +601,85 @@ void EnlightenRuntimeManager::RemoveSystemForTesting(const Hash128& guid)
             m_CurrentSystems.Erase(record);
             return;
         }
+}
+
+const Radiosity::FalloffTable& EnlightenRuntimeManager::GetGIFalloffTable()
+{
+    if (m_FalloffTable == nullptr)
+    {
+        m_FalloffTable = PALVO_NEW(Radiosity::FalloffTable, kMemGI);
+        InitGIFalloffTable(*m_FalloffTable);
+    }
+    return *m_FalloffTable;
+}
+
+void EnlightenRuntimeManager::UpdateLights()
+{
+    std::vector<Light*> lights;
+    CollectGILights(4, lights);
+    SortedHashSet<GILightRecord> wanted;
+    for (Light* light : lights)
+        wanted.Insert(GILightRecord{ComputeGILightHash(*light), light->GetInstanceID()});
+    if (wanted.ContentHash() == m_LightSet.ContentHash() && wanted.Size() == m_LightSet.Size())
+        return;
+    const std::vector<GILightRecord> current = m_LightSet.Values();
+    const std::vector<GILightRecord>& next = wanted.Values();
+    std::vector<GILightRecord> added, removed;
+    size_t i = 0, j = 0;
+    while (i < current.size() || j < next.size())
+    {
+        if (j == next.size() || (i < current.size() && GIKeyLess(current[i], next[j])))
+            removed.push_back(current[i++]);
+        else if (i == current.size() || GIKeyLess(next[j], current[i]))
+            added.push_back(next[j++]);
+        else
+            ++i, ++j;
+    }
+    for (const GILightRecord& r : removed)
+    {
+        if (m_UpdateManager != nullptr)
+            m_UpdateManager->RemoveLight(ToGuid(r.hash));
+        m_LightSet.Erase(r);
+    }
+    for (const GILightRecord& r : added)
+    {
+        m_LightSet.Insert(r);
+        Light* light = dynamic_cast<Light*>(Object::IDToPointer(r.instanceID));
+        // A light with bounce intensity 0 stays in the set without reaching the solver.
+        if (light != nullptr)
+            EnqueueGILight(r.hash, *light, m_UpdateManager, GetGIFalloffTable());
+    }
+}
+
+void EnlightenRuntimeManager::UpdateEnvironment()
+{
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    const RenderSettings* render = GetRenderSettings();
+    const bool linear = GetActiveColorSpace() == 1;
+    Hash128 h;
+    if (render != nullptr && lightmaps != nullptr && lightmaps->GetGISettings().m_EnvironmentLightingMode == 0 &&
+        lightmaps->GetGISettings().m_EnableRealtimeLightmaps)
+        h = ComputeAmbientHash(*render, linear);
+    if (h == m_EnvironmentHash || m_UpdateManager == nullptr)
+        return;
+    const Radiosity::Guid guid = ToGuid(m_EnvironmentGuid);
+    if (h.IsValid())
+    {
+        const int32_t size = GIEnvironmentBufferSize(m_EnvironmentResolution);
+        if (size != m_EnvironmentBufferSize || m_EnvironmentBuffer == nullptr)
+        {
+            PALVO_FREE(kMemGI, m_EnvironmentBuffer);
+            m_EnvironmentBuffer = PALVO_MALLOC_ALIGNED(kMemGI, static_cast<size_t>(size), 16);
+            m_EnvironmentBufferSize = size;
+        }
+        float* buffer = static_cast<float*>(m_EnvironmentBuffer);
+        if (RenderGIEnvironment(*render, linear, m_EnvironmentResolution, buffer))
+            m_UpdateManager->UpdateEnvironment(guid, m_EnvironmentResolution, buffer);
+        else
+            m_UpdateManager->ClearEnvironment(guid);
+    }
+    else
+        m_UpdateManager->ClearEnvironment(guid);
+    m_UpdateManager->EnvironmentChanged();
+    m_EnvironmentHash = h;
 }
