@@ -191,6 +191,8 @@ TEST_F(GIRuntimeTest, OutputsWithoutARecordOrPastTheAtlasGetNoPixels)
     EXPECT_EQ(p, texture->GetSharedData()->GetData() + 32);
     EXPECT_EQ(texture->GetHideFlags(), 61u);
     EXPECT_STREQ(texture->GetName(), "Palvo GI SystemTex RGBM");
+    // Clamped, so the wall at the atlas's right edge never bleeds into the floor at its left.
+    EXPECT_EQ(texture->GetSettings().m_WrapMode, 1);
     set->useCount.fetch_add(-1);
     atlases.ReleaseUnused();
     EXPECT_EQ(atlases.GetSetCount(), 0u);
