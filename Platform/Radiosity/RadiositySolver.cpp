@@ -809,6 +809,14 @@ void CpuUpdateManager::RunUpdate()
     {
         ProbeSet& set = *state.probeSet;
         const uint32_t probes = set.m_Core->ProbeCount();
+        // Probe sets carry no environment fractions: a probe takes the environment's mean as
+        // its constant term, as an ambient colour is given (the whole sphere open).
+        float ambient[3] = {0, 0, 0};
+        for (const EnvironmentRecord& e : m_Environments)
+            if (e.guid == set.m_Environment)
+                for (int f = 0; f < kEnvironmentFaces; ++f)
+                    for (int k = 0; k < 3; ++k)
+                        ambient[k] += e.faces[f][k] / kEnvironmentFaces;
         for (uint32_t p = 0; p < probes; ++p)
         {
             float* out = set.m_Output + static_cast<size_t>(p) * 12;
@@ -820,6 +828,8 @@ void CpuUpdateManager::RunUpdate()
                     for (int h = 0; h < 4; ++h)
                         out[k * 4 + h] += r.harmonics[h] * m_Next[static_cast<size_t>(r.cluster) * 3 + k];
             }
+            for (int k = 0; k < 3; ++k)
+                out[k * 4] += ambient[k];
         }
         set.newOutput.store(true, std::memory_order_release);
     }

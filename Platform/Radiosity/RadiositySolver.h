@@ -300,7 +300,7 @@ private:
     {
         CpuSystem* system;
         // The average linear rgb of each face of the system's environment (zero without one).
-        float environment[kEnvironmentFaces][3];
+        float environment[kEnvironmentFaces][3] = {};
         std::vector<uint32_t> bounceStart;  // per cluster
         std::vector<Resolved> bounce;
         std::vector<uint32_t> gatherStart;  // per texel

@@ -420,3 +420,42 @@ TEST_F(GIRuntimeTest, AnOpenFloorUnderAUniformEnvironmentGetsIt)
     EXPECT_EQ(rgb[1], 0.0f);
     kit.Shutdown();
 }
+
+TEST_F(GIRuntimeTest, AProbeInAUniformEnvironmentTakesItAsItsConstantTerm)
+{
+    Radiosity::PrecomputeScene scene;
+    Radiosity::PrecomputeProbeSet set;
+    set.guid = ToGuid(HashOf(0x9B, 0));
+    set.positions.push_back({0, 1, 0});
+    scene.probeSets.push_back(set);
+    Radiosity::PrecomputedScene blocks;
+    std::string error;
+    ASSERT_TRUE(Radiosity::Precompute(scene, blocks, error)) << error;
+    Radiosity::MemoryStream stream(blocks.probeSets[0].data(), blocks.probeSets[0].size());
+    Radiosity::ProbeSetCore* core = Radiosity::ReadProbeSetCore(stream);
+    ASSERT_NE(core, nullptr);
+
+    Radiosity::UpdateManagerProperties properties;
+    properties.multithreaded = false;
+    Radiosity::CpuUpdateManager kit(properties);
+    float output[12] = {};
+    Radiosity::ProbeSet* probes = kit.AllocateProbeSet(core, output, 1);
+    ASSERT_TRUE(kit.AddProbeSet(probes));
+    const Radiosity::Guid environment = ToGuid(HashOf(0, 8));
+    kit.SetEnvironmentParameter(probes->GetGuid(), environment);
+    std::vector<float> faces(6 * 4, 1.0f);
+    for (int f = 0; f < 6; ++f)
+    {
+        faces[f * 4] = 0.25f;
+        faces[f * 4 + 1] = 0.5f;
+        faces[f * 4 + 2] = 2.0f;
+    }
+    ASSERT_TRUE(kit.UpdateEnvironment(environment, 1, faces.data()));
+    kit.Update();
+    // (constant, three first-order terms) per channel: the constant alone, so every normal sees L.
+    const float want[12] = {0.25f, 0, 0, 0, 0.5f, 0, 0, 0, 2.0f, 0, 0, 0};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_NEAR(output[i], want[i], 1e-6f) << i;
+    kit.Shutdown();
+    Radiosity::FreeBlock(core);
+}

@@ -294,6 +294,7 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
         m_UpdateManager = nullptr;
     }
     m_LightSet.Clear();
+    m_LightSetFromCache = false;
     m_EnvironmentHash = Hash128();
 
     m_WorkerThreadCount = ComputeGIWorkerThreadCount(m_ProcessorCount, RuntimeCPUUsage());
@@ -579,6 +580,7 @@ void EnlightenRuntimeManager::RemoveAll()
         m_UpdateManager->Flush();
     }
     m_LightSet.Clear();
+    m_LightSetFromCache = false;
     m_EnvironmentHash = Hash128();
 }
 
@@ -615,15 +617,40 @@ const Radiosity::FalloffTable& EnlightenRuntimeManager::GetGIFalloffTable()
 
 void EnlightenRuntimeManager::UpdateLights()
 {
-    std::vector<Light*> lights;
-    CollectGILights(4, lights);
-    SortedHashSet<GILightRecord> wanted;
-    for (Light* light : lights)
-        wanted.Insert(GILightRecord{ComputeGILightHash(*light), light->GetInstanceID()});
-    if (wanted.ContentHash() == m_LightSet.ContentHash() && wanted.Size() == m_LightSet.Size())
+    // Runs every frame: a light whose hashed inputs did not change keeps its hash, and when every
+    // light is as it was, in the same order, nothing more is done.
+    CollectGILights(4, m_LightScratch);
+    bool unchanged = m_LightCache.size() == m_LightScratch.size();
+    m_LightCache.resize(m_LightScratch.size());
+    for (size_t i = 0; i < m_LightScratch.size(); ++i)
+    {
+        Light* light = m_LightScratch[i];
+        GILightCacheEntry& entry = m_LightCache[i];
+        GILightHashInputs inputs;
+        GetGILightHashInputs(*light, inputs);
+        const int32_t id = light->GetInstanceID();
+        if (entry.light == light && entry.instanceID == id && std::memcmp(&entry.inputs, &inputs, sizeof(inputs)) == 0)
+            continue;
+        unchanged = false;
+        entry.light = light;
+        entry.instanceID = id;
+        entry.inputs = inputs;
+        entry.hash = ComputeGILightHash(inputs);
+    }
+    if (unchanged && m_LightSetFromCache)
         return;
-    const std::vector<GILightRecord> current = m_LightSet.Values();
-    const std::vector<GILightRecord>& next = wanted.Values();
+    std::vector<GILightRecord>& next = m_LightRecordScratch;
+    next.clear();
+    for (const GILightCacheEntry& entry : m_LightCache)
+        next.push_back(GILightRecord{entry.hash, entry.instanceID});
+    std::sort(next.begin(), next.end(), [](const GILightRecord& a, const GILightRecord& b) { return GIKeyLess(a, b); });
+    next.erase(std::unique(next.begin(), next.end(), [](const GILightRecord& a, const GILightRecord& b) { return a.hash == b.hash; }),
+        next.end());
+    m_LightSetFromCache = true;
+    const std::vector<GILightRecord>& current = m_LightSet.Values();
+    if (current.size() == next.size() &&
+        std::equal(current.begin(), current.end(), next.begin(), [](const GILightRecord& a, const GILightRecord& b) { return a.hash == b.hash; }))
+        return;
     std::vector<GILightRecord> added, removed;
     size_t i = 0, j = 0;
     while (i < current.size() || j < next.size())

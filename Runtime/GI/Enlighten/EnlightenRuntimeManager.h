@@ -187,6 +187,18 @@ private:
     SortedHashSet<GIHashRecord> m_CurrentSystems;
     SortedHashSet<GIHashRecord> m_CurrentProbeSets;
     SortedHashSet<GILightRecord> m_LightSet;
+    struct GILightCacheEntry
+    {
+        Light* light = nullptr;
+        int32_t instanceID = 0;
+        GILightHashInputs inputs{};
+        Hash128 hash;
+    };
+    std::vector<Light*> m_LightScratch;
+    std::vector<GILightCacheEntry> m_LightCache;
+    // The light set was built from the cache as it stands (false once the set was emptied).
+    bool m_LightSetFromCache = false;
+    std::vector<GILightRecord> m_LightRecordScratch;
     Radiosity::FalloffTable* m_FalloffTable = nullptr;
     Hash128 m_EnvironmentHash;
     int32_t m_EnvironmentResolution = 8;

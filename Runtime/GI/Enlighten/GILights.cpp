@@ -72,32 +72,58 @@ Hash128 QuantisedMatrixHash(const float matrix[16])
     return SpookyOf(q, sizeof(q));
 }
 
-Hash128 ComputeGILightHash(const Light& light)
+void GetGILightHashInputs(const Light& light, GILightHashInputs& out)
 {
     const SharedLightData& d = light.GetLightData();
+    std::memcpy(out.matrix, d.m_LocalToWorld.m_Data, sizeof(out.matrix));
+    out.type = d.m_Type;
+    out.range = d.m_Range;
+    out.spotAngle = d.m_SpotAngle;
+    std::memcpy(out.colour, &d.m_Color, 16);
+    out.intensity = d.m_Intensity;
+    out.bounce = light.GetBounceIntensity();
+    out.shadows = d.m_Shadows.m_Type;
+}
+
+Hash128 ComputeGILightHash(const GILightHashInputs& inputs)
+{
     float matrix[16];
-    std::memcpy(matrix, d.m_LocalToWorld.m_Data, sizeof(matrix));
-    if (d.m_Type == kLightDirectional)
+    std::memcpy(matrix, inputs.matrix, sizeof(matrix));
+    if (inputs.type == kLightDirectional)
     {
         matrix[12] = matrix[13] = matrix[14] = 0.0f;
         matrix[15] = 1.0f;
     }
-    Hash128 h;
-    SpookyHashInto(h, &d.m_Type, 4);
+    // The inputs in order as one message: the streamed hash of them all.
+    struct
+    {
+        int32_t type;
+        uint8_t matrix[16];
+        float range, spotAngle;
+        float colour[4];
+        float intensity, bounce;
+        int32_t shadows;
+        uint8_t zeros[16];
+    } in;
+    static_assert(sizeof(in) == 72, "the light hash's inputs are packed");
+    std::memset(&in, 0, sizeof(in));
+    in.type = inputs.type;
     const Hash128 m = QuantisedMatrixHash(matrix);
-    SpookyHashInto(h, m.bytes, 16);
-    SpookyHashInto(h, &d.m_Range, 4);
-    SpookyHashInto(h, &d.m_SpotAngle, 4);
-    SpookyHashInto(h, &d.m_Color, 16);
-    const float bounce = light.GetBounceIntensity();
-    SpookyHashInto(h, &d.m_Intensity, 4);
-    SpookyHashInto(h, &bounce, 4);
-    SpookyHashInto(h, &d.m_Shadows.m_Type, 4);
-    const uint8_t zeros[16] = {};
-    SpookyHashInto(h, zeros, 4);
-    SpookyHashInto(h, zeros, 4);
-    SpookyHashInto(h, zeros, 8);
-    return h;
+    std::memcpy(in.matrix, m.bytes, 16);
+    in.range = inputs.range;
+    in.spotAngle = inputs.spotAngle;
+    std::memcpy(in.colour, inputs.colour, 16);
+    in.intensity = inputs.intensity;
+    in.bounce = inputs.bounce;
+    in.shadows = inputs.shadows;
+    return SpookyOf(&in, sizeof(in));
+}
+
+Hash128 ComputeGILightHash(const Light& light)
+{
+    GILightHashInputs inputs;
+    GetGILightHashInputs(light, inputs);
+    return ComputeGILightHash(inputs);
 }
 
 ColorRGBAf GILightColor(const Light& light)

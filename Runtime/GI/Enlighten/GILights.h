@@ -26,6 +26,18 @@ void CollectGILights(int mask, std::vector<Light*>& out);
 // 128-bit hash of the 16 floats x 1000 + 0.5 turned into int32, clamped to the int32 range with
 // NaN as 0 (a plain cast is undefined there).
 Hash128 QuantisedMatrixHash(const float matrix[16]);
+// Everything of a light its hash reads, as raw bytes (compared bitwise, NaN included).
+struct GILightHashInputs
+{
+    float matrix[16];
+    int32_t type;
+    float range, spotAngle;
+    float colour[4];
+    float intensity, bounce;
+    int32_t shadows;
+};
+void GetGILightHashInputs(const Light& light, GILightHashInputs& out);
+Hash128 ComputeGILightHash(const GILightHashInputs& inputs);
 Hash128 ComputeGILightHash(const Light& light);
 
 // Intensity x channel x bounce intensity, rgb converted to linear.
