@@ -5,7 +5,18 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
+#include "Runtime/Graphics/BuiltinShaderParams.h"
+#include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Lighting/Skybox.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/RenderTexture.h"
+#include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
@@ -26,6 +37,16 @@ const int kGIEnvironmentSkyboxPass[kGIEnvironmentFaces] = {2, 3, 4, 5, 0, 1};
 namespace
 {
 constexpr uint32_t kAmbientHashConstant = 0x0C02C18Au;
+// The render-texture format of four half floats.
+constexpr int kGIHalfRenderTextureFormat = 2;
+
+void SetBuiltinVectorNamed(GfxDevice& device, const char* name, const Vector4f& value)
+{
+    InitBuiltinParamNames();
+    int index = -1;
+    if (FindBuiltinVectorParam(name, &index))
+        device.GetBuiltinParamValues().GetVector(index) = value;
+}
 
 Hash128 HashOf(const void* data, size_t length)
 {
@@ -218,9 +239,90 @@ bool RenderGIEnvironment(const RenderSettings& settings, bool linearColorSpace, 
     return true;
 }
 
-bool RenderGIEnvironmentSkybox(const RenderSettings&, Material&, bool, int, float*)
+bool RenderGIEnvironmentSkybox(const RenderSettings& settings, Material& skybox, bool linearColorSpace, int resolution, float* buffer)
 {
-    // Drawing the skybox into the cube needs the camera module's render textures; until that
-    // hand-over exists the skybox environment is refused and the solver's is cleared.
-    return false;
+    const GraphicsCapabilities& caps = GetGraphicsCaps();
+    if (!IsGfxDevice() || !caps.hasRenderToTexture)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    bool beganFrame = false;
+    if (!device.IsInsideFrame())
+    {
+        device.BeginFrame();
+        beganFrame = true;
+        if (!device.IsValidState())
+        {
+            device.EndFrame();
+            return false;
+        }
+    }
+    // Half floats when they can be rendered and read back as floats (ES 2.0 reads bytes only);
+    // else 8 bits.
+    const bool half = caps.supportsRenderTextureFormat[kGIHalfRenderTextureFormat] && !caps.gles.useES2ReadFormat;
+    TempBufferPool* pool = GetTempBufferPool();
+    RenderTexture* target = pool != nullptr ? pool->GetTempBuffer(resolution, resolution, 2, half ? kGIHalfRenderTextureFormat : 0, 0, 1, 1) : nullptr;
+    if (target == nullptr)
+    {
+        if (beganFrame)
+            device.EndFrame();
+        return false;
+    }
+    GlobalShaderState& state = GetGlobalShaderState();
+    SavedRenderState saved;
+    saved.Save(state);
+    RenderTexture::SetActive(target);
+    device.SetUserBackfaceMode(true);
+    Matrix4x4f projection;
+    projection.SetPerspective(90.0f, 1.0f, 0.1f, 10.0f);
+    device.SetProjectionMatrix(projection);
+    Matrix4x4f identity;
+    identity.SetIdentity();
+    device.SetWorldMatrix(identity);
+
+    float sun[3];
+    SunDirection(settings, sun);
+    SetBuiltinVectorNamed(device, "_WorldSpaceLightPos0", Vector4f(sun[0], sun[1], sun[2], 0.0f));
+    SetBuiltinVectorNamed(device, "_LightColor0", Vector4f(0, 0, 0, 0));
+
+    const bool sixPasses = skybox.GetShader() != nullptr && skybox.GetShader()->GetRuntimeShader() != nullptr &&
+        skybox.GetShader()->GetRuntimeShader()->GetActiveSubShader().GetPassCount() == 6;
+    const size_t texels = static_cast<size_t>(resolution) * static_cast<size_t>(resolution);
+    std::vector<float> floats(half ? texels * 4 : 0);
+    std::vector<uint8_t> bytes(half ? 0 : texels * 4);
+    bool ok = true;
+    for (int face = 0; face < kGIEnvironmentFaces && ok; ++face)
+    {
+        Matrix4x4f view;
+        view.SetIdentity();
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                view.Get(r, c) = kGIEnvironmentFaceBasis[face][r][c];
+        device.SetViewMatrix(view);
+        device.Clear(7, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);  // colour, depth, stencil
+        if (sixPasses)
+            DrawSkyboxFace(skybox, kGIEnvironmentSkyboxPass[face]);
+        else
+            DrawSkyboxSphere(skybox);
+        if (half)
+        {
+            ImageReference image(resolution, resolution, resolution * 16, kTexFormatRGBAFloat, floats.data());
+            ok = device.ReadbackImage(image, 0, 0, resolution, resolution, 0, 0);
+            if (ok)
+                StoreEnvironmentFace(floats.data(), resolution, face, settings.m_AmbientIntensity, linearColorSpace, buffer);
+        }
+        else
+        {
+            ImageReference image(resolution, resolution, resolution * 4, kTexFormatRGBA32, bytes.data());
+            ok = device.ReadbackImage(image, 0, 0, resolution, resolution, 0, 0);
+            if (ok)
+                StoreEnvironmentFace(bytes.data(), resolution, face, settings.m_AmbientIntensity, buffer);
+        }
+    }
+    device.SetUserBackfaceMode(false);
+    saved.Restore(state);
+    pool->ReleaseTempBuffer(target);
+    RenderTexture::SetActive(nullptr);
+    if (beganFrame)
+        device.EndFrame();
+    return ok;
 }
