@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Runtime/Camera/EnlightenSceneMapping.h"
 #include "Runtime/Core/InitCleanup.h"
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/GIEnvironment.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Lighting/Light.h"
@@ -454,8 +455,11 @@ void EnlightenRuntimeManager::Update()
     if (m_UpdateManager->IsBusy() && !m_Synchronous)
         return;
 
-    // Albedo and emission come with the meta pass (not built yet): the kit keeps the stored
-    // materials, and nothing is uploaded.
+    // Albedo and emission through the meta pass. The kit keeps its stored cluster materials: the
+    // images reach the texture data (and the debug view), not the solver.
+    for (const Hash128& guid : m_RenderList.Values())
+        if (UpdateSystemAlbedoAndEmission(guid, IsRealtimeOn(), false))
+            m_UploadList.Insert(guid);
     m_RenderList.Clear();
     UpdateEnvironment();
     UpdateLights();
@@ -709,4 +713,63 @@ void EnlightenRuntimeManager::UpdateEnvironment()
         m_UpdateManager->ClearEnvironment(guid);
     m_UpdateManager->EnvironmentChanged();
     m_EnvironmentHash = h;
+}
+
+RadiosityData* EnlightenRuntimeManager::FindSystemData(const Hash128& systemGuid)
+{
+    auto it = m_GuidMap.find(systemGuid);
+    return it != m_GuidMap.end() ? m_Data.GetSystem(it->second) : nullptr;
+}
+
+bool EnlightenRuntimeManager::UpdateSystemAlbedoAndEmission(const Hash128& systemGuid, bool emission, bool bakedEmission)
+{
+    RadiosityData* data = FindSystemData(systemGuid);
+    if (data == nullptr || data->systemCore == nullptr || data->GetAlbedoTextureData() == nullptr || data->GetEmissiveTextureData() == nullptr ||
+        data->GetAlbedoBuffer() == nullptr || data->GetEmissiveBuffer() == nullptr || data->GetDynamicMaterialWorkspace() == nullptr)
+        return false;
+    const int w = static_cast<int>(data->systemCore->albedoWidth), h = static_cast<int>(data->systemCore->albedoHeight);
+    if (w <= 0 || h <= 0)
+        return false;
+    std::vector<uint8_t> work(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+
+    std::vector<GIRendererEntry> entries;
+    if (LightmapSettings* settings = GetLightmapSettings())
+    {
+        const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+        for (const EnlightenSystemInformation& system : mapping.GetSystems())
+        {
+            if (system.inputSystemHash != systemGuid)
+                continue;
+            const std::vector<EnlightenRendererInformation>& renderers = mapping.GetRenderers();
+            for (uint32_t r = system.rendererIndex; r < system.rendererIndex + system.rendererSize && r < renderers.size(); ++r)
+            {
+                GIRendererEntry entry;
+                entry.instanceID = renderers[r].renderer.GetInstanceID();
+                const Vector4f& st = renderers[r].dynamicLightmapSTInSystem;
+                entry.scaleOffset[0] = st.x;
+                entry.scaleOffset[1] = st.y;
+                entry.scaleOffset[2] = st.z;
+                entry.scaleOffset[3] = st.w;
+                entries.push_back(entry);
+            }
+        }
+    }
+    // A chart map of another size than the image is not used.
+    const ChartIndexMap* charts = data->chartIndexMap;
+    const int32_t* chartMap = charts != nullptr && charts->values != nullptr && charts->width == 2 * w && charts->height == 2 * h
+        ? reinterpret_cast<const int32_t*>(charts->values)
+        : nullptr;
+    if (!RenderMetaPassAlbedo(2 * w, 2 * h, entries, work.data(), 1, 1, kGIMetaAlbedo, true, chartMap))
+        return false;
+    std::memcpy(data->albedoTextureData, work.data(), work.size());
+    if (!emission)
+        std::memset(data->emissiveTextureData, 0, work.size());
+    else
+    {
+        const int flags = bakedEmission ? kGIMetaEmissionRealtime | kGIMetaEmissionBaked : kGIMetaEmissionRealtime;
+        if (!RenderMetaPassEmission(2 * w, 2 * h, entries, work.data(), 1, 1, flags, true, chartMap))
+            return false;
+        std::memcpy(data->emissiveTextureData, work.data(), work.size());
+    }
+    return true;
 }

@@ -131,6 +131,11 @@ public:
     // The ambient lighting into the solver, rebuilt only when its hash changed.
     void UpdateEnvironment();
     const Radiosity::FalloffTable& GetGIFalloffTable();
+    // The system's albedo (and emission, or zeros) rendered through its renderers' meta passes
+    // into its albedo and emissive texture data; false when its data or the render is missing.
+    bool UpdateSystemAlbedoAndEmission(const Hash128& systemGuid, bool emission, bool bakedEmission);
+    // The loaded data of a system the solver holds, by its GUID; null when none.
+    RadiosityData* FindSystemData(const Hash128& systemGuid);
     const std::vector<GILightRecord>& GetLightSet() { return m_LightSet.Values(); }
     const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
     // The environment last built (resolution² x 6 texels of four floats), null before.

@@ -40,13 +40,6 @@ constexpr uint32_t kAmbientHashConstant = 0x0C02C18Au;
 // The render-texture format of four half floats.
 constexpr int kGIHalfRenderTextureFormat = 2;
 
-void SetBuiltinVectorNamed(GfxDevice& device, const char* name, const Vector4f& value)
-{
-    InitBuiltinParamNames();
-    int index = -1;
-    if (FindBuiltinVectorParam(name, &index))
-        device.GetBuiltinParamValues().GetVector(index) = value;
-}
 
 Hash128 HashOf(const void* data, size_t length)
 {
@@ -85,6 +78,14 @@ uint8_t ToByte(float v)
     return static_cast<uint8_t>(std::lround(std::min(1.0f, std::max(0.0f, v)) * 255.0f));
 }
 }  // namespace
+
+void SetGIBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value)
+{
+    InitBuiltinParamNames();
+    int index = -1;
+    if (FindBuiltinVectorParam(name, &index))
+        device.GetBuiltinParamValues().GetVector(index) = value;
+}
 
 ColorRGBAf AmbientColorLinear(const RenderSettings& settings, const ColorRGBAf& c)
 {
@@ -281,8 +282,8 @@ bool RenderGIEnvironmentSkybox(const RenderSettings& settings, Material& skybox,
 
     float sun[3];
     SunDirection(settings, sun);
-    SetBuiltinVectorNamed(device, "_WorldSpaceLightPos0", Vector4f(sun[0], sun[1], sun[2], 0.0f));
-    SetBuiltinVectorNamed(device, "_LightColor0", Vector4f(0, 0, 0, 0));
+    SetGIBuiltinVector(device, "_WorldSpaceLightPos0", Vector4f(sun[0], sun[1], sun[2], 0.0f));
+    SetGIBuiltinVector(device, "_LightColor0", Vector4f(0, 0, 0, 0));
 
     const bool sixPasses = skybox.GetShader() != nullptr && skybox.GetShader()->GetRuntimeShader() != nullptr &&
         skybox.GetShader()->GetRuntimeShader()->GetActiveSubShader().GetPassCount() == 6;

@@ -7,8 +7,10 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Utilities/Hash128.h"
 
+class GfxDevice;
 class Material;
 class RenderSettings;
+struct Vector4f;
 
 constexpr int kGIEnvironmentFaces = 6;
 // Bytes of the environment at a resolution: resolution² texels of 16 bytes per face.
@@ -21,6 +23,9 @@ inline int GIEnvironmentBufferSize(int resolution)
 extern const float kGIEnvironmentFaceBasis[kGIEnvironmentFaces][3][3];
 // The pass face i draws of a six-pass skybox.
 extern const int kGIEnvironmentSkyboxPass[kGIEnvironmentFaces];
+
+// The device's built-in vector of that name (nothing for an unknown name).
+void SetGIBuiltinVector(GfxDevice& device, const char* name, const Vector4f& value);
 
 // rgb x intensity converted to linear, alpha x intensity.
 ColorRGBAf AmbientColorLinear(const RenderSettings& settings, const ColorRGBAf& colour);
