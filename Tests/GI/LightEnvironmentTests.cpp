@@ -459,3 +459,25 @@ TEST_F(GIRuntimeTest, AProbeInAUniformEnvironmentTakesItAsItsConstantTerm)
     kit.Shutdown();
     Radiosity::FreeBlock(core);
 }
+
+TEST_F(GILightTest, AlbedoNeedsAGraphicsDeviceAndKeepsTheOldData)
+{
+    LoadScene();
+    RadiosityData* data = manager->FindSystemData(TwoSystems().input[0]);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->GetAlbedoTextureData(), nullptr);
+    const size_t bytes = static_cast<size_t>(data->systemCore->albedoWidth) * data->systemCore->albedoHeight * 4;
+    std::memset(data->albedoTextureData, 0x5A, bytes);
+    SetGfxDevice(nullptr);
+    SetRealGfxDevice(nullptr);
+    LoggedLines().clear();
+    EXPECT_FALSE(manager->UpdateSystemAlbedoAndEmission(TwoSystems().input[0], true, false));
+    SetGfxDevice(&device);
+    SetRealGfxDevice(&device);
+    ASSERT_EQ(LoggedErrors().size(), 1u);
+    EXPECT_EQ(LoggedErrors()[0], "Error: Global Illumination requires a graphics device to render albedo.");
+    EXPECT_EQ(data->albedoTextureData[0], 0x5A);
+    EXPECT_EQ(data->albedoTextureData[bytes - 1], 0x5A);
+    // A GUID the solver does not hold has no data to update.
+    EXPECT_FALSE(manager->UpdateSystemAlbedoAndEmission(HashOf(0xBAD, 0), true, false));
+}
