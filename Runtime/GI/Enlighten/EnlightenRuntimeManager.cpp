@@ -8,7 +8,10 @@
 #include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Runtime/Camera/EnlightenSceneMapping.h"
 #include "Runtime/Core/InitCleanup.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Enlighten/GIEnvironment.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Lighting/Light.h"
@@ -90,6 +93,17 @@ void GIPlayerCleanup()
         s_Manager->RemoveAllSystems();
 }
 
+// The debug view after each camera, over the whole screen.
+void GIPerCamera(Camera&)
+{
+    if (GIDebugView* view = GetGIDebugView())
+    {
+        const ScreenManager* screen = GetScreenManagerPtr();
+        if (screen != nullptr)
+            view->Draw(screen->GetWidth(), screen->GetHeight());
+    }
+}
+
 void InitializeGI(void*)
 {
     s_KitAllocator = new Radiosity::AnsiAllocator();
@@ -98,10 +112,14 @@ void InitializeGI(void*)
     SetIEnlighten(s_Manager);
     GetGlobalCallbacks().playerCleanup.Register(&GIPlayerCleanup);
     GetPlayerLoopHooks().hooks[kGIUpdateHookSlot] = &GIUpdateHook;
+    CreateGIDebugView();
+    SetGIPerCameraHook(&GIPerCamera);
 }
 
 void CleanupGI(void*)
 {
+    SetGIPerCameraHook(nullptr);
+    DestroyGIDebugView();
     if (GetPlayerLoopHooks().hooks[kGIUpdateHookSlot] == &GIUpdateHook)
         GetPlayerLoopHooks().hooks[kGIUpdateHookSlot] = nullptr;
     GetGlobalCallbacks().playerCleanup.Unregister(&GIPlayerCleanup);
