@@ -121,23 +121,6 @@ void DilateAndDownsample(const uint8_t* image, int width, int height, int downsa
 
 namespace
 {
-struct MetaProperties
-{
-    FastPropertyName oneOverOutputBoost, maxOutputValue, useLinearSpace;
-    MetaProperties()
-    {
-        FastPropertyName::Init(&oneOverOutputBoost, "palvo_OneOverOutputBoost");
-        FastPropertyName::Init(&maxOutputValue, "palvo_MaxOutputValue");
-        FastPropertyName::Init(&useLinearSpace, "palvo_UseLinearSpace");
-    }
-};
-const MetaProperties s_MetaProperties;
-
-int32_t PropertyID(const FastPropertyName& name, const char* text)
-{
-    return name.index != -1 ? name.index : FastPropertyName::FromString(text);
-}
-
 // The meta pass of the material, or the default material's when it has none.
 bool PassFor(Material* material, Material*& used, int& pass)
 {
@@ -174,6 +157,8 @@ bool MetaPassEmits(int flags, uint32_t lightmapFlags)
 
 void DrawMetaPassObjects(int flags, const std::vector<GIRendererEntry>& entries, int mode)
 {
+    // Names are looked up per draw: ids kept in statics would outlive the name table of an
+    // engine that shut down and started again.
     GfxDevice& device = GetGfxDevice();
     GlobalShaderState& global = GetGlobalShaderState();
     const bool linear = GetActiveColorSpace() == 1;
@@ -184,9 +169,9 @@ void DrawMetaPassObjects(int flags, const std::vector<GIRendererEntry>& entries,
     global.properties.SetVector(FastPropertyName::FromString("palvo_MetaFragmentControl"),
         Vector4f((flags & kGIMetaAlbedo) != 0 || mode == kGIMetaModeAlbedo ? 1.0f : 0.0f,
             (flags & (kGIMetaEmissionRealtime | kGIMetaEmissionBaked)) != 0 ? 1.0f : 0.0f, 0, 0));
-    global.properties.SetFloat(PropertyID(s_MetaProperties.oneOverOutputBoost, "palvo_OneOverOutputBoost"), boost != 0.0f ? 1.0f / boost : 1.0f);
-    global.properties.SetFloat(PropertyID(s_MetaProperties.maxOutputValue, "palvo_MaxOutputValue"), 0.97f);
-    global.properties.SetFloat(PropertyID(s_MetaProperties.useLinearSpace, "palvo_UseLinearSpace"), linear ? 1.0f : 0.0f);
+    global.properties.SetFloat(FastPropertyName::FromString("palvo_OneOverOutputBoost"), boost != 0.0f ? 1.0f / boost : 1.0f);
+    global.properties.SetFloat(FastPropertyName::FromString("palvo_MaxOutputValue"), 0.97f);
+    global.properties.SetFloat(FastPropertyName::FromString("palvo_UseLinearSpace"), linear ? 1.0f : 0.0f);
 
     for (const GIRendererEntry& entry : entries)
     {

@@ -153,6 +153,8 @@ void DestroyGIDebugView()
 {
     delete s_View;
     s_View = nullptr;
+    // Instance ids are given out again after a restart.
+    s_Materials = DebugMaterials();
 }
 
 Hash128 ComputeGIDebugTextureHash(const Hash128& system, int kind, int32_t albedoUpdates, int32_t outputUpdates)
