@@ -300,6 +300,17 @@ const BakedShaderSource kCubeBlurShader = {"Hidden/CubeBlur", "Internal-CubeBlur
 // The canvas's default shader: position, colour (2 into 1) and texture coordinates, as the sprites'.
 const BakedShaderSource kUIDefaultShader = {"UI/Default", "UI-Default.shader", "UI-Default.glsl",
                                             {{true, {}, kColoredQuadBindings, {}, "UI-Default.vertex.metal"}, {false, {}, {}, {}, "UI-Default.fragment.metal"}}};
+// The GI debug view's: one colour; a texture on the quad (texture coordinates 3 into 3); a
+// renderer's realtime-lightmap coordinates (5 into 5) as positions.
+const BakedShaderSource kUnlitColorShader = {"Unlit/Color", "Unlit-Color.shader", "Unlit-Color.glsl",
+                                             {{true, {}, {}, {}, "Unlit-Color.vertex.metal"}, {false, {}, {}, {}, "Unlit-Color.fragment.metal"}}};
+const BakedShaderSource kGIDebugTextureUVShader = {"Hidden/GIDebug/TextureUV", "GIDebug-TextureUV.shader", "GIDebug-TextureUV.glsl",
+                                                   {{true, {}, {{0, 0}, {3, 3}}, {}, "GIDebug-TextureUV.vertex.metal"},
+                                                    {false, {}, {}, {}, "GIDebug-TextureUV.fragment.metal"}}};
+const BakedShaderSource kGIDebugUV1sAsPositionsShader = {"Hidden/GIDebug/UV1sAsPositions", "GIDebug-UV1sAsPositions.shader",
+                                                         "GIDebug-UV1sAsPositions.glsl",
+                                                         {{true, {}, {{0, 0}, {5, 5}}, {}, "GIDebug-UV1sAsPositions.vertex.metal"},
+                                                          {false, {}, {}, {}, "GIDebug-UV1sAsPositions.fragment.metal"}}};
 struct EffectShader
 {
     const BakedShaderSource* source;
@@ -310,6 +321,9 @@ const EffectShader kEffectShaders[] = {
     {&kCubeBlendShader, kCubeBlendShaderFileID}, {&kCubeCopyShader, kCubeCopyShaderFileID}, {&kCubeBlurShader, kCubeBlurShaderFileID},
     {&kUIDefaultShader, kUIDefaultShaderFileID},
     {&kGUITextureClipShader, kGUITextureClipShaderFileID},
+    {&kUnlitColorShader, kUnlitColorShaderFileID},
+    {&kGIDebugTextureUVShader, kGIDebugTextureUVShaderFileID},
+    {&kGIDebugUV1sAsPositionsShader, kGIDebugUV1sAsPositionsShaderFileID},
 };
 
 std::vector<const BakedShaderSource*> AllBakedShaders()
