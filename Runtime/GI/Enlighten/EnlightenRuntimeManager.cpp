@@ -9,7 +9,8 @@
 #include "Runtime/Camera/EnlightenSceneMapping.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Camera/RenderLoopServices.h"
-#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Enlighten/GIEnvironment.h"
@@ -93,14 +94,13 @@ void GIPlayerCleanup()
         s_Manager->RemoveAllSystems();
 }
 
-// The debug view after each camera, over the whole screen.
-void GIPerCamera(Camera&)
+// The debug view after each camera, over the pixels the camera drew.
+void GIPerCamera(Camera& camera)
 {
     if (GIDebugView* view = GetGIDebugView())
     {
-        const ScreenManager* screen = GetScreenManagerPtr();
-        if (screen != nullptr)
-            view->Draw(screen->GetWidth(), screen->GetHeight());
+        const RectInt rect = camera.GetScreenViewportRectInt();
+        view->Draw(rect.width, rect.height);
     }
 }
 
@@ -763,7 +763,8 @@ bool EnlightenRuntimeManager::UpdateSystemAlbedoAndEmission(const Hash128& syste
             {
                 GIRendererEntry entry;
                 entry.instanceID = renderers[r].renderer.GetInstanceID();
-                const Vector4f& st = renderers[r].dynamicLightmapSTInSystem;
+                const BaseRenderer* renderer = dynamic_cast<const BaseRenderer*>(static_cast<Object*>(renderers[r].renderer));
+                const Vector4f st = renderer != nullptr ? GetDynamicLightmapST(*renderer, &renderers[r]) : renderers[r].dynamicLightmapSTInSystem;
                 entry.scaleOffset[0] = st.x;
                 entry.scaleOffset[1] = st.y;
                 entry.scaleOffset[2] = st.z;

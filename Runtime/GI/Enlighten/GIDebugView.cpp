@@ -459,7 +459,7 @@ bool DrawGIDebugQuad(Texture2D& texture, Object* object, int kind, float scale, 
     {
         overlay->SetColor(FastPropertyName::FromString("_Color"), kOverlayColour);
         overlay->SetFloat(FastPropertyName::FromString("_StaticUV1"), 0.0f);
-        const Vector4f st = record != nullptr ? record->dynamicLightmapSTInSystem : Vector4f(1, 1, 0, 0);
+        const Vector4f st = GetDynamicLightmapST(*renderer, record);
         SetGIBuiltinVector(device, "palvo_DynamicLightmapST", st);
         const bool wire = device.GetWireframe();
         device.SetWireframe(true);
