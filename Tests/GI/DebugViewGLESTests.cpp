@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Tests/GI/GIGLESSupport.h"
 #include "Tests/Lighting/LightingGLESFixture.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
@@ -67,15 +68,7 @@ TEST_F(GIDebugViewGLESTest, TheTextureUnderTheRenderersUVLayout)
     texture->Apply(false, false);
 
     // A renderer whose realtime-lightmap coordinates cover its whole system.
-    Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemBaseObject);
-    const Vector3f corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-    mesh->SetVertices(corners, 4);
-    const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-    mesh->SetUVs(2, uv, 2, 4);
-    const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, true);
-    MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
-    renderer->SetMesh(mesh);
+    MeshRenderer* renderer = LightmapUVQuadRenderer();
 
     device->Clear(7, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
     // On 64 x 64: height min(54, 54 x 9 / 8) = 54, width 48, at (5, 5); the border from (4, 4).

@@ -11,37 +11,17 @@
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Tests/GI/GIGLESSupport.h"
 #include "Tests/GfxDeviceGLES/GLESTestHelpers.h"
 #include "Tests/Lighting/LightingGLESFixture.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
 
 namespace
 {
-// A program record with channel bindings (source channel, target slot).
-Bytes BoundRecord(int type, const std::string& program, const std::vector<std::pair<uint32_t, uint32_t>>& bindings)
-{
-    using stored_shader::Word;
-    Bytes r;
-    for (uint32_t w : {kGpuProgramBlobMagic, static_cast<uint32_t>(type), 0u, 0u, 0u, 0u})
-        Word(r, w);
-    stored_shader::String(r, program);
-    Word(r, 0);
-    Word(r, static_cast<uint32_t>(bindings.size()));
-    for (const auto& b : bindings)
-    {
-        Word(r, b.first);
-        Word(r, b.second);
-    }
-    Word(r, 0);
-    Word(r, 0);
-    return r;
-}
-
 // One ordinary pass and a META pass: the albedo min(colour, max) x 1 / boost or the emission
 // colour by the fragment control, placed by the dynamic-lightmap scale-offset over uv set 2.
 Shader* LoadMetaShader(bool withMeta)
 {
-    using stored_shader::Word;
     int type = kShaderGpuProgramGLES3;
     std::string head = "#version 300 es\n#define VIN in\n#define FRAG_COLOR fragColor\nprecision highp float;\n#ifdef FRAGMENT\nout vec4 fragColor;\n#endif\n";
     if (GetCurrentRendererKind() == kRendererOpenGLES2)
@@ -57,7 +37,7 @@ Shader* LoadMetaShader(bool withMeta)
         "#ifdef FRAGMENT\nvoid main() {\n  vec4 c = vec4(0.0);\n"
         "  if (palvo_MetaFragmentControl.x > 0.5) c = vec4(min(_Color.rgb, vec3(palvo_MaxOutputValue)) * palvo_OneOverOutputBoost, 1.0);\n"
         "  if (palvo_MetaFragmentControl.y > 0.5) c = vec4(_EmissionColor.rgb, 1.0);\n  FRAG_COLOR = c;\n}\n#endif\n";
-    std::vector<Bytes> records = {BoundRecord(type, glsl, {{0, 0}, {5, 5}}), stored_shader::Record(type, std::string())};
+    std::vector<Bytes> records = {stored_shader::Record(type, glsl, {{0, 0}, {5, 5}}), stored_shader::Record(type, std::string())};
     const std::string programs = "Program \"vp\" { SubProgram \"gles \" { GpuProgramIndex 0 } SubProgram \"gles3 \" { GpuProgramIndex 0 } }\n"
                                  "Program \"fp\" { SubProgram \"gles \" { GpuProgramIndex 1 } SubProgram \"gles3 \" { GpuProgramIndex 1 } }\n";
     std::string text = "Shader \"Test/Meta\" { Properties { _Color (\"Color\", Color) = (1, 1, 1, 1) _EmissionColor (\"Emission\", Color) = (0, 0, 0, 1) }\n"
@@ -65,18 +45,7 @@ Shader* LoadMetaShader(bool withMeta)
     if (withMeta)
         text += "Pass { Tags { \"LightMode\" = \"Meta\" } Cull Off ZWrite Off\n" + programs + "}\n";
     text += "} }";
-    Bytes blob;
-    Word(blob, static_cast<uint32_t>(records.size()));
-    uint32_t offset = 4 + 8 * static_cast<uint32_t>(records.size());
-    for (const Bytes& r : records)
-    {
-        Word(blob, offset);
-        Word(blob, static_cast<uint32_t>(r.size()));
-        offset += static_cast<uint32_t>(r.size());
-    }
-    for (const Bytes& r : records)
-        blob.insert(blob.end(), r.begin(), r.end());
-    return LoadStoredShader(text, blob);
+    return LoadStoredShader(text, stored_shader::Blob(records));
 }
 
 class GIMetaPassGLESTest : public LightingGLESTest
@@ -97,15 +66,7 @@ protected:
     // A quad whose uv set 2 covers the unit square, in one material.
     GIRendererEntry Quad(Material* material)
     {
-        Mesh* mesh = NewObjectWithInstanceID<Mesh>(kMemBaseObject);
-        const Vector3f corners[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
-        mesh->SetVertices(corners, 4);
-        const float uv[8] = {0, 0, 1, 0, 1, 1, 0, 1};
-        mesh->SetUVs(2, uv, 2, 4);
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        mesh->SetIndices(indices, 6, 0, kPrimitiveTriangles, true);
-        MeshRenderer* renderer = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
-        renderer->SetMesh(mesh);
+        MeshRenderer* renderer = LightmapUVQuadRenderer();
         renderer->SetMaterialCount(1);
         renderer->SetMaterial(PPtr<Material>(material), 0);
         GIRendererEntry entry;
