@@ -15,6 +15,7 @@
 #include "Tests/GfxDeviceGLES/GLESTestHelpers.h"
 #include "Tests/Lighting/LightingGLESFixture.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
+#include "Tools/palvo-content/Recipes/Recipes.h"
 
 namespace
 {
@@ -87,14 +88,24 @@ protected:
 
 TEST_F(GIMetaPassGLESTest, AQuadsAlbedoFillsItsSystemsTexels)
 {
-    Material* material = Material::CreateMaterial(LoadMetaShader(true), 0);
+    // The sample's realtime GI shader as the content tool bakes it.
+    std::string text;
+    Bytes blob;
+    ASSERT_TRUE(GetBakedShader("Sample/Realtime GI", text, blob));
+    Material* material = Material::CreateMaterial(LoadStoredShader(text, blob), 0);
     material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+    material->SetColor(FastPropertyName::FromString("_EmissionColor"), ColorRGBAf(0.0f, 1.0f, 0.5f, 1.0f));
     ASSERT_EQ(FindMetaPass(*material), 1);
     const std::vector<GIRendererEntry> entries = {Quad(material)};
     // Drawn at 8 x 8, halved to 4 x 4: red limited to 0.97.
     std::vector<uint8_t> albedo(4 * 4 * 4, 0xEE);
     ASSERT_TRUE(RenderMetaPassAlbedo(8, 8, entries, albedo.data(), 1, 1, kGIMetaAlbedo, true, nullptr));
     ExpectAll(albedo, 247, 128, 64, "albedo");
+    // Its emission, the material marked for realtime emission.
+    material->SetLightmapFlags(1);
+    std::vector<uint8_t> emission(4 * 4 * 4, 0xEE);
+    ASSERT_TRUE(RenderMetaPassEmission(8, 8, entries, emission.data(), 1, 1, kGIMetaEmissionRealtime, true, nullptr));
+    ExpectAll(emission, 0, 255, 128, "emission");
 }
 
 TEST_F(GIMetaPassGLESTest, EmissionDrawsOnlyTheMaterialsItsFlagsName)

@@ -264,10 +264,13 @@ const BakedShaderSource kReflectiveShader = {"Sample/Reflective", "Sample-Reflec
 const BakedShaderSource kProjectorMultiplyShader = {"Sample/Projector Multiply", "Sample-ProjectorMultiply.shader", "Sample-ProjectorMultiply.glsl",
                                                     {{true, {}, {{0, 0}}, {}, "Sample-ProjectorMultiply.vertex.metal"},
                                                      {false, {}, {}, {}, "Sample-ProjectorMultiply.fragment.metal"}}};
-// The realtime GI sample's shader: positions and the realtime-lightmap coordinates (5 into 5).
+// The realtime GI sample's shader: positions and the realtime-lightmap coordinates (5 into 5); its
+// meta pass ("META" defined) takes the same.
 const BakedShaderSource kRealtimeGIShader = {"Sample/Realtime GI", "Sample-RealtimeGI.shader", "Sample-RealtimeGI.glsl",
                                              {{true, {}, {{0, 0}, {5, 5}}, {}, "Sample-RealtimeGI.vertex.metal"},
-                                              {false, {}, {}, {}, "Sample-RealtimeGI.fragment.metal"}}};
+                                              {false, {}, {}, {}, "Sample-RealtimeGI.fragment.metal"},
+                                              {true, {}, {{0, 0}, {5, 5}}, {"META"}, "Sample-RealtimeGI-Meta.vertex.metal"},
+                                              {false, {}, {}, {}, "Sample-RealtimeGI-Meta.fragment.metal"}}};
 const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,          &kClearShader,          &kSampleShader,       &kTextureShader,
                                                   &kSpritesShader,        &kBlitCopyShader,       &kLitShader,          &kSkyboxShader,
                                                   &kDepthNormalsShader,   &kCollectShadowsShader, &kPrePassLightingShader,
