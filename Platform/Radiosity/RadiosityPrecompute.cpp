@@ -233,6 +233,8 @@ bool Precompute(const PrecomputeScene& scene, PrecomputedScene& result, std::str
     std::vector<Cluster> clusters;
     std::vector<std::vector<uint32_t>> systemClusters(scene.systems.size());  // indices into clusters
     std::vector<std::vector<Texel>> systemTexels(scene.systems.size());
+    // Per system, the cluster under each albedo texel.
+    std::vector<std::vector<uint32_t>> albedoClusters(scene.systems.size());
     for (size_t s = 0; s < scene.systems.size(); ++s)
     {
         const PrecomputeSystem& system = scene.systems[s];
@@ -275,9 +277,17 @@ bool Precompute(const PrecomputeScene& scene, PrecomputedScene& result, std::str
                 error = "texels outside the system's output";
                 return false;
             }
+            const uint32_t firstCluster = static_cast<uint32_t>(systemClusters[s].size()) - static_cast<uint32_t>(nu * nv);
+            std::vector<uint32_t>& covered = albedoClusters[s];
+            if (covered.empty())
+                covered.assign(static_cast<size_t>(system.outputWidth) * system.outputHeight, kNoCluster);
             for (int j = 0; j < quad.texelHeight; ++j)
                 for (int i = 0; i < quad.texelWidth; ++i)
                 {
+                    const int a = std::min(nu - 1, static_cast<int>((i + 0.5f) / quad.texelWidth * nu));
+                    const int b = std::min(nv - 1, static_cast<int>((j + 0.5f) / quad.texelHeight * nv));
+                    covered[static_cast<size_t>(quad.texelY + j) * system.outputWidth + static_cast<size_t>(quad.texelX + i)] =
+                        firstCluster + static_cast<uint32_t>(b * nu + a);
                     Texel t;
                     t.position = Add(quad.origin, Add(Scale(quad.edgeU, (i + 0.5f) / quad.texelWidth),
                         Scale(quad.edgeV, (j + 0.5f) / quad.texelHeight)));
@@ -437,9 +447,11 @@ bool Precompute(const PrecomputeScene& scene, PrecomputedScene& result, std::str
             for (int b = 0; b < 4; ++b)
                 debug.push_back(static_cast<uint8_t>(n >> (8 * b)));
         }
-        core.sections = kCoreSectionEnvironment | kCoreSectionDebug;
+        core.sections = kCoreSectionEnvironment | kCoreSectionDebug | kCoreSectionAlbedoClusters;
+        if (albedoClusters[s].empty())
+            albedoClusters[s].assign(static_cast<size_t>(system.outputWidth) * system.outputHeight, kNoCluster);
         if (!Fill(core.texels, positions) || !Fill(core.gather.rowStart, rowStart) || !Fill(core.gather.entries, entries) ||
-            !Fill(core.environment, fractions) || !Fill(core.debug, debug))
+            !Fill(core.environment, fractions) || !Fill(core.debug, debug) || !Fill(core.albedoClusters, albedoClusters[s]))
         {
             error = "out of memory";
             return false;

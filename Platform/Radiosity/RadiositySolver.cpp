@@ -527,6 +527,55 @@ void CpuUpdateManager::ResolveEnvironments()
     }
 }
 
+bool CpuUpdateManager::SetMaterialImages(CpuSystem& system, const uint8_t* albedo, const uint8_t* emission, int width, int height)
+{
+    const SystemCore& core = *system.GetCore();
+    if (albedo == nullptr || emission == nullptr || (core.sections & kCoreSectionAlbedoClusters) == 0 || width <= 0 || height <= 0 ||
+        static_cast<uint32_t>(width) != core.albedoWidth || static_cast<uint32_t>(height) != core.albedoHeight ||
+        core.albedoClusters.Size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return false;
+    const uint32_t clusters = core.clusterCount;
+    std::vector<double> sums(static_cast<size_t>(clusters) * 6, 0.0);
+    std::vector<uint32_t> counts(clusters, 0);
+    for (size_t t = 0; t < core.albedoClusters.Size(); ++t)
+    {
+        const uint32_t c = core.albedoClusters[t];
+        if (c == kNoCluster || c >= clusters || albedo[t * 4 + 3] == 0)
+            continue;
+        for (int k = 0; k < 3; ++k)
+        {
+            sums[c * 6 + static_cast<size_t>(k)] += GammaToLinearSpace(static_cast<float>(albedo[t * 4 + static_cast<size_t>(k)]) / 255.0f);
+            sums[c * 6 + 3 + static_cast<size_t>(k)] += GammaToLinearSpace(static_cast<float>(emission[t * 4 + static_cast<size_t>(k)]) / 255.0f);
+        }
+        ++counts[c];
+    }
+    std::vector<std::pair<uint32_t, ClusterMaterial>> changed;
+    for (uint32_t c = 0; c < clusters; ++c)
+        if (counts[c] > 0)
+        {
+            ClusterMaterial m;
+            for (int k = 0; k < 3; ++k)
+            {
+                m.albedo[k] = static_cast<float>(sums[c * 6 + static_cast<size_t>(k)] / counts[c]);
+                m.emission[k] = static_cast<float>(sums[c * 6 + 3 + static_cast<size_t>(k)] / counts[c]);
+            }
+            changed.emplace_back(c, m);
+        }
+    CpuSystem* target = &system;
+    Post([this, target, changed] {
+        for (SystemState& state : m_Systems)
+            if (state.system == target)
+            {
+                for (const auto& entry : changed)
+                    if (entry.first < target->m_Materials.Size())
+                        target->m_Materials[entry.first] = entry.second;
+                target->pendingUpdates.store(1, std::memory_order_relaxed);
+                m_ResolveDirty = true;
+            }
+    });
+    return true;
+}
+
 void CpuUpdateManager::EnqueueIntegerCommand(int32_t system)
 {
     Post([this, system] {

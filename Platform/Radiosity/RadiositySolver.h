@@ -252,6 +252,11 @@ public:
 
     // The set-parameter command: a system's or probe set's environment.
     void SetEnvironmentParameter(const Guid& target, const Guid& environment);
+    // The host's albedo and emission of a system as RGBA8 images of its core's albedo size (rows
+    // as its albedo texels): each cluster takes the mean of its texels the albedo's alpha covers,
+    // converted to linear; a cluster without one keeps its material. False when the core has no
+    // albedo clusters or the size differs.
+    bool SetMaterialImages(CpuSystem& system, const uint8_t* albedo, const uint8_t* emission, int width, int height);
     // The integer command; -1 applies it to every system: each wants one more update.
     void EnqueueIntegerCommand(int32_t system);
     // Runs fn on the worker in queue order.

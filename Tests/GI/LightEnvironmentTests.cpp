@@ -481,3 +481,48 @@ TEST_F(GILightTest, AlbedoNeedsAGraphicsDeviceAndKeepsTheOldData)
     // A GUID the solver does not hold has no data to update.
     EXPECT_FALSE(manager->UpdateSystemAlbedoAndEmission(HashOf(0xBAD, 0), true, false));
 }
+
+TEST_F(GILightTest, MaterialImagesReplaceTheClustersAlbedoAndEmission)
+{
+    LoadScene();
+    render->m_AmbientIntensity = 0.0f;  // no environment: the wall's light alone
+    manager->Update();
+    AtlasedSystem* floor = manager->FindSystem(TwoSystems().input[0]);
+    AtlasedSystem* wall = manager->FindSystem(TwoSystems().input[1]);
+    ASSERT_NE(floor, nullptr);
+    ASSERT_NE(wall, nullptr);
+    float before[3];
+    floor->GetTexelValue(60, before);
+    ASSERT_GT(before[0], 0.05f);
+    EXPECT_EQ(before[1], 0.0f);
+
+    // The wall's images: black albedo, covered everywhere, emitting green instead of red.
+    std::vector<uint8_t> albedo(8 * 6 * 4, 0), emission(8 * 6 * 4, 0);
+    for (size_t t = 0; t < albedo.size(); t += 4)
+    {
+        albedo[t + 3] = 255;
+        emission[t + 1] = 255;
+    }
+    Radiosity::CpuUpdateManager& kit = *manager->GetUpdateManager();
+    EXPECT_FALSE(kit.SetMaterialImages(*wall, albedo.data(), emission.data(), 8, 5));
+    ASSERT_TRUE(kit.SetMaterialImages(*wall, albedo.data(), emission.data(), 8, 6));
+    manager->Update();
+    float after[3];
+    floor->GetTexelValue(60, after);
+    EXPECT_EQ(after[0], 0.0f);
+    EXPECT_NEAR(after[1], before[0], 1e-4f);
+
+    // A core whose albedo texel names a cluster past its clusters is refused whole.
+    const Radiosity::PrecomputedSystem& blocks = TwoSystems().blocks.systems[0];
+    Radiosity::MemoryStream in(blocks.core.data(), blocks.core.size());
+    Radiosity::SystemCore* core = Radiosity::ReadSystemCore(in, Radiosity::kCoreSectionAlbedoClusters);
+    ASSERT_NE(core, nullptr);
+    ASSERT_EQ(core->albedoClusters.Size(), 64u);
+    EXPECT_EQ(core->albedoClusters[9], 9u);  // texel (1, 1) on cluster (1, 1) of the 8 x 8
+    core->albedoClusters[5] = core->clusterCount;
+    Radiosity::MemoryStream out;
+    ASSERT_TRUE(Radiosity::WriteSystemCore(out, *core));
+    Radiosity::FreeBlock(core);
+    Radiosity::MemoryStream back(out.GetBytes().data(), out.GetBytes().size());
+    EXPECT_EQ(Radiosity::ReadSystemCore(back, Radiosity::kCoreSectionAlbedoClusters), nullptr);
+}

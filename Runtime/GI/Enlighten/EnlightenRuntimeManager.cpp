@@ -473,8 +473,7 @@ void EnlightenRuntimeManager::Update()
     if (m_UpdateManager->IsBusy() && !m_Synchronous)
         return;
 
-    // Albedo and emission through the meta pass. The kit keeps its stored cluster materials: the
-    // images reach the texture data (and the debug view), not the solver.
+    // Albedo and emission through the meta pass, into the systems' texture data.
     for (const Hash128& guid : m_RenderList.Values())
         if (UpdateSystemAlbedoAndEmission(guid, IsRealtimeOn(), false))
             m_UploadList.Insert(guid);
@@ -484,6 +483,9 @@ void EnlightenRuntimeManager::Update()
     ApplySettings(false);
     if (m_UploadList.Size() > 0)
     {
+        for (const Hash128& guid : m_UploadList.Values())
+            if (!IssueAlbedoUpdate(guid))
+                ErrorString("Failed to issue albedo update.");
         ++m_AlbedoUpdateCounter;
         m_UploadList.Clear();
     }
@@ -791,4 +793,15 @@ bool EnlightenRuntimeManager::UpdateSystemAlbedoAndEmission(const Hash128& syste
         std::memcpy(data->emissiveTextureData, work.data(), work.size());
     }
     return true;
+}
+
+bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& systemGuid)
+{
+    RadiosityData* data = FindSystemData(systemGuid);
+    AtlasedSystem* system = FindSystem(systemGuid);
+    if (data == nullptr || system == nullptr || m_UpdateManager == nullptr || data->systemCore == nullptr ||
+        data->albedoTextureData == nullptr || data->emissiveTextureData == nullptr)
+        return false;
+    return m_UpdateManager->SetMaterialImages(*system, data->albedoTextureData, data->emissiveTextureData,
+        static_cast<int>(data->systemCore->albedoWidth), static_cast<int>(data->systemCore->albedoHeight));
 }

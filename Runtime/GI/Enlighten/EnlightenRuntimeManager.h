@@ -134,6 +134,8 @@ public:
     // The system's albedo (and emission, or zeros) rendered through its renderers' meta passes
     // into its albedo and emissive texture data; false when its data or the render is missing.
     bool UpdateSystemAlbedoAndEmission(const Hash128& systemGuid, bool emission, bool bakedEmission);
+    // Hands the system's albedo and emissive texture data to the solver's cluster materials.
+    bool IssueAlbedoUpdate(const Hash128& systemGuid);
     // The loaded data of a system the solver holds, by its GUID; null when none.
     RadiosityData* FindSystemData(const Hash128& systemGuid);
     const std::vector<GILightRecord>& GetLightSet() { return m_LightSet.Values(); }
