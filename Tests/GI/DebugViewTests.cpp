@@ -186,3 +186,36 @@ TEST_F(GIDebugViewTest, InputLightingTexelsAreTheDirectLightOfEachSample)
     for (int i = 64; i < 72; ++i)
         EXPECT_EQ(texels[static_cast<size_t>(i) * 4 + 3], 0) << i;
 }
+
+TEST_F(GIDebugViewTest, ARenderersEmissionColourReachesTheSolver)
+{
+    LoadScene();
+    settings->GetGISettingsForWriting().m_EnableRealtimeLightmaps = true;
+    manager->Update();
+    AtlasedSystem* floor = manager->FindSystem(TwoSystems().input[0]);
+    ASSERT_NE(floor, nullptr);
+    float before[3];
+    floor->GetTexelValue(60, before);
+    ASSERT_GT(before[0], 0.05f);
+
+    // The wall's albedo as a meta pass leaves it: covered everywhere, black.
+    RadiosityData* wall = manager->FindSystemData(TwoSystems().input[1]);
+    ASSERT_NE(wall, nullptr);
+    ASSERT_NE(wall->GetAlbedoTextureData(), nullptr);
+    for (size_t t = 0; t < 8 * 6; ++t)
+    {
+        std::memset(wall->albedoTextureData + t * 4, 0, 3);
+        wall->albedoTextureData[t * 4 + 3] = 255;
+    }
+    // Green emission on the wall's renderer instead of the stored red.
+    EXPECT_FALSE(manager->UpdateRendererEmission(nullptr, ColorRGBAf(0, 1, 0, 1)));
+    MeshRenderer* stranger = NewObjectWithInstanceID<MeshRenderer>(kMemBaseObject);
+    EXPECT_FALSE(manager->UpdateRendererEmission(stranger, ColorRGBAf(0, 1, 0, 1)));
+    ASSERT_TRUE(manager->UpdateRendererEmission(renderers[1], ColorRGBAf(0, 1, 0, 1)));
+    const int32_t albedoUpdates = manager->GetAlbedoUpdateCounter();
+    manager->Update();
+    EXPECT_EQ(manager->GetAlbedoUpdateCounter(), albedoUpdates + 1);
+    float after[3];
+    floor->GetTexelValue(60, after);
+    EXPECT_NEAR(after[1] - after[0], before[0] - before[1], 1e-4f);
+}

@@ -1,6 +1,7 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Runtime/AppBridge/DeviceInfo.h"
@@ -191,10 +192,48 @@ void EnlightenRuntimeManager::Flush()
         m_UpdateManager->Flush();
 }
 
-bool EnlightenRuntimeManager::UpdateRendererEmission(Object*, const ColorRGBAf&)
+bool EnlightenRuntimeManager::UpdateRendererEmission(Object* object, const ColorRGBAf& emission)
 {
-    // Emission reaches the solver with the meta pass, which is not built yet.
-    return false;
+    LightmapSettings* settings = GetLightmapSettings();
+    const BaseRenderer* renderer = dynamic_cast<const BaseRenderer*>(object);
+    if (settings == nullptr || renderer == nullptr)
+        return false;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenRendererInformation* record = nullptr;
+    for (const EnlightenRendererInformation& r : mapping.GetRenderers())
+        if (r.renderer.GetInstanceID() == object->GetInstanceID())
+            record = &r;
+    if (record == nullptr || record->systemId < 0 || static_cast<size_t>(record->systemId) >= mapping.GetSystems().size())
+        return false;
+    const EnlightenSystemInformation& system = mapping.GetSystems()[static_cast<size_t>(record->systemId)];
+    RadiosityData* data = m_Data.GetSystem(system.radiositySystemHash);
+    uint8_t* texels = data != nullptr ? data->GetEmissiveTextureData() : nullptr;
+    const uint8_t* albedo = data != nullptr ? data->albedoTextureData : nullptr;
+    if (texels == nullptr || data->systemCore == nullptr)
+        return false;
+    // The renderer's texels: its area of the system, those the albedo covers when it covers any.
+    const int w = static_cast<int>(data->systemCore->albedoWidth), h = static_cast<int>(data->systemCore->albedoHeight);
+    const Vector4f st = GetDynamicLightmapST(*renderer, record);
+    const int x0 = std::max(0, static_cast<int>(std::floor(st.z * static_cast<float>(w)))),
+              x1 = std::min(w, static_cast<int>(std::ceil((st.z + st.x) * static_cast<float>(w))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(st.w * static_cast<float>(h)))),
+              y1 = std::min(h, static_cast<int>(std::ceil((st.w + st.y) * static_cast<float>(h))));
+    bool anyCovered = false;
+    for (int y = y0; y < y1 && albedo != nullptr; ++y)
+        for (int x = x0; x < x1; ++x)
+            anyCovered = anyCovered || albedo[(static_cast<size_t>(y) * w + x) * 4 + 3] != 0;
+    // Stored as the meta pass writes it; the hand-over makes it linear (GammaToLinearSpace).
+    const auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::min(1.0f, std::max(0.0f, std::isfinite(v) ? v : 0.0f)) * 255.0f)); };
+    const uint8_t colour[4] = {byte(emission.r), byte(emission.g), byte(emission.b), byte(emission.a)};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const size_t t = static_cast<size_t>(y) * w + x;
+            if (!anyCovered || albedo[t * 4 + 3] != 0)
+                std::memcpy(texels + t * 4, colour, 4);
+        }
+    m_UploadList.Insert(system.inputSystemHash);
+    return true;
 }
 
 bool EnlightenRuntimeManager::UpdateRendererMaterials(int32_t rendererInstanceID)
