@@ -12,7 +12,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/GI/GIGLESSupport.h"
-#include "Tests/GfxDeviceGLES/GLESTestHelpers.h"
+#include "Tests/GI/GIScene.h"
 #include "Tests/Lighting/LightingGLESFixture.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
@@ -138,14 +138,15 @@ TEST_F(GIMetaPassGLESTest, AMaterialWithoutAMetaPassAndNoDefaultLeavesTheAlbedoB
     material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     EXPECT_EQ(FindMetaPass(*material), -1);
     std::vector<uint8_t> albedo(4 * 4 * 4, 0xEE);
-    std::string console;
-    {
-        ConsoleCapture capture;
-        ASSERT_TRUE(RenderMetaPassAlbedo(8, 8, {Quad(material)}, albedo.data(), 1, 1, kGIMetaAlbedo, true, nullptr));
-        console = capture.Text();
-    }
+    SetConsoleLogCallback(&RecordConsole);
+    ClearConsoleLines();
+    const bool rendered = RenderMetaPassAlbedo(8, 8, {Quad(material)}, albedo.data(), 1, 1, kGIMetaAlbedo, true, nullptr);
+    SetConsoleLogCallback(nullptr);
+    const std::vector<std::string> lines = ConsoleLines();
+    ClearConsoleLines();
+    ASSERT_TRUE(rendered);
     ExpectAll(albedo, 0, 0, 0, "no meta pass");
     // Once per draw: the pass and its wireframe repeat.
     const std::string line = "GI: material does not have Meta pass, and could not find default material. Object will not be affecting GI.\n";
-    EXPECT_EQ(console, line + line);
+    EXPECT_EQ(lines, (std::vector<std::string>{line, line}));
 }
