@@ -166,5 +166,7 @@ BENCHMARK(BM_EigenUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
 int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(argc, argv,
-        {{"one GI update of 64 systems on one thread: the kit / Eigen sparse products", "BM_KitUpdate", "BM_EigenUpdate", "<= 1.2"}});
+        {{"one GI update of 64 systems on one thread: the kit / Eigen sparse products", "BM_KitUpdate", "BM_EigenUpdate", "<= 1.2"},
+            {"a frame's GI light and environment check of 64 unchanged lights / SpookyHash of their records", "BM_UpdateLightsAndEnvironment",
+                "BM_HashLightRecords", "<= 1.5"}});
 }

@@ -263,6 +263,16 @@ SystemCore* ReadSystemCore(IStream& stream, uint32_t sectionMask)
                 return Reject(block);
             block->sections |= bit;
         }
+        else if (bit == kCoreSectionAlbedoClusters && wanted)
+        {
+            const uint64_t count = static_cast<uint64_t>(block->albedoWidth) * block->albedoHeight;
+            if (length != count * sizeof(uint32_t) || !in.Array(block->albedoClusters, count))
+                return Reject(block);
+            for (size_t t = 0; t < block->albedoClusters.Size(); ++t)
+                if (block->albedoClusters[t] != kNoCluster && block->albedoClusters[t] >= block->clusterCount)
+                    return Reject(block);
+            block->sections |= bit;
+        }
         else if (bit == kCoreSectionDebug && wanted)
         {
             if (!in.Array(block->debug, length))
@@ -289,7 +299,7 @@ bool WriteSystemCore(IStream& stream, const SystemCore& block)
     out.Value(static_cast<uint32_t>(block.texels.Size()));
     out.Array(block.texels);
     out.Rows(block.gather.rowStart, block.gather.entries);
-    out.Value(block.sections & (kCoreSectionDebug | kCoreSectionEnvironment));
+    out.Value(block.sections & (kCoreSectionDebug | kCoreSectionEnvironment | kCoreSectionAlbedoClusters));
     if (block.sections & kCoreSectionDebug)
     {
         out.Value(static_cast<uint32_t>(block.debug.Size()));
@@ -299,6 +309,11 @@ bool WriteSystemCore(IStream& stream, const SystemCore& block)
     {
         out.Value(static_cast<uint32_t>(block.environment.Size() * sizeof(float)));
         out.Array(block.environment);
+    }
+    if (block.sections & kCoreSectionAlbedoClusters)
+    {
+        out.Value(static_cast<uint32_t>(block.albedoClusters.Size() * sizeof(uint32_t)));
+        out.Array(block.albedoClusters);
     }
     return out.Ok();
 }

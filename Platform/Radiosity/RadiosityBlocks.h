@@ -14,13 +14,16 @@ constexpr uint32_t kMaterialDataVersion = 11;
 constexpr uint32_t kSystemCoreVersion = 36;
 constexpr uint32_t kProbeSetCoreVersion = 29;
 
-// The optional sections of a system core: a debug record no solver reads, and the texels'
-// environment fractions.
+// The optional sections of a system core: a debug record no solver reads, the texels'
+// environment fractions, and the cluster under each albedo texel.
 enum : uint32_t
 {
     kCoreSectionDebug = 1,
     kCoreSectionEnvironment = 4,
+    kCoreSectionAlbedoClusters = 8,
 };
+// An albedo texel no cluster covers.
+constexpr uint32_t kNoCluster = 0xFFFFFFFFu;
 
 // The six faces of the environment cube: +x, -x, +y, -y, +z, -z.
 constexpr int kEnvironmentFaces = 6;
@@ -102,6 +105,8 @@ struct SystemCore
     uint32_t sections = 0;
     // Six fractions per texel (kCoreSectionEnvironment).
     KitArray<float> environment;
+    // The cluster each albedo texel lies on, or kNoCluster (kCoreSectionAlbedoClusters).
+    KitArray<uint32_t> albedoClusters;
     // The debug record's bytes (kCoreSectionDebug).
     KitArray<uint8_t> debug;
 };

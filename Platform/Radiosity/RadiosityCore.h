@@ -160,5 +160,6 @@ private:
 // The kit's colour conversions: linear to the gamma colour space, and the 8-bit RGBM form of its
 // output (rgb x alpha x range decodes it).
 float LinearToGammaSpace(float value);
+float GammaToLinearSpace(float value);
 void EncodeRGBM(const float rgb[3], float range, uint8_t out[4]);
 }  // namespace Radiosity

@@ -1,6 +1,6 @@
 #include "Platform/Radiosity/RadiosityPrecompute.h"
 
-#include <embree3/rtcore.h>
+#include "Platform/Radiosity/RadiosityRays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,36 +69,7 @@ struct Texel
 class RayCaster
 {
 public:
-    RayCaster(const std::vector<Cluster>& clusters)
-    {
-        m_Device = rtcNewDevice("threads=1");
-        m_Scene = rtcNewScene(m_Device);
-        if (!clusters.empty())
-        {
-            RTCGeometry geometry = rtcNewGeometry(m_Device, RTC_GEOMETRY_TYPE_QUAD);
-            float* vertices = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
-                RTC_FORMAT_FLOAT3, 3 * sizeof(float), clusters.size() * 4));
-            unsigned* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0,
-                RTC_FORMAT_UINT4, 4 * sizeof(unsigned), clusters.size()));
-            for (size_t c = 0; c < clusters.size(); ++c)
-                for (int k = 0; k < 4; ++k)
-                {
-                    vertices[(c * 4 + k) * 3 + 0] = clusters[c].corners[k].x;
-                    vertices[(c * 4 + k) * 3 + 1] = clusters[c].corners[k].y;
-                    vertices[(c * 4 + k) * 3 + 2] = clusters[c].corners[k].z;
-                    indices[c * 4 + k] = static_cast<unsigned>(c * 4 + k);
-                }
-            rtcCommitGeometry(geometry);
-            rtcAttachGeometry(m_Scene, geometry);
-            rtcReleaseGeometry(geometry);
-        }
-        rtcCommitScene(m_Scene);
-    }
-    ~RayCaster()
-    {
-        rtcReleaseScene(m_Scene);
-        rtcReleaseDevice(m_Device);
-    }
+    explicit RayCaster(const std::vector<Cluster>& clusters) : m_Scene(Corners(clusters).data(), clusters.size()) {}
 
     // Whether the open segment from a to b meets a surface.
     bool Blocked(const Vec3& a, const Vec3& b)
@@ -107,28 +78,22 @@ public:
     }
     bool Occluded(const Vec3& origin, const Vec3& direction, float far)
     {
-        RTCIntersectContext context;
-        rtcInitIntersectContext(&context);
-        RTCRay ray;
-        ray.org_x = origin.x;
-        ray.org_y = origin.y;
-        ray.org_z = origin.z;
-        ray.dir_x = direction.x;
-        ray.dir_y = direction.y;
-        ray.dir_z = direction.z;
-        ray.tnear = 1e-4f;
-        ray.tfar = far;
-        ray.time = 0.0f;
-        ray.mask = 0xFFFFFFFFu;
-        ray.id = 0;
-        ray.flags = 0;
-        rtcOccluded1(m_Scene, &context, &ray);
-        return ray.tfar < 0.0f;
+        const float o[3] = {origin.x, origin.y, origin.z};
+        const float d[3] = {direction.x, direction.y, direction.z};
+        return m_Scene.Occluded(o, d, far);
     }
 
 private:
-    RTCDevice m_Device;
-    RTCScene m_Scene;
+    static std::vector<float> Corners(const std::vector<Cluster>& clusters)
+    {
+        std::vector<float> corners;
+        corners.reserve(clusters.size() * 12);
+        for (const Cluster& c : clusters)
+            for (const Vec3& v : c.corners)
+                corners.insert(corners.end(), {v.x, v.y, v.z});
+        return corners;
+    }
+    RayScene m_Scene;
 };
 
 Vec3 PointOn(const Cluster& c, float u, float v)
@@ -268,6 +233,8 @@ bool Precompute(const PrecomputeScene& scene, PrecomputedScene& result, std::str
     std::vector<Cluster> clusters;
     std::vector<std::vector<uint32_t>> systemClusters(scene.systems.size());  // indices into clusters
     std::vector<std::vector<Texel>> systemTexels(scene.systems.size());
+    // Per system, the cluster under each albedo texel.
+    std::vector<std::vector<uint32_t>> albedoClusters(scene.systems.size());
     for (size_t s = 0; s < scene.systems.size(); ++s)
     {
         const PrecomputeSystem& system = scene.systems[s];
@@ -310,9 +277,17 @@ bool Precompute(const PrecomputeScene& scene, PrecomputedScene& result, std::str
                 error = "texels outside the system's output";
                 return false;
             }
+            const uint32_t firstCluster = static_cast<uint32_t>(systemClusters[s].size()) - static_cast<uint32_t>(nu * nv);
+            std::vector<uint32_t>& covered = albedoClusters[s];
+            if (covered.empty())
+                covered.assign(static_cast<size_t>(system.outputWidth) * system.outputHeight, kNoCluster);
             for (int j = 0; j < quad.texelHeight; ++j)
                 for (int i = 0; i < quad.texelWidth; ++i)
                 {
+                    const int a = std::min(nu - 1, static_cast<int>((i + 0.5f) / quad.texelWidth * nu));
+                    const int b = std::min(nv - 1, static_cast<int>((j + 0.5f) / quad.texelHeight * nv));
+                    covered[static_cast<size_t>(quad.texelY + j) * system.outputWidth + static_cast<size_t>(quad.texelX + i)] =
+                        firstCluster + static_cast<uint32_t>(b * nu + a);
                     Texel t;
                     t.position = Add(quad.origin, Add(Scale(quad.edgeU, (i + 0.5f) / quad.texelWidth),
                         Scale(quad.edgeV, (j + 0.5f) / quad.texelHeight)));
@@ -472,9 +447,11 @@ bool Precompute(const PrecomputeScene& scene, PrecomputedScene& result, std::str
             for (int b = 0; b < 4; ++b)
                 debug.push_back(static_cast<uint8_t>(n >> (8 * b)));
         }
-        core.sections = kCoreSectionEnvironment | kCoreSectionDebug;
+        core.sections = kCoreSectionEnvironment | kCoreSectionDebug | kCoreSectionAlbedoClusters;
+        if (albedoClusters[s].empty())
+            albedoClusters[s].assign(static_cast<size_t>(system.outputWidth) * system.outputHeight, kNoCluster);
         if (!Fill(core.texels, positions) || !Fill(core.gather.rowStart, rowStart) || !Fill(core.gather.entries, entries) ||
-            !Fill(core.environment, fractions) || !Fill(core.debug, debug))
+            !Fill(core.environment, fractions) || !Fill(core.debug, debug) || !Fill(core.albedoClusters, albedoClusters[s]))
         {
             error = "out of memory";
             return false;

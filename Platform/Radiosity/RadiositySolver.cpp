@@ -1,5 +1,7 @@
 #include "Platform/Radiosity/RadiositySolver.h"
 
+#include "Platform/Radiosity/RadiosityRays.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -382,6 +384,198 @@ void CpuUpdateManager::SetEnvironmentParameter(const Guid& target, const Guid& e
     });
 }
 
+void CpuUpdateManager::UpdateLight(const InputLight& light)
+{
+    Post([this, light] {
+        auto it = std::find_if(m_Lights.begin(), m_Lights.end(), [&](const InputLight& l) { return l.guid == light.guid; });
+        if (it != m_Lights.end())
+            *it = light;
+        else
+            m_Lights.push_back(light);
+        m_DirectDirty = true;
+        for (SystemState& state : m_Systems)
+            state.system->pendingUpdates.store(1, std::memory_order_relaxed);
+    });
+}
+
+void CpuUpdateManager::RemoveLight(const Guid& guid)
+{
+    Post([this, guid] {
+        const size_t before = m_Lights.size();
+        m_Lights.erase(std::remove_if(m_Lights.begin(), m_Lights.end(), [&](const InputLight& l) { return l.guid == guid; }),
+            m_Lights.end());
+        if (m_Lights.size() == before)
+            return;
+        m_DirectDirty = true;
+        for (SystemState& state : m_Systems)
+            state.system->pendingUpdates.store(1, std::memory_order_relaxed);
+    });
+}
+
+bool CpuUpdateManager::UpdateEnvironment(const Guid& guid, int resolution, const float* texels)
+{
+    if (resolution < 1 || texels == nullptr)
+        return false;
+    // Each face's average is all the solver reads, so only those travel.
+    EnvironmentRecord record;
+    record.guid = guid;
+    const size_t perFace = static_cast<size_t>(resolution) * static_cast<size_t>(resolution);
+    for (int f = 0; f < kEnvironmentFaces; ++f)
+    {
+        double sum[3] = {0, 0, 0};
+        const float* face = texels + static_cast<size_t>(f) * perFace * 4;
+        for (size_t t = 0; t < perFace; ++t)
+            for (int k = 0; k < 3; ++k)
+                sum[k] += face[t * 4 + static_cast<size_t>(k)];
+        for (int k = 0; k < 3; ++k)
+        {
+            const float v = static_cast<float>(sum[k] / static_cast<double>(perFace));
+            record.faces[f][k] = std::isfinite(v) ? v : 0.0f;
+        }
+    }
+    Post([this, record] {
+        auto it = std::find_if(m_Environments.begin(), m_Environments.end(), [&](const EnvironmentRecord& e) { return e.guid == record.guid; });
+        if (it != m_Environments.end())
+            *it = record;
+        else
+            m_Environments.push_back(record);
+    });
+    return true;
+}
+
+void CpuUpdateManager::ClearEnvironment(const Guid& guid)
+{
+    Post([this, guid] {
+        m_Environments.erase(std::remove_if(m_Environments.begin(), m_Environments.end(),
+                                 [&](const EnvironmentRecord& e) { return e.guid == guid; }),
+            m_Environments.end());
+    });
+}
+
+void CpuUpdateManager::EnvironmentChanged()
+{
+    Post([this] {
+        for (SystemState& state : m_Systems)
+            state.system->pendingUpdates.store(1, std::memory_order_relaxed);
+    });
+}
+
+void CpuUpdateManager::CopyInputLighting(const Guid& system, std::vector<float>* out)
+{
+    Post([this, system, out] {
+        out->clear();
+        if (m_ResolveDirty)
+            Resolve();
+        if (m_DirectDirty)
+            ComputeDirectLight();
+        for (SystemState& state : m_Systems)
+            if (state.system->GetGuid() == system)
+            {
+                const float* first = m_Direct.data() + static_cast<size_t>(state.system->m_ClusterOffset) * 3;
+                out->assign(first, first + static_cast<size_t>(state.system->m_ClusterCount) * 3);
+            }
+    });
+}
+
+int CpuUpdateManager::GetLightCount()
+{
+    return static_cast<int>(m_Lights.size());
+}
+
+int CpuUpdateManager::GetEnvironmentCount()
+{
+    return static_cast<int>(m_Environments.size());
+}
+
+// The direct light of every light on every cluster's centre, shadowed by all clusters of the
+// systems the solver holds.
+void CpuUpdateManager::ComputeDirectLight()
+{
+    std::vector<float> corners;
+    for (SystemState& state : m_Systems)
+    {
+        const InputWorkspace* input = state.system->m_Input;
+        for (size_t c = 0; input != nullptr && c < input->clusters.Size(); ++c)
+            for (int k = 0; k < 4; ++k)
+                corners.insert(corners.end(), input->clusters[c].corners[k], input->clusters[c].corners[k] + 3);
+    }
+    const RayScene occluders(corners.data(), corners.size() / 12);
+    m_Direct.assign(m_Prev.size(), 0.0f);
+    for (SystemState& state : m_Systems)
+    {
+        CpuSystem& s = *state.system;
+        const InputWorkspace* input = s.m_Input;
+        for (uint32_t c = 0; input != nullptr && c < s.m_ClusterCount && c < input->clusters.Size(); ++c)
+        {
+            const ClusterGeometry& g = input->clusters[c];
+            float* rgb = m_Direct.data() + static_cast<size_t>(s.m_ClusterOffset + c) * 3;
+            for (const InputLight& light : m_Lights)
+                AddDirectLight(light, g.centre, g.normal, &occluders, rgb);
+        }
+    }
+    m_DirectDirty = false;
+}
+
+void CpuUpdateManager::ResolveEnvironments()
+{
+    for (SystemState& state : m_Systems)
+    {
+        std::memset(state.environment, 0, sizeof(state.environment));
+        for (const EnvironmentRecord& e : m_Environments)
+            if (e.guid == state.system->m_Environment)
+                std::memcpy(state.environment, e.faces, sizeof(state.environment));
+    }
+}
+
+bool CpuUpdateManager::SetMaterialImages(CpuSystem& system, const uint8_t* albedo, const uint8_t* emission, int width, int height)
+{
+    const SystemCore& core = *system.GetCore();
+    if (albedo == nullptr || emission == nullptr || (core.sections & kCoreSectionAlbedoClusters) == 0 || width <= 0 || height <= 0 ||
+        static_cast<uint32_t>(width) != core.albedoWidth || static_cast<uint32_t>(height) != core.albedoHeight ||
+        core.albedoClusters.Size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return false;
+    const uint32_t clusters = core.clusterCount;
+    std::vector<double> sums(static_cast<size_t>(clusters) * 6, 0.0);
+    std::vector<uint32_t> counts(clusters, 0);
+    for (size_t t = 0; t < core.albedoClusters.Size(); ++t)
+    {
+        const uint32_t c = core.albedoClusters[t];
+        if (c == kNoCluster || c >= clusters || albedo[t * 4 + 3] == 0)
+            continue;
+        for (int k = 0; k < 3; ++k)
+        {
+            sums[c * 6 + static_cast<size_t>(k)] += GammaToLinearSpace(static_cast<float>(albedo[t * 4 + static_cast<size_t>(k)]) / 255.0f);
+            sums[c * 6 + 3 + static_cast<size_t>(k)] += GammaToLinearSpace(static_cast<float>(emission[t * 4 + static_cast<size_t>(k)]) / 255.0f);
+        }
+        ++counts[c];
+    }
+    std::vector<std::pair<uint32_t, ClusterMaterial>> changed;
+    for (uint32_t c = 0; c < clusters; ++c)
+        if (counts[c] > 0)
+        {
+            ClusterMaterial m;
+            for (int k = 0; k < 3; ++k)
+            {
+                m.albedo[k] = static_cast<float>(sums[c * 6 + static_cast<size_t>(k)] / counts[c]);
+                m.emission[k] = static_cast<float>(sums[c * 6 + 3 + static_cast<size_t>(k)] / counts[c]);
+            }
+            changed.emplace_back(c, m);
+        }
+    CpuSystem* target = &system;
+    Post([this, target, changed] {
+        for (SystemState& state : m_Systems)
+            if (state.system == target)
+            {
+                for (const auto& entry : changed)
+                    if (entry.first < target->m_Materials.Size())
+                        target->m_Materials[entry.first] = entry.second;
+                target->pendingUpdates.store(1, std::memory_order_relaxed);
+                m_ResolveDirty = true;
+            }
+    });
+    return true;
+}
+
 void CpuUpdateManager::EnqueueIntegerCommand(int32_t system)
 {
     Post([this, system] {
@@ -484,6 +678,7 @@ void CpuUpdateManager::Resolve()
             m_GatherChunks.emplace_back(static_cast<uint32_t>(i), t);
     }
     m_ChunkChange.assign(m_BounceChunks.size(), 0.0f);
+    m_DirectDirty = true;
 
     for (ProbeState& state : m_ProbeSets)
     {
@@ -516,6 +711,7 @@ void CpuUpdateManager::BounceChunk(uint32_t chunk)
     const uint32_t base = state.system->m_ClusterOffset;
     const float bounceScale = m_Worker.bounceScale;
     const float* prev = m_Prev.data();
+    const InputWorkspace& input = *state.system->m_Input;
     float change = 0.0f;
     for (uint32_t c = at.second; c < last; ++c)
     {
@@ -530,9 +726,14 @@ void CpuUpdateManager::BounceChunk(uint32_t chunk)
             sum[2] += e->weight * b[2];
         }
         const size_t g = static_cast<size_t>(base + c) * 3;
+        float incoming[3] = {m_Direct[g], m_Direct[g + 1], m_Direct[g + 2]};
+        if (c < input.clusters.Size())
+            for (int f = 0; f < kEnvironmentFaces; ++f)
+                for (int k = 0; k < 3; ++k)
+                    incoming[k] += input.clusters[c].environment[f] * state.environment[f][k];
         for (int k = 0; k < 3; ++k)
         {
-            const float value = m_Emission[g + k] + m_Albedo[g + k] * bounceScale * sum[k];
+            const float value = m_Emission[g + k] + m_Albedo[g + k] * (incoming[k] + bounceScale * sum[k]);
             change = std::max(change, std::fabs(value - prev[g + k]));
             m_Next[g + k] = value;
         }
@@ -548,6 +749,12 @@ void CpuUpdateManager::GatherChunk(uint32_t chunk)
     const uint32_t last = std::min<uint32_t>(at.second + kTaskChunk, static_cast<uint32_t>(s.m_Core->texels.Size()));
     const float scale = m_Worker.indirectOutputScale;
     const float* next = m_Next.data();
+    // The environment each texel sees past the scene, by its six face fractions.
+    const float* environment = (s.m_Core->sections & kCoreSectionEnvironment) != 0 &&
+            s.m_Core->environment.Size() > 0 &&
+            s.m_Core->environment.Size() >= static_cast<size_t>(s.m_Core->texels.Size()) * kEnvironmentFaces
+        ? &s.m_Core->environment[0]
+        : nullptr;
     for (uint32_t t = at.second; t < last; ++t)
     {
         float sum[3] = {0.0f, 0.0f, 0.0f};
@@ -560,6 +767,10 @@ void CpuUpdateManager::GatherChunk(uint32_t chunk)
             sum[1] += e->weight * b[1];
             sum[2] += e->weight * b[2];
         }
+        if (environment != nullptr)
+            for (int f = 0; f < kEnvironmentFaces; ++f)
+                for (int k = 0; k < 3; ++k)
+                    sum[k] += environment[static_cast<size_t>(t) * kEnvironmentFaces + static_cast<size_t>(f)] * state.environment[f][k];
         for (int k = 0; k < 3; ++k)
             s.m_TexelValues[t * 3 + k] = scale * sum[k];
     }
@@ -614,6 +825,9 @@ void CpuUpdateManager::RunUpdate()
 {
     if (m_ResolveDirty)
         Resolve();
+    if (m_DirectDirty)
+        ComputeDirectLight();
+    ResolveEnvironments();
     Job bounce;
     bounce.manager = this;
     bounce.gather = false;
@@ -644,6 +858,14 @@ void CpuUpdateManager::RunUpdate()
     {
         ProbeSet& set = *state.probeSet;
         const uint32_t probes = set.m_Core->ProbeCount();
+        // Probe sets carry no environment fractions: a probe takes the environment's mean as
+        // its constant term, as an ambient colour is given (the whole sphere open).
+        float ambient[3] = {0, 0, 0};
+        for (const EnvironmentRecord& e : m_Environments)
+            if (e.guid == set.m_Environment)
+                for (int f = 0; f < kEnvironmentFaces; ++f)
+                    for (int k = 0; k < 3; ++k)
+                        ambient[k] += e.faces[f][k] / kEnvironmentFaces;
         for (uint32_t p = 0; p < probes; ++p)
         {
             float* out = set.m_Output + static_cast<size_t>(p) * 12;
@@ -655,6 +877,8 @@ void CpuUpdateManager::RunUpdate()
                     for (int h = 0; h < 4; ++h)
                         out[k * 4 + h] += r.harmonics[h] * m_Next[static_cast<size_t>(r.cluster) * 3 + k];
             }
+            for (int k = 0; k < 3; ++k)
+                out[k * 4] += ambient[k];
         }
         set.newOutput.store(true, std::memory_order_release);
     }

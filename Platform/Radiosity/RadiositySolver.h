@@ -9,11 +9,13 @@
 // every probe, twelve first-order harmonic coefficients (red, green, blue; four each).
 
 #include "Platform/Radiosity/RadiosityBlocks.h"
+#include "Platform/Radiosity/RadiosityLights.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -250,12 +252,29 @@ public:
 
     // The set-parameter command: a system's or probe set's environment.
     void SetEnvironmentParameter(const Guid& target, const Guid& environment);
+    // The host's albedo and emission of a system as RGBA8 images of its core's albedo size (rows
+    // as its albedo texels): each cluster takes the mean of its texels the albedo's alpha covers,
+    // converted to linear; a cluster without one keeps its material. False when the core has no
+    // albedo clusters or the size differs.
+    bool SetMaterialImages(CpuSystem& system, const uint8_t* albedo, const uint8_t* emission, int width, int height);
     // The integer command; -1 applies it to every system: each wants one more update.
     void EnqueueIntegerCommand(int32_t system);
     // Runs fn on the worker in queue order.
     void EnqueueCommand(std::function<void()> fn);
     // Refused when the record's weight is not above zero.
     bool SetWorkerProperties(const WorkerProperties& properties);
+    // The light command: the light enters the solver, replacing one of the same GUID.
+    void UpdateLight(const InputLight& light);
+    void RemoveLight(const Guid& guid);
+    // The environment command: six faces of resolution x resolution texels, four floats each
+    // (linear rgb, 1), copied. Refused for a resolution below 1 or without texels.
+    bool UpdateEnvironment(const Guid& guid, int resolution, const float* texels);
+    void ClearEnvironment(const Guid& guid);
+    // Follows an environment change: every system wants another update.
+    void EnvironmentChanged();
+    // Queues a copy of the system's input lighting (the direct light on each cluster, rgb) into
+    // out; it is there after a flush. out stays empty for a system the solver does not hold.
+    void CopyInputLighting(const Guid& system, std::vector<float>* out);
     // Returns once every command queued before it ran.
     void Flush();
     // True while a queued update has not run yet.
@@ -263,6 +282,9 @@ public:
 
     // Systems as the worker holds them after a flush.
     int GetSystemCount();
+    // Lights and environments as the worker holds them after a flush.
+    int GetLightCount();
+    int GetEnvironmentCount();
     CpuSystem* GetSystem(int index);
     void Shutdown();
 
@@ -282,6 +304,8 @@ private:
     struct SystemState
     {
         CpuSystem* system;
+        // The average linear rgb of each face of the system's environment (zero without one).
+        float environment[kEnvironmentFaces][3] = {};
         std::vector<uint32_t> bounceStart;  // per cluster
         std::vector<Resolved> bounce;
         std::vector<uint32_t> gatherStart;  // per texel
@@ -305,6 +329,14 @@ private:
     void BounceChunk(uint32_t chunk);
     void GatherChunk(uint32_t chunk);
     void WriteOutputs(SystemState& state, uint32_t first, uint32_t last);
+    void ComputeDirectLight();
+    void ResolveEnvironments();
+
+    struct EnvironmentRecord
+    {
+        Guid guid;
+        float faces[kEnvironmentFaces][3];
+    };
 
     UpdateManagerProperties m_Properties;
     WorkerProperties m_Worker;
@@ -331,6 +363,10 @@ private:
     std::vector<float> m_Next;
     std::vector<float> m_Emission;
     std::vector<float> m_Albedo;
+    std::vector<InputLight> m_Lights;
+    std::vector<EnvironmentRecord> m_Environments;
+    std::vector<float> m_Direct;  // rgb per cluster of every system: the input lighting
+    bool m_DirectDirty = true;
     std::vector<float> m_ChunkChange;  // largest change per bounce chunk
     std::vector<std::pair<uint32_t, uint32_t>> m_BounceChunks;  // (system, first cluster)
     std::vector<std::pair<uint32_t, uint32_t>> m_GatherChunks;  // (system, first texel)

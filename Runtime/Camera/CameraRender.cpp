@@ -526,6 +526,8 @@ void Camera::Render(CullResults& results, GlobalShaderState& state, const Camera
         if ((flags & kRenderFlagReplacement) == 0)
             RenderGUILayer();
         m_CommandBuffers->Execute(kCameraEventAfterEverything, state);
+        if (HasGIPerCameraHook())
+            RunGIPerCameraHook(*this);
     }
     results.Clear();
     if ((flags & kRenderFlagKeepIntermediateRenderers) == 0)

@@ -269,6 +269,27 @@ TempBufferPool* GetTempBufferPool()
 
 namespace
 {
+GIPerCameraHook s_GIPerCameraHook = nullptr;
+}
+
+void SetGIPerCameraHook(GIPerCameraHook hook)
+{
+    s_GIPerCameraHook = hook;
+}
+
+bool HasGIPerCameraHook()
+{
+    return s_GIPerCameraHook != nullptr;
+}
+
+void RunGIPerCameraHook(Camera& camera)
+{
+    if (s_GIPerCameraHook != nullptr)
+        s_GIPerCameraHook(camera);
+}
+
+namespace
+{
 CameraRegistry* s_CameraRegistry;
 }
 

@@ -90,6 +90,13 @@ void CreateTempBufferPool();
 void DestroyTempBufferPool();
 TempBufferPool* GetTempBufferPool();
 
+// The GI subsystem's step after a camera rendered (explicitly or as an enabled camera), set by
+// that subsystem at its start-up.
+typedef void (*GIPerCameraHook)(Camera& camera);
+void SetGIPerCameraHook(GIPerCameraHook hook);
+bool HasGIPerCameraHook();
+void RunGIPerCameraHook(Camera& camera);
+
 // The cameras that render, each list in ascending depth (equal depths in the order added):
 // cameras drawing to the screen and cameras drawing into a render texture. While a list is
 // rendered, additions and removals wait and are applied after it. Built beside the renderer

@@ -66,6 +66,7 @@ public:
     float GetIntensity() const { return m_Shared->m_Intensity; }
     float GetRange() const { return m_Shared->m_Range; }
     float GetBounceIntensity() const { return m_BounceIntensity; }
+    void SetBounceIntensity(float intensity) { m_BounceIntensity = intensity; }
     int32_t GetHaloHandle() const { return m_HaloHandle; }
     int32_t GetFlareHandle() const { return m_FlareHandle; }
 

@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # The player draws level0 with realtime GI: "GI Floor" (2 x 2, facing up, centred on (-2, 0, 4),
-# white) lit only by "GI Wall" (2 x 1.5 on z = 5 from x -3 to -1, facing -z, black, emitting red),
-# each one system of the 16 x 16 atlas, solved to the end before each frame (the probe's
-# synchronous flag). A floor texel sees the wall through the form factor of a point to the wall's
-# rectangle, worked out by hand, shown through LinearToGammaSpace: the texel centre
-# (-1.875, 0, 4.625), F = 0.3402, at (128, 146) -> (158, 0, 0); (-2.125, 0, 3.125), F = 0.0576, at
-# (97, 195) -> (68, 0, 0); the wall itself at (117, 92) is its emission (255, 0, 0). The main
-# camera (world (0, 4.5, -4), 45 degrees down, 60 degrees, aspect 0.75) projects them into the
-# 480x640 frame-2 screenshot. The sample's cubes and corners stay as they were (nothing else of
-# the sample lies left of x 180 above y 250).
+# white) lit by "GI Wall" (2 x 1.5 on z = 5 from x -3 to -1, facing -z, black, emitting red) and by
+# the flat ambient environment (sky 0.2, linear 0.0331) over the part of its hemisphere the wall
+# leaves open, each one system of the 16 x 16 atlas, solved to the end before each frame (the
+# probe's synchronous flag). A floor texel sees the wall through the form factor F of a point to
+# the wall's rectangle, worked out by hand, and the environment through 1 - F, shown through
+# LinearToGammaSpace: the texel centre (-1.875, 0, 4.625), F = 0.3402: red 0.3402 + 0.0331 x
+# 0.6598, green and blue 0.0218, at (128, 146) -> (162, 41, 41); (-2.125, 0, 3.125), F = 0.0576:
+# 0.0888 and 0.0312, at (97, 195) -> (84, 49, 49); the wall itself at (117, 92) is its emission
+# (255, 0, 0), being black. The realtime "Light Anchor" lights the floor's clusters, which only
+# the black wall sees. The main camera (world (0, 4.5, -4), 45 degrees down, 60 degrees, aspect
+# 0.75) projects them into the 480x640 frame-2 screenshot. The sample's cubes and corners stay as
+# they were (nothing else of the sample lies left of x 180 above y 250).
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 
 near() { local d=$(($1 - $2)); [ "${d#-}" -le 4 ]; }
 
 points=(128,146 97,195 117,92)
-want=("158 0 0" "68 0 0" "255 0 0")
+want=("162 41 41" "84 49 49" "255 0 0")
 report="probe: GIProbe systems 2, atlases 1 (16x16)"
 
 # expect NAME API SCREENSHOT: one run of the player on the sample, its exit, output and pixels, +-4.

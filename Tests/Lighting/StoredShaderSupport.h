@@ -3,6 +3,7 @@
 // program records (one LZ4 block of literals), as the content tool writes them. The sky shaders
 // of the skybox tests are made this way.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Graphics/GpuProgram.h"
@@ -25,16 +26,40 @@ inline void String(Bytes& out, const std::string& s)
     while (out.size() % 4 != 0)
         out.push_back(0);
 }
-// A program record without keywords: the whole GLSL text for the vertex stage, empty for the fragment.
-inline Bytes Record(int type, const std::string& program)
+// A program record without keywords: the whole GLSL text for the vertex stage, empty for the
+// fragment; optionally channel bindings (source channel, target slot).
+inline Bytes Record(int type, const std::string& program, const std::vector<std::pair<uint32_t, uint32_t>>& bindings = {})
 {
     Bytes r;
     for (uint32_t w : {kGpuProgramBlobMagic, static_cast<uint32_t>(type), 0u, 0u, 0u, 0u})
         Word(r, w);
     String(r, program);
-    for (uint32_t w : {0u, 0u, 0u, 0u})
-        Word(r, w);
+    Word(r, 0);
+    Word(r, static_cast<uint32_t>(bindings.size()));
+    for (const auto& b : bindings)
+    {
+        Word(r, b.first);
+        Word(r, b.second);
+    }
+    Word(r, 0);
+    Word(r, 0);
     return r;
+}
+// The blob of those records: their count, an offset and size each, then the records.
+inline Bytes Blob(const std::vector<Bytes>& records)
+{
+    Bytes blob;
+    Word(blob, static_cast<uint32_t>(records.size()));
+    uint32_t offset = 4 + 8 * static_cast<uint32_t>(records.size());
+    for (const Bytes& r : records)
+    {
+        Word(blob, offset);
+        Word(blob, static_cast<uint32_t>(r.size()));
+        offset += static_cast<uint32_t>(r.size());
+    }
+    for (const Bytes& r : records)
+        blob.insert(blob.end(), r.begin(), r.end());
+    return blob;
 }
 }  // namespace stored_shader
 
@@ -106,16 +131,5 @@ inline Shader* LoadSkyShader(const std::vector<std::string>& fragments, const st
         text += "Program \"vp\" { " + stages[0] + "}\nProgram \"fp\" { " + stages[1] + "}\n}";
     }
     text += " } }";
-    Bytes blob;
-    Word(blob, static_cast<uint32_t>(records.size()));
-    uint32_t offset = 4 + 8 * static_cast<uint32_t>(records.size());
-    for (const Bytes& r : records)
-    {
-        Word(blob, offset);
-        Word(blob, static_cast<uint32_t>(r.size()));
-        offset += static_cast<uint32_t>(r.size());
-    }
-    for (const Bytes& r : records)
-        blob.insert(blob.end(), r.begin(), r.end());
-    return LoadStoredShader(text, blob);
+    return LoadStoredShader(text, stored_shader::Blob(records));
 }

@@ -1,6 +1,7 @@
 #include "Runtime/GI/Enlighten/EnlightenRuntimeManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "Runtime/AppBridge/DeviceInfo.h"
@@ -8,8 +9,16 @@
 #include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Runtime/Camera/EnlightenSceneMapping.h"
 #include "Runtime/Core/InitCleanup.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
+#include "Runtime/GI/Enlighten/GIDebugView.h"
+#include "Runtime/GI/Enlighten/GIEnvironment.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightmapSettings.h"
+#include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -86,6 +95,16 @@ void GIPlayerCleanup()
         s_Manager->RemoveAllSystems();
 }
 
+// The debug view after each camera, over the pixels the camera drew.
+void GIPerCamera(Camera& camera)
+{
+    if (GIDebugView* view = GetGIDebugView())
+    {
+        const RectInt rect = camera.GetScreenViewportRectInt();
+        view->Draw(rect.width, rect.height);
+    }
+}
+
 void InitializeGI(void*)
 {
     s_KitAllocator = new Radiosity::AnsiAllocator();
@@ -94,10 +113,14 @@ void InitializeGI(void*)
     SetIEnlighten(s_Manager);
     GetGlobalCallbacks().playerCleanup.Register(&GIPlayerCleanup);
     GetPlayerLoopHooks().hooks[kGIUpdateHookSlot] = &GIUpdateHook;
+    CreateGIDebugView();
+    SetGIPerCameraHook(&GIPerCamera);
 }
 
 void CleanupGI(void*)
 {
+    SetGIPerCameraHook(nullptr);
+    DestroyGIDebugView();
     if (GetPlayerLoopHooks().hooks[kGIUpdateHookSlot] == &GIUpdateHook)
         GetPlayerLoopHooks().hooks[kGIUpdateHookSlot] = nullptr;
     GetGlobalCallbacks().playerCleanup.Unregister(&GIPlayerCleanup);
@@ -153,6 +176,7 @@ EnlightenRuntimeManager::~EnlightenRuntimeManager()
         m_UpdateManager->Release();
     m_UpdateManager = nullptr;
     PALVO_FREE(kMemGI, m_EnvironmentBuffer);
+    PALVO_DELETE(m_FalloffTable, kMemGI);
     m_Data.UnloadAll();
 }
 
@@ -168,10 +192,48 @@ void EnlightenRuntimeManager::Flush()
         m_UpdateManager->Flush();
 }
 
-bool EnlightenRuntimeManager::UpdateRendererEmission(Object*, const ColorRGBAf&)
+bool EnlightenRuntimeManager::UpdateRendererEmission(Object* object, const ColorRGBAf& emission)
 {
-    // Emission reaches the solver with the meta pass, which is not built yet.
-    return false;
+    LightmapSettings* settings = GetLightmapSettings();
+    const BaseRenderer* renderer = dynamic_cast<const BaseRenderer*>(object);
+    if (settings == nullptr || renderer == nullptr)
+        return false;
+    const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+    const EnlightenRendererInformation* record = nullptr;
+    for (const EnlightenRendererInformation& r : mapping.GetRenderers())
+        if (r.renderer.GetInstanceID() == object->GetInstanceID())
+            record = &r;
+    if (record == nullptr || record->systemId < 0 || static_cast<size_t>(record->systemId) >= mapping.GetSystems().size())
+        return false;
+    const EnlightenSystemInformation& system = mapping.GetSystems()[static_cast<size_t>(record->systemId)];
+    RadiosityData* data = m_Data.GetSystem(system.radiositySystemHash);
+    uint8_t* texels = data != nullptr ? data->GetEmissiveTextureData() : nullptr;
+    const uint8_t* albedo = data != nullptr ? data->albedoTextureData : nullptr;
+    if (texels == nullptr || data->systemCore == nullptr)
+        return false;
+    // The renderer's texels: its area of the system, those the albedo covers when it covers any.
+    const int w = static_cast<int>(data->systemCore->albedoWidth), h = static_cast<int>(data->systemCore->albedoHeight);
+    const Vector4f st = GetDynamicLightmapST(*renderer, record);
+    const int x0 = std::max(0, static_cast<int>(std::floor(st.z * static_cast<float>(w)))),
+              x1 = std::min(w, static_cast<int>(std::ceil((st.z + st.x) * static_cast<float>(w))));
+    const int y0 = std::max(0, static_cast<int>(std::floor(st.w * static_cast<float>(h)))),
+              y1 = std::min(h, static_cast<int>(std::ceil((st.w + st.y) * static_cast<float>(h))));
+    bool anyCovered = false;
+    for (int y = y0; y < y1 && albedo != nullptr; ++y)
+        for (int x = x0; x < x1; ++x)
+            anyCovered = anyCovered || albedo[(static_cast<size_t>(y) * w + x) * 4 + 3] != 0;
+    // Stored as the meta pass writes it; the hand-over makes it linear (GammaToLinearSpace).
+    const auto byte = [](float v) { return static_cast<uint8_t>(std::lround(std::min(1.0f, std::max(0.0f, std::isfinite(v) ? v : 0.0f)) * 255.0f)); };
+    const uint8_t colour[4] = {byte(emission.r), byte(emission.g), byte(emission.b), byte(emission.a)};
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const size_t t = static_cast<size_t>(y) * w + x;
+            if (!anyCovered || albedo[t * 4 + 3] != 0)
+                std::memcpy(texels + t * 4, colour, 4);
+        }
+    m_UploadList.Insert(system.inputSystemHash);
+    return true;
 }
 
 bool EnlightenRuntimeManager::UpdateRendererMaterials(int32_t rendererInstanceID)
@@ -289,6 +351,8 @@ void EnlightenRuntimeManager::RecreateUpdateManager()
         m_UpdateManager->Release();
         m_UpdateManager = nullptr;
     }
+    m_LightSet.Clear();
+    m_LightSetFromCache = false;
     m_EnvironmentHash = Hash128();
 
     m_WorkerThreadCount = ComputeGIWorkerThreadCount(m_ProcessorCount, RuntimeCPUUsage());
@@ -448,12 +512,19 @@ void EnlightenRuntimeManager::Update()
     if (m_UpdateManager->IsBusy() && !m_Synchronous)
         return;
 
-    // Albedo and emission come with the meta pass (not built yet): the kit keeps the stored
-    // materials, and nothing is uploaded.
+    // Albedo and emission through the meta pass, into the systems' texture data.
+    for (const Hash128& guid : m_RenderList.Values())
+        if (UpdateSystemAlbedoAndEmission(guid, IsRealtimeOn(), false))
+            m_UploadList.Insert(guid);
     m_RenderList.Clear();
+    UpdateEnvironment();
+    UpdateLights();
     ApplySettings(false);
     if (m_UploadList.Size() > 0)
     {
+        for (const Hash128& guid : m_UploadList.Values())
+            if (!IssueAlbedoUpdate(guid))
+                ErrorString("Failed to issue albedo update.");
         ++m_AlbedoUpdateCounter;
         m_UploadList.Clear();
     }
@@ -564,6 +635,15 @@ void EnlightenRuntimeManager::RemoveAll()
     m_RenderList.Clear();
     m_UploadList.Clear();
     m_Atlases.ReleaseAll();
+    if (m_UpdateManager != nullptr)
+    {
+        for (const GILightRecord& r : m_LightSet.Values())
+            m_UpdateManager->RemoveLight(ToGuid(r.hash));
+        m_UpdateManager->ClearEnvironment(ToGuid(m_EnvironmentGuid));
+        m_UpdateManager->Flush();
+    }
+    m_LightSet.Clear();
+    m_LightSetFromCache = false;
     m_EnvironmentHash = Hash128();
 }
 
@@ -586,4 +666,181 @@ void EnlightenRuntimeManager::RemoveSystemForTesting(const Hash128& guid)
             m_CurrentSystems.Erase(record);
             return;
         }
+}
+
+const Radiosity::FalloffTable& EnlightenRuntimeManager::GetGIFalloffTable()
+{
+    if (m_FalloffTable == nullptr)
+    {
+        m_FalloffTable = PALVO_NEW(Radiosity::FalloffTable, kMemGI);
+        InitGIFalloffTable(*m_FalloffTable);
+    }
+    return *m_FalloffTable;
+}
+
+void EnlightenRuntimeManager::UpdateLights()
+{
+    // Runs every frame: a light whose hashed inputs did not change keeps its hash, and when every
+    // light is as it was, in the same order, nothing more is done.
+    CollectGILights(4, m_LightScratch);
+    bool unchanged = m_LightCache.size() == m_LightScratch.size();
+    m_LightCache.resize(m_LightScratch.size());
+    for (size_t i = 0; i < m_LightScratch.size(); ++i)
+    {
+        Light* light = m_LightScratch[i];
+        GILightCacheEntry& entry = m_LightCache[i];
+        GILightHashInputs inputs;
+        GetGILightHashInputs(*light, inputs);
+        const int32_t id = light->GetInstanceID();
+        if (entry.light == light && entry.instanceID == id && std::memcmp(&entry.inputs, &inputs, sizeof(inputs)) == 0)
+            continue;
+        unchanged = false;
+        entry.light = light;
+        entry.instanceID = id;
+        entry.inputs = inputs;
+        entry.hash = ComputeGILightHash(inputs);
+    }
+    if (unchanged && m_LightSetFromCache)
+        return;
+    std::vector<GILightRecord>& next = m_LightRecordScratch;
+    next.clear();
+    for (const GILightCacheEntry& entry : m_LightCache)
+        next.push_back(GILightRecord{entry.hash, entry.instanceID});
+    std::sort(next.begin(), next.end(), [](const GILightRecord& a, const GILightRecord& b) { return GIKeyLess(a, b); });
+    next.erase(std::unique(next.begin(), next.end(), [](const GILightRecord& a, const GILightRecord& b) { return a.hash == b.hash; }),
+        next.end());
+    m_LightSetFromCache = true;
+    const std::vector<GILightRecord>& current = m_LightSet.Values();
+    if (current.size() == next.size() &&
+        std::equal(current.begin(), current.end(), next.begin(), [](const GILightRecord& a, const GILightRecord& b) { return a.hash == b.hash; }))
+        return;
+    std::vector<GILightRecord> added, removed;
+    size_t i = 0, j = 0;
+    while (i < current.size() || j < next.size())
+    {
+        if (j == next.size() || (i < current.size() && GIKeyLess(current[i], next[j])))
+            removed.push_back(current[i++]);
+        else if (i == current.size() || GIKeyLess(next[j], current[i]))
+            added.push_back(next[j++]);
+        else
+            ++i, ++j;
+    }
+    for (const GILightRecord& r : removed)
+    {
+        if (m_UpdateManager != nullptr)
+            m_UpdateManager->RemoveLight(ToGuid(r.hash));
+        m_LightSet.Erase(r);
+    }
+    for (const GILightRecord& r : added)
+    {
+        m_LightSet.Insert(r);
+        Light* light = dynamic_cast<Light*>(Object::IDToPointer(r.instanceID));
+        // A light with bounce intensity 0 stays in the set without reaching the solver.
+        if (light != nullptr)
+            EnqueueGILight(r.hash, *light, m_UpdateManager, GetGIFalloffTable());
+    }
+}
+
+void EnlightenRuntimeManager::UpdateEnvironment()
+{
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    const RenderSettings* render = GetRenderSettings();
+    const bool linear = GetActiveColorSpace() == 1;
+    Hash128 h;
+    if (render != nullptr && lightmaps != nullptr && lightmaps->GetGISettings().m_EnvironmentLightingMode == 0 &&
+        lightmaps->GetGISettings().m_EnableRealtimeLightmaps)
+        h = ComputeAmbientHash(*render, linear);
+    if (h == m_EnvironmentHash || m_UpdateManager == nullptr)
+        return;
+    const Radiosity::Guid guid = ToGuid(m_EnvironmentGuid);
+    if (h.IsValid())
+    {
+        const int32_t size = GIEnvironmentBufferSize(m_EnvironmentResolution);
+        if (size != m_EnvironmentBufferSize || m_EnvironmentBuffer == nullptr)
+        {
+            PALVO_FREE(kMemGI, m_EnvironmentBuffer);
+            m_EnvironmentBuffer = PALVO_MALLOC_ALIGNED(kMemGI, static_cast<size_t>(size), 16);
+            m_EnvironmentBufferSize = size;
+        }
+        float* buffer = static_cast<float*>(m_EnvironmentBuffer);
+        if (RenderGIEnvironment(*render, linear, m_EnvironmentResolution, buffer))
+            m_UpdateManager->UpdateEnvironment(guid, m_EnvironmentResolution, buffer);
+        else
+            m_UpdateManager->ClearEnvironment(guid);
+    }
+    else
+        m_UpdateManager->ClearEnvironment(guid);
+    m_UpdateManager->EnvironmentChanged();
+    m_EnvironmentHash = h;
+}
+
+RadiosityData* EnlightenRuntimeManager::FindSystemData(const Hash128& systemGuid)
+{
+    auto it = m_GuidMap.find(systemGuid);
+    return it != m_GuidMap.end() ? m_Data.GetSystem(it->second) : nullptr;
+}
+
+bool EnlightenRuntimeManager::UpdateSystemAlbedoAndEmission(const Hash128& systemGuid, bool emission, bool bakedEmission)
+{
+    RadiosityData* data = FindSystemData(systemGuid);
+    if (data == nullptr || data->systemCore == nullptr || data->GetAlbedoTextureData() == nullptr || data->GetEmissiveTextureData() == nullptr ||
+        data->GetAlbedoBuffer() == nullptr || data->GetEmissiveBuffer() == nullptr || data->GetDynamicMaterialWorkspace() == nullptr)
+        return false;
+    const int w = static_cast<int>(data->systemCore->albedoWidth), h = static_cast<int>(data->systemCore->albedoHeight);
+    if (w <= 0 || h <= 0)
+        return false;
+    std::vector<uint8_t> work(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+
+    std::vector<GIRendererEntry> entries;
+    if (LightmapSettings* settings = GetLightmapSettings())
+    {
+        const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
+        for (const EnlightenSystemInformation& system : mapping.GetSystems())
+        {
+            if (system.inputSystemHash != systemGuid)
+                continue;
+            const std::vector<EnlightenRendererInformation>& renderers = mapping.GetRenderers();
+            for (uint32_t r = system.rendererIndex; r < system.rendererIndex + system.rendererSize && r < renderers.size(); ++r)
+            {
+                GIRendererEntry entry;
+                entry.instanceID = renderers[r].renderer.GetInstanceID();
+                const BaseRenderer* renderer = dynamic_cast<const BaseRenderer*>(static_cast<Object*>(renderers[r].renderer));
+                const Vector4f st = renderer != nullptr ? GetDynamicLightmapST(*renderer, &renderers[r]) : renderers[r].dynamicLightmapSTInSystem;
+                entry.scaleOffset[0] = st.x;
+                entry.scaleOffset[1] = st.y;
+                entry.scaleOffset[2] = st.z;
+                entry.scaleOffset[3] = st.w;
+                entries.push_back(entry);
+            }
+        }
+    }
+    // A chart map of another size than the image is not used.
+    const ChartIndexMap* charts = data->chartIndexMap;
+    const int32_t* chartMap = charts != nullptr && charts->values != nullptr && charts->width == 2 * w && charts->height == 2 * h
+        ? reinterpret_cast<const int32_t*>(charts->values)
+        : nullptr;
+    if (!RenderMetaPassAlbedo(2 * w, 2 * h, entries, work.data(), 1, 1, kGIMetaAlbedo, true, chartMap))
+        return false;
+    std::memcpy(data->albedoTextureData, work.data(), work.size());
+    if (!emission)
+        std::memset(data->emissiveTextureData, 0, work.size());
+    else
+    {
+        const int flags = bakedEmission ? kGIMetaEmissionRealtime | kGIMetaEmissionBaked : kGIMetaEmissionRealtime;
+        if (!RenderMetaPassEmission(2 * w, 2 * h, entries, work.data(), 1, 1, flags, true, chartMap))
+            return false;
+        std::memcpy(data->emissiveTextureData, work.data(), work.size());
+    }
+    return true;
+}
+
+bool EnlightenRuntimeManager::IssueAlbedoUpdate(const Hash128& systemGuid)
+{
+    RadiosityData* data = FindSystemData(systemGuid);
+    AtlasedSystem* system = FindSystem(systemGuid);
+    if (data == nullptr || system == nullptr || m_UpdateManager == nullptr || data->systemCore == nullptr ||
+        data->albedoTextureData == nullptr || data->emissiveTextureData == nullptr)
+        return false;
+    return m_UpdateManager->SetMaterialImages(*system, data->albedoTextureData, data->emissiveTextureData,
+        static_cast<int>(data->systemCore->albedoWidth), static_cast<int>(data->systemCore->albedoHeight));
 }

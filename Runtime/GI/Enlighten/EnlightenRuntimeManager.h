@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Platform/Radiosity/RadiositySolver.h"
+#include "Runtime/GI/Enlighten/GILights.h"
 #include "Runtime/GI/Enlighten/HLRTManager.h"
 #include "Runtime/GI/Enlighten/PalvoGPUTexture.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
@@ -32,6 +33,10 @@ inline bool GIKeyLess(const Hash128& a, const Hash128& b)
 inline bool GIKeyLess(const GIHashRecord& a, const GIHashRecord& b)
 {
     return a.hash != b.hash ? GIKeyLess(a.hash, b.hash) : GIKeyLess(a.guid, b.guid);
+}
+inline bool GIKeyLess(const GILightRecord& a, const GILightRecord& b)
+{
+    return GIKeyLess(a.hash, b.hash);
 }
 
 // A sorted array without duplicates, sorted on access when dirty, with a content hash (SpookyHash
@@ -120,6 +125,28 @@ public:
 
     void SyncSceneGI(const std::string& folder);
     void Update();
+    // The realtime lights into the solver: removed and changed ones leave under their old hash,
+    // new and changed ones enter under their new one.
+    void UpdateLights();
+    // The ambient lighting into the solver, rebuilt only when its hash changed.
+    void UpdateEnvironment();
+    const Radiosity::FalloffTable& GetGIFalloffTable();
+    // The system's albedo (and emission, or zeros) rendered through its renderers' meta passes
+    // into its albedo and emissive texture data; false when its data or the render is missing.
+    bool UpdateSystemAlbedoAndEmission(const Hash128& systemGuid, bool emission, bool bakedEmission);
+    // Hands the system's albedo and emissive texture data to the solver's cluster materials.
+    bool IssueAlbedoUpdate(const Hash128& systemGuid);
+    // The loaded data of a system the solver holds, by its GUID; null when none.
+    RadiosityData* FindSystemData(const Hash128& systemGuid);
+    const std::vector<GILightRecord>& GetLightSet() { return m_LightSet.Values(); }
+    const Hash128& GetEnvironmentHash() const { return m_EnvironmentHash; }
+    // The environment last built (resolution² x 6 texels of four floats), null before.
+    const float* GetEnvironmentBuffer() const { return static_cast<const float*>(m_EnvironmentBuffer); }
+    int32_t GetEnvironmentBufferSize() const { return m_EnvironmentBufferSize; }
+    int32_t GetEnvironmentResolution() const { return m_EnvironmentResolution; }
+    const Hash128& GetEnvironmentGuid() const { return m_EnvironmentGuid; }
+    int32_t GetAlbedoUpdateCounter() const { return m_AlbedoUpdateCounter; }
+    int32_t GetOutputUpdateCounter() const { return m_OutputUpdateCounter; }
     // The folder a scene's GI data lies in.
     static std::string GetSceneGIFolder(const std::string& scenePath);
 
@@ -166,6 +193,20 @@ private:
     std::vector<RealtimeProbeSH> m_ProbeOutput;
     SortedHashSet<GIHashRecord> m_CurrentSystems;
     SortedHashSet<GIHashRecord> m_CurrentProbeSets;
+    SortedHashSet<GILightRecord> m_LightSet;
+    struct GILightCacheEntry
+    {
+        Light* light = nullptr;
+        int32_t instanceID = 0;
+        GILightHashInputs inputs{};
+        Hash128 hash;
+    };
+    std::vector<Light*> m_LightScratch;
+    std::vector<GILightCacheEntry> m_LightCache;
+    // The light set was built from the cache as it stands (false once the set was emptied).
+    bool m_LightSetFromCache = false;
+    std::vector<GILightRecord> m_LightRecordScratch;
+    Radiosity::FalloffTable* m_FalloffTable = nullptr;
     Hash128 m_EnvironmentHash;
     int32_t m_EnvironmentResolution = 8;
     void* m_EnvironmentBuffer = nullptr;

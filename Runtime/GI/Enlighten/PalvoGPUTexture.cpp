@@ -43,6 +43,8 @@ Texture2D* CreateGITexture2D(int width, int height, int format, int lightmapForm
         return nullptr;
     }
     texture->SetName(name);
+    // Clamped: a system at the atlas's edge must not be filtered with the one at the other edge.
+    texture->SetWrapMode(1);
     texture->SetLightmapFormat(lightmapFormat);
     texture->UnshareTextureData();
     uint8_t* data = texture->GetSharedData() != nullptr ? texture->GetSharedData()->GetData() : nullptr;

@@ -313,7 +313,7 @@ bool RadiosityDataManager::LoadSystem(const std::string& folder, const Hash128& 
     bool group = ReadGIBlockFile(folder, hash, "rsc", false, [&](Radiosity::IStream& s) {
         RadiosityData& d = node();
         Release(d.systemCore);
-        d.systemCore = Radiosity::ReadSystemCore(s, Radiosity::kCoreSectionEnvironment);
+        d.systemCore = Radiosity::ReadSystemCore(s, Radiosity::kCoreSectionEnvironment | Radiosity::kCoreSectionAlbedoClusters);
         return d.systemCore != nullptr;
     });
     if (group)

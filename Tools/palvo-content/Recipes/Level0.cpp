@@ -873,11 +873,11 @@ static void AddLevel0RealtimeGI(RecipeFile& file, const RecipeOptions& options)
         system.inputSystemHash = s.inputHash;
         system.radiositySystemHash = s.radiosityHash;
         mapping.GetSystems().push_back(system);
-        // The system's rectangle of the atlas.
+        // The system's rectangle of the atlas; inside its system the renderer fills it.
         const Vector4f st(s.width / size, s.height / size, s.atlasOffsetX / size, 0.0f);
         EnlightenRendererInformation info;
         info.renderer.SetInstanceID(renderers[i]->GetInstanceID());
-        info.dynamicLightmapSTInSystem = st;
+        info.dynamicLightmapSTInSystem = Vector4f(1.0f, 1.0f, 0.0f, 0.0f);
         info.systemId = i;
         info.instanceHash = s.inputHash;
         mapping.GetRenderers().push_back(info);

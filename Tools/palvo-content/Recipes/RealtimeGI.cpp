@@ -52,6 +52,10 @@ Material* MakeGIMaterial(const char* name, Shader& shader, const ColorRGBAf& col
     DeclaredShaderDefaults("Sample/Realtime GI", material->GetSavedPropertiesForWriting());
     material->GetSavedPropertiesForWriting().m_Colors[FastPropertyName::FromString("_Color")] = color;
     material->GetSavedPropertiesForWriting().m_Colors[FastPropertyName::FromString("_EmissionColor")] = emission;
+    // Realtime emissive when it emits (flag 1), else emission black (flag 4): what the meta pass
+    // hands realtime GI.
+    const bool emits = emission.r > 0.0f || emission.g > 0.0f || emission.b > 0.0f;
+    material->SetLightmapFlags(emits ? 1u : 4u);
     return material;
 }
 

@@ -299,6 +299,11 @@ inline constexpr int64_t kCubeCopyShaderFileID = 10761;
 inline constexpr int64_t kCubeBlurShaderFileID = 10762;
 // "UI/Default" ("UI/UI-Default.shader"), the canvas's default shader.
 inline constexpr int64_t kUIDefaultShaderFileID = 10770;
+// The GI debug view's shaders: "Unlit/Color", "Hidden/GIDebug/TextureUV" and
+// "Hidden/GIDebug/UV1sAsPositions".
+inline constexpr int64_t kUnlitColorShaderFileID = 10780;
+inline constexpr int64_t kGIDebugTextureUVShaderFileID = 10781;
+inline constexpr int64_t kGIDebugUV1sAsPositionsShaderFileID = 10782;
 void AddEffectShaders(RecipeFile& file, const RecipeOptions& options);
 // "Sprites/Default" ("Sprites-Default.shader") at its file ID; null when shaders are left out.
 inline constexpr int64_t kSpritesDefaultShaderFileID = 10753;

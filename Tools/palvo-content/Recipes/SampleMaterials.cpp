@@ -116,6 +116,9 @@ void AddMapperShaders(Object& manager, RecipeFile& file, const RecipeOptions& op
         {"Library/palvo default resources", kCubeCopyShaderFileID, "Hidden/CubeCopy"},
         {"Library/palvo default resources", kCubeBlurShaderFileID, "Hidden/CubeBlur"},
         {"Library/palvo default resources", kUIDefaultShaderFileID, "UI/Default"},
+        {"Library/palvo default resources", kUnlitColorShaderFileID, "Unlit/Color"},
+        {"Library/palvo default resources", kGIDebugTextureUVShaderFileID, "Hidden/GIDebug/TextureUV"},
+        {"Library/palvo default resources", kGIDebugUV1sAsPositionsShaderFileID, "Hidden/GIDebug/UV1sAsPositions"},
     };
     for (const auto& shader : kShaders)
         mapper->GetShaders().Add(ExternalReference(file, shader.file, shader.pathID).GetInstanceID(), shader.name);

@@ -264,10 +264,13 @@ const BakedShaderSource kReflectiveShader = {"Sample/Reflective", "Sample-Reflec
 const BakedShaderSource kProjectorMultiplyShader = {"Sample/Projector Multiply", "Sample-ProjectorMultiply.shader", "Sample-ProjectorMultiply.glsl",
                                                     {{true, {}, {{0, 0}}, {}, "Sample-ProjectorMultiply.vertex.metal"},
                                                      {false, {}, {}, {}, "Sample-ProjectorMultiply.fragment.metal"}}};
-// The realtime GI sample's shader: positions and the realtime-lightmap coordinates (5 into 5).
+// The realtime GI sample's shader: positions and the realtime-lightmap coordinates (5 into 5); its
+// meta pass ("META" defined) takes the same.
 const BakedShaderSource kRealtimeGIShader = {"Sample/Realtime GI", "Sample-RealtimeGI.shader", "Sample-RealtimeGI.glsl",
                                              {{true, {}, {{0, 0}, {5, 5}}, {}, "Sample-RealtimeGI.vertex.metal"},
-                                              {false, {}, {}, {}, "Sample-RealtimeGI.fragment.metal"}}};
+                                              {false, {}, {}, {}, "Sample-RealtimeGI.fragment.metal"},
+                                              {true, {}, {{0, 0}, {5, 5}}, {"META"}, "Sample-RealtimeGI-Meta.vertex.metal"},
+                                              {false, {}, {}, {}, "Sample-RealtimeGI-Meta.fragment.metal"}}};
 const BakedShaderSource* const kBakedShaders[] = {&kErrorShader,          &kClearShader,          &kSampleShader,       &kTextureShader,
                                                   &kSpritesShader,        &kBlitCopyShader,       &kLitShader,          &kSkyboxShader,
                                                   &kDepthNormalsShader,   &kCollectShadowsShader, &kPrePassLightingShader,
@@ -304,6 +307,17 @@ const BakedShaderSource kCubeBlurShader = {"Hidden/CubeBlur", "Internal-CubeBlur
 // The canvas's default shader: position, colour (2 into 1) and texture coordinates, as the sprites'.
 const BakedShaderSource kUIDefaultShader = {"UI/Default", "UI-Default.shader", "UI-Default.glsl",
                                             {{true, {}, kColoredQuadBindings, {}, "UI-Default.vertex.metal"}, {false, {}, {}, {}, "UI-Default.fragment.metal"}}};
+// The GI debug view's: one colour; a texture on the quad (texture coordinates 3 into 3); a
+// renderer's realtime-lightmap coordinates (5 into 5) as positions.
+const BakedShaderSource kUnlitColorShader = {"Unlit/Color", "Unlit-Color.shader", "Unlit-Color.glsl",
+                                             {{true, {}, {}, {}, "Unlit-Color.vertex.metal"}, {false, {}, {}, {}, "Unlit-Color.fragment.metal"}}};
+const BakedShaderSource kGIDebugTextureUVShader = {"Hidden/GIDebug/TextureUV", "GIDebug-TextureUV.shader", "GIDebug-TextureUV.glsl",
+                                                   {{true, {}, {{0, 0}, {3, 3}}, {}, "GIDebug-TextureUV.vertex.metal"},
+                                                    {false, {}, {}, {}, "GIDebug-TextureUV.fragment.metal"}}};
+const BakedShaderSource kGIDebugUV1sAsPositionsShader = {"Hidden/GIDebug/UV1sAsPositions", "GIDebug-UV1sAsPositions.shader",
+                                                         "GIDebug-UV1sAsPositions.glsl",
+                                                         {{true, {}, {{0, 0}, {5, 5}}, {}, "GIDebug-UV1sAsPositions.vertex.metal"},
+                                                          {false, {}, {}, {}, "GIDebug-UV1sAsPositions.fragment.metal"}}};
 struct EffectShader
 {
     const BakedShaderSource* source;
@@ -315,6 +329,9 @@ const EffectShader kEffectShaders[] = {
     {&kUIDefaultShader, kUIDefaultShaderFileID},
     {&kGUITextureClipShader, kGUITextureClipShaderFileID},
     {&kGUITextureClipTextShader, kGUITextureClipTextShaderFileID},
+    {&kUnlitColorShader, kUnlitColorShaderFileID},
+    {&kGIDebugTextureUVShader, kGIDebugTextureUVShaderFileID},
+    {&kGIDebugUV1sAsPositionsShader, kGIDebugUV1sAsPositionsShaderFileID},
 };
 
 std::vector<const BakedShaderSource*> AllBakedShaders()
