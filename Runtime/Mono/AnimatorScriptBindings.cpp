@@ -61,16 +61,7 @@ PalvoEngine_RuntimeAnimatorController* Animator_get_runtimeAnimatorController(Pa
     return controller != nullptr ? reinterpret_cast<PalvoEngine_RuntimeAnimatorController*>(GetOrCreateManagedWrapper(controller)) : nullptr;
 }
 
-void RegisterAnimatorBindings()
-{
-    ScriptingAddInternalCall("PalvoEngine.Animator::StringToHash", PalvoEngine_Animator_StringToHash, &Animator_StringToHash);
-    ScriptingAddInternalCall("PalvoEngine.Animator::SetTriggerString", PalvoEngine_Animator_SetTriggerString, &Animator_SetTriggerString);
-    ScriptingAddInternalCall("PalvoEngine.Animator::ResetTriggerString", PalvoEngine_Animator_ResetTriggerString, &Animator_ResetTriggerString);
-    ScriptingAddInternalCall("PalvoEngine.Animator::get_runtimeAnimatorController", PalvoEngine_Animator_get_runtimeAnimatorController,
-                             &Animator_get_runtimeAnimatorController);
-}
 
-EngineCallRegistrar s_AnimatorCalls(&RegisterAnimatorBindings);
 
 static_assert(sizeof(PalvoEngine_AnimatorStateInfo) == sizeof(StateInfoRecord));
 
@@ -181,4 +172,14 @@ void UninstallAnimatorScriptHooks()
     SetStateMachineMessageInvoker(nullptr);
     SetStateMachineBehaviourHooks(StateMachineBehaviourHooks());
     SetFireAnimationEventFunction(nullptr);
+}
+
+// Registered with the engine's own calls, before the test doubles that may replace them.
+void RegisterAnimatorBindings()
+{
+    ScriptingAddInternalCall("PalvoEngine.Animator::StringToHash", PalvoEngine_Animator_StringToHash, &Animator_StringToHash);
+    ScriptingAddInternalCall("PalvoEngine.Animator::SetTriggerString", PalvoEngine_Animator_SetTriggerString, &Animator_SetTriggerString);
+    ScriptingAddInternalCall("PalvoEngine.Animator::ResetTriggerString", PalvoEngine_Animator_ResetTriggerString, &Animator_ResetTriggerString);
+    ScriptingAddInternalCall("PalvoEngine.Animator::get_runtimeAnimatorController", PalvoEngine_Animator_get_runtimeAnimatorController,
+                             &Animator_get_runtimeAnimatorController);
 }

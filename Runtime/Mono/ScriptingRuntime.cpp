@@ -106,6 +106,7 @@ void RegisterPhysics2DBindings();
 void RegisterCanvasBindings();
 void RegisterTextBindings();
 void RegisterGUIBindings();
+void RegisterAnimatorBindings();
 // No finaliser runs after the runtime shut down: what managed objects held is given back then.
 void ReleaseOperationsHeldByScripts();
 void ReleaseGUIEventsHeldByScripts();
@@ -138,6 +139,7 @@ void RegisterEngineCallList()
     RegisterCanvasBindings();
     RegisterTextBindings();
     RegisterGUIBindings();
+    RegisterAnimatorBindings();
     for (EngineCallRegistration registration : EngineCallRegistrations())
         registration();
 }

@@ -141,10 +141,10 @@ struct PlayableDeleter
 };
 using Owned = std::unique_ptr<Playable, PlayableDeleter>;
 
-// The animator's row stands in for a concrete player.
+// A concrete player of the tests' own (a class ID no engine class takes).
 class TestPlayer : public DirectorPlayer
 {
-    PALVO_DECLARE_CLASS(TestPlayer, DirectorPlayer, 95)
+    PALVO_DECLARE_CLASS(TestPlayer, DirectorPlayer, 327)
 public:
     TestPlayer(int32_t label, ObjectCreationMode mode) : DirectorPlayer(label, mode) {}
     int32_t GetTimeUpdateMode() const override { return mode; }

@@ -42,7 +42,7 @@ bool s_DestroyJointOnBreak;
 // Records the physics messages its game object receives; its mask is the test's to choose.
 class ContactListener : public Palvo::Component
 {
-    PALVO_DECLARE_CLASS(ContactListener, Palvo::Component, 320)
+    PALVO_DECLARE_CLASS(ContactListener, Palvo::Component, 329)
 
 public:
     ContactListener(int32_t label, ObjectCreationMode mode) : Palvo::Component(label, mode), m_Mask(s_ListenerMask) {}
