@@ -70,6 +70,11 @@ class AnimationMixerPlayable;
 class AnimationClipPlayable;
 class AnimationLayerMixerPlayable;
 
+// Counts the events that may leave an unbound playable in a bound tree (an input connected, a
+// playable unbound), so that a walk binding a whole tree can be skipped while the count stands.
+uint32_t AnimationTreeChanges();
+void NoteAnimationTreeChange();
+
 class AnimationPlayable : public Playable
 {
 public:
@@ -111,7 +116,12 @@ public:
     }
 
 protected:
-    void SetBound(bool bound) { m_Bound.store(bound ? 1 : 0, std::memory_order_release); }
+    void SetBound(bool bound)
+    {
+        if (!bound)
+            NoteAnimationTreeChange();
+        m_Bound.store(bound ? 1 : 0, std::memory_order_release);
+    }
 
     uint8_t m_InputChanged = 0;
     dezedaz::memory::DezedazAllocator m_Allocator{kMemAnimation};

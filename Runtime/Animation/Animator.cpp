@@ -881,8 +881,15 @@ void Animator::EvaluateNow()
         state.extraPose = avatarInput.skipHumanPoseOutput ? nullptr : output.basePose;
         AnimationEvaluationInput input;
         input.avatarInput = &avatarInput;
-        // State playables made by this frame's update are bound before they are evaluated.
-        BindTree(*tree, m_EvaluationConstant);
+        // State playables made by this frame's update are bound before they are evaluated; a tree
+        // with no connection and no unbinding anywhere since its last whole bind is bound still.
+        const uint32_t changes = AnimationTreeChanges();
+        if (tree != m_BoundTree || changes != m_BoundTreeChanges)
+        {
+            BindTree(*tree, m_EvaluationConstant);
+            m_BoundTree = tree;
+            m_BoundTreeChanges = changes;
+        }
         tree->PrepareEvaluation(m_EvaluationConstant, nullptr);
         ClearOutput(m_EvaluationConstant, input, state);
         tree->Evaluate(m_EvaluationConstant, input, state);
