@@ -62,8 +62,24 @@ void AnimationPlayable::Release()
     Playable::Release();
 }
 
+namespace
+{
+std::atomic<uint32_t> s_TreeChanges{0};
+}
+
+uint32_t AnimationTreeChanges()
+{
+    return s_TreeChanges.load(std::memory_order_acquire);
+}
+
+void NoteAnimationTreeChange()
+{
+    s_TreeChanges.fetch_add(1, std::memory_order_acq_rel);
+}
+
 bool AnimationPlayable::SetInputConnection(Playable* source, int32_t index)
 {
+    NoteAnimationTreeChange();
     const bool connected = Playable::SetInputConnection(source, index);
     m_InputChanged = 1;
     return connected;

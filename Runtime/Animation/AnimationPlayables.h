@@ -66,6 +66,15 @@ struct ClipInfoRecord
 // A node state made for the constant's layout and flags, and its release.
 dezedaz::AnimationNodeState* CreateNodeStateFor(const AnimationEvaluationConstant& constant, dezedaz::memory::Allocator& allocator);
 
+class AnimationMixerPlayable;
+class AnimationClipPlayable;
+class AnimationLayerMixerPlayable;
+
+// Counts the events that may leave an unbound playable in a bound tree (an input connected, a
+// playable unbound), so that a walk binding a whole tree can be skipped while the count stands.
+uint32_t AnimationTreeChanges();
+void NoteAnimationTreeChange();
+
 class AnimationPlayable : public Playable
 {
 public:
@@ -92,6 +101,10 @@ public:
     virtual void SetMessageMask(uint32_t) {}
     virtual void DestroyTree(dezedaz::memory::Allocator& allocator);
     virtual void DestroySelf(dezedaz::memory::Allocator& allocator);
+    // Kind tests for the per-frame walks, cheaper than a cast through the type info.
+    virtual AnimationMixerPlayable* AsMixer() { return nullptr; }
+    virtual AnimationClipPlayable* AsClip() { return nullptr; }
+    virtual AnimationLayerMixerPlayable* AsLayerMixer() { return nullptr; }
 
     bool IsBound() const { return m_Bound.load(std::memory_order_acquire) != 0; }
     void ClearInputChanged() { m_InputChanged = 0; }
@@ -103,7 +116,12 @@ public:
     }
 
 protected:
-    void SetBound(bool bound) { m_Bound.store(bound ? 1 : 0, std::memory_order_release); }
+    void SetBound(bool bound)
+    {
+        if (!bound)
+            NoteAnimationTreeChange();
+        m_Bound.store(bound ? 1 : 0, std::memory_order_release);
+    }
 
     uint8_t m_InputChanged = 0;
     dezedaz::memory::DezedazAllocator m_Allocator{kMemAnimation};
@@ -130,6 +148,7 @@ void FinishOutput(const AnimationEvaluationConstant& constant, const AnimationEv
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
+    AnimationMixerPlayable* AsMixer() override { return this; }
     ~AnimationMixerPlayable() override;
     void Release() override;
     void Evaluate(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
@@ -167,6 +186,7 @@ private:
 class AnimationClipPlayable : public AnimationPlayable
 {
 public:
+    AnimationClipPlayable* AsClip() override { return this; }
     struct Memory
     {
         virtual ~Memory() {}
@@ -242,6 +262,7 @@ struct LayerInfo
 class AnimationLayerMixerPlayable : public AnimationPlayable
 {
 public:
+    AnimationLayerMixerPlayable* AsLayerMixer() override { return this; }
     ~AnimationLayerMixerPlayable() override;
     void Release() override;
     bool SetInputConnection(Playable* source, int32_t index) override;

@@ -135,19 +135,41 @@ void RunBatch(JobFunc function, const std::vector<Animator*>& animators)
     }
     for (size_t i = 0; i < animators.size(); ++i)
         entries[i] = JobFunctionPair{function, animators[i]};
+    // The main thread waits for the batch at once: its jobs go straight to the ready stack rather
+    // than through a worker's expansion of the pending queue.
     JobFence fence;
-    ScheduleJobMultiple(fence, entries, static_cast<uint32_t>(animators.size()));
+    ScheduleJobMultiple(fence, entries, static_cast<uint32_t>(animators.size()), kJobStartNow);
     SyncJobFence(fence);
 }
 
-std::vector<Animator*> StillBound(const std::vector<Animator*>& animators)
+// The list itself while every Animator on it is still bound (the usual case), else the bound ones
+// copied into scratch.
+const std::vector<Animator*>& StillBound(const std::vector<Animator*>& animators, std::vector<Animator*>& scratch)
 {
-    std::vector<Animator*> out;
-    out.reserve(animators.size());
-    for (Animator* animator : animators)
-        if (animator->IsBoundNow())
-            out.push_back(animator);
-    return out;
+    size_t i = 0;
+    while (i < animators.size() && animators[i]->IsBoundNow())
+        ++i;
+    if (i == animators.size())
+        return animators;
+    scratch.assign(animators.begin(), animators.begin() + static_cast<std::ptrdiff_t>(i));
+    for (++i; i < animators.size(); ++i)
+        if (animators[i]->IsBoundNow())
+            scratch.push_back(animators[i]);
+    return scratch;
+}
+
+// Only controller playables put themselves on an Animator's controller list.
+AnimatorControllerPlayable* AsController(AnimationPlayable* playable)
+{
+    return static_cast<AnimatorControllerPlayable*>(playable);
+}
+
+bool AnyBehaviours(const std::vector<AnimationPlayable*>& playables)
+{
+    for (AnimationPlayable* p : playables)
+        if (AsController(p)->HasBehaviours())
+            return true;
+    return false;
 }
 
 struct DestroyGuard
@@ -745,7 +767,7 @@ int32_t Animator::SetTrigger(uint32_t id)
         m_CurrentControllerPlayable->CollectControllerPlayables(m_ControllerPlayables);
     if (m_ControllerPlayables.empty())
         return kParameterNoControllerPlayable;
-    AnimatorControllerPlayable* playable = dynamic_cast<AnimatorControllerPlayable*>(m_ControllerPlayables[0]);
+    AnimatorControllerPlayable* playable = AsController(m_ControllerPlayables[0]);
     return playable != nullptr ? playable->SetTrigger(id) : kParameterNoControllerPlayable;
 }
 
@@ -757,7 +779,7 @@ int32_t Animator::ResetTrigger(uint32_t id)
         m_CurrentControllerPlayable->CollectControllerPlayables(m_ControllerPlayables);
     if (m_ControllerPlayables.empty())
         return kParameterNoControllerPlayable;
-    AnimatorControllerPlayable* playable = dynamic_cast<AnimatorControllerPlayable*>(m_ControllerPlayables[0]);
+    AnimatorControllerPlayable* playable = AsController(m_ControllerPlayables[0]);
     return playable != nullptr ? playable->ResetTrigger(id) : kParameterNoControllerPlayable;
 }
 
@@ -859,8 +881,15 @@ void Animator::EvaluateNow()
         state.extraPose = avatarInput.skipHumanPoseOutput ? nullptr : output.basePose;
         AnimationEvaluationInput input;
         input.avatarInput = &avatarInput;
-        // State playables made by this frame's update are bound before they are evaluated.
-        BindTree(*tree, m_EvaluationConstant);
+        // State playables made by this frame's update are bound before they are evaluated; a tree
+        // with no connection and no unbinding anywhere since its last whole bind is bound still.
+        const uint32_t changes = AnimationTreeChanges();
+        if (tree != m_BoundTree || changes != m_BoundTreeChanges)
+        {
+            BindTree(*tree, m_EvaluationConstant);
+            m_BoundTree = tree;
+            m_BoundTreeChanges = changes;
+        }
         tree->PrepareEvaluation(m_EvaluationConstant, nullptr);
         ClearOutput(m_EvaluationConstant, input, state);
         tree->Evaluate(m_EvaluationConstant, input, state);
@@ -997,11 +1026,15 @@ bool Animator::SendStateMachineMessages(uint32_t mask)
 {
     if (m_CurrentControllerPlayable == nullptr)
         return false;
+    // Most Animators have no behaviours: no copy, nothing to walk.
+    if (!AnyBehaviours(m_ControllerPlayables))
+        return false;
     bool ran = false;
+    // Behaviours may rebind the Animator, which rebuilds the list under the walk.
     const std::vector<AnimationPlayable*> playables = m_ControllerPlayables;
     for (AnimationPlayable* p : playables)
     {
-        AnimatorControllerPlayable* playable = dynamic_cast<AnimatorControllerPlayable*>(p);
+        AnimatorControllerPlayable* playable = AsController(p);
         if (playable == nullptr || !playable->HasBehaviours())
             continue;
         const AnimatorControllerPlayable::Memory& data = playable->GetControllerData();
@@ -1047,6 +1080,7 @@ void Animator::ApplyRootMotion()
         handled = true;
     }
     bool moved = false;
+    if (AnyBehaviours(m_ControllerPlayables))
     {
         DestroyGuard guard;
         moved = SendStateMachineMessages(kOnStateMove);
@@ -1123,6 +1157,7 @@ void Animator::SendAnimatorIK(int32_t layer)
 
 void Animator::UpdateAnimators(std::vector<EvaluateRecord>& records, bool prepare, bool process, bool forced)
 {
+    std::vector<Animator*> scratch;
     const float d = records.empty() || records[0].binding == nullptr
                         ? 0.0f
                         : static_cast<float>(records[0].binding->frameInfo.time - records[0].binding->frameInfo.lastTime);
@@ -1154,7 +1189,7 @@ void Animator::UpdateAnimators(std::vector<EvaluateRecord>& records, bool prepar
             if (forced)
                 animator->UpdateControllerNow();
         }
-        RunBatch(&Animator::EvaluateJob, StillBound(updated));
+        RunBatch(&Animator::EvaluateJob, StillBound(updated, scratch));
         {
             DestroyGuard guard;
             for (Animator* animator : updated)
@@ -1172,7 +1207,7 @@ void Animator::UpdateAnimators(std::vector<EvaluateRecord>& records, bool prepar
                 continue;
             animator->ApplyRootMotion();
             for (AnimationPlayable* p : animator->m_ControllerPlayables)
-                if (AnimatorControllerPlayable* playable = dynamic_cast<AnimatorControllerPlayable*>(p))
+                if (AnimatorControllerPlayable* playable = AsController(p))
                     playable->MarkEvaluated();
         }
     }
@@ -1191,7 +1226,7 @@ void Animator::UpdateAnimators(std::vector<EvaluateRecord>& records, bool prepar
                 continue;
             processed.push_back(&animator);
             for (AnimationPlayable* p : animator.m_ControllerPlayables)
-                if (AnimatorControllerPlayable* playable = dynamic_cast<AnimatorControllerPlayable*>(p))
+                if (AnimatorControllerPlayable* playable = AsController(p))
                     layers = std::max(layers, playable->GetLayerCount());
             AvatarEvalWorkspace& workspace = *animator.m_AvatarSet.workspace;
             if (dezedaz::IsHuman(*animator.m_AvatarSet.constant))
@@ -1204,9 +1239,9 @@ void Animator::UpdateAnimators(std::vector<EvaluateRecord>& records, bool prepar
         }
         if (!humans.empty())
         {
-            RunBatch(&Animator::HumanPoseJob, StillBound(humans));
-            RunBatch(&Animator::IKJob, StillBound(humans));
-            RunBatch(&Animator::WriteJob, StillBound(humans));
+            RunBatch(&Animator::HumanPoseJob, StillBound(humans, scratch));
+            RunBatch(&Animator::IKJob, StillBound(humans, scratch));
+            RunBatch(&Animator::WriteJob, StillBound(humans, scratch));
             for (uint32_t i = 0; i < layers; ++i)
             {
                 for (Animator* h : humans)
@@ -1216,7 +1251,7 @@ void Animator::UpdateAnimators(std::vector<EvaluateRecord>& records, bool prepar
                     {
                         if (!h->IsBoundNow())
                             break;
-                        AnimatorControllerPlayable* playable = dynamic_cast<AnimatorControllerPlayable*>(p);
+                        AnimatorControllerPlayable* playable = AsController(p);
                         if (playable != nullptr && playable->IsValid() && playable->GetLayerCount() > i &&
                             playable->GetControllerData().constant->m_LayerArray[i]->ikPassEnabled)
                             ik = true;
@@ -1230,11 +1265,11 @@ void Animator::UpdateAnimators(std::vector<EvaluateRecord>& records, bool prepar
                     workspace.bodyPassPending = ik ? 1 : 0;
                     workspace.skeletonWritePending = ik ? 1 : 0;
                 }
-                RunBatch(&Animator::IKJob, StillBound(humans));
-                RunBatch(&Animator::WriteJob, StillBound(humans));
+                RunBatch(&Animator::IKJob, StillBound(humans, scratch));
+                RunBatch(&Animator::WriteJob, StillBound(humans, scratch));
             }
         }
-        RunBatch(&Animator::WriteJob, StillBound(processed));
+        RunBatch(&Animator::WriteJob, StillBound(processed, scratch));
         DestroyGuard guard;
         for (Animator* animator : processed)
         {

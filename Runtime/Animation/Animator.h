@@ -217,6 +217,9 @@ private:
     AnimatorControllerPlayable* m_OwnControllerPlayable = nullptr;
     AnimationPlayable* m_CurrentControllerPlayable = nullptr;
     uint32_t m_JobRuns[4] = {0, 0, 0, 0};
+    // The tree the evaluation last bound whole, and the tree-change count it saw before.
+    const AnimationPlayable* m_BoundTree = nullptr;
+    uint32_t m_BoundTreeChanges = 0;
     const dezedaz::AvatarConstant* m_BuiltAvatar = nullptr;
 };
 

@@ -254,7 +254,8 @@ AnimationLayerMixerPlayable* AnimatorControllerPlayable::LayerMixer() const
 {
     if (GetInputCount() == 0)
         return nullptr;
-    return dynamic_cast<AnimationLayerMixerPlayable*>(AnimationInput(0));
+    AnimationPlayable* input = AnimationInput(0);
+    return input != nullptr ? input->AsLayerMixer() : nullptr;
 }
 
 const int32_t* AnimatorControllerPlayable::ParameterToCurve() const

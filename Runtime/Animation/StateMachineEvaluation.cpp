@@ -60,7 +60,8 @@ AnimationMixerPlayable* SideMixer(const StateMachineOutput& output, uint32_t mot
     AnimationMixerPlayable* transition = TransitionMixer(output, motionSet);
     if (transition == nullptr || transition->GetInputCount() <= side)
         return nullptr;
-    return dynamic_cast<AnimationMixerPlayable*>(transition->AnimationInput(static_cast<size_t>(side)));
+    AnimationPlayable* input = transition->AnimationInput(static_cast<size_t>(side));
+    return input != nullptr ? input->AsMixer() : nullptr;
 }
 
 void ReplaceSide(AnimationMixerPlayable& transition, int side, AnimationPlayable* replacement, memory::Allocator& allocator)
@@ -81,8 +82,9 @@ void ForEachClip(AnimationMixerPlayable* mixer, F&& f)
     if (mixer == nullptr)
         return;
     for (int32_t i = 0; i < mixer->GetInputCount(); ++i)
-        if (AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(mixer->AnimationInput(static_cast<size_t>(i))))
-            f(*clip, i);
+        if (AnimationPlayable* input = mixer->AnimationInput(static_cast<size_t>(i)))
+            if (AnimationClipPlayable* clip = input->AsClip())
+                f(*clip, i);
 }
 
 void SetSideMasks(const StateMachineConstant& constant, const StateMachineOutput& output, int side, uint32_t mask)
@@ -205,7 +207,8 @@ void EvaluateState(const StateMachineConstant& constant, const StateConstant& st
             if (static_cast<int32_t>(leaf.leafIndex) >= mixer->GetInputCount())
                 continue;
             Playable::SetInputWeight(mixer, static_cast<int32_t>(leaf.leafIndex), leaf.weight);
-            if (AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(mixer->AnimationInput(leaf.leafIndex)))
+            AnimationPlayable* input = mixer->AnimationInput(leaf.leafIndex);
+            if (AnimationClipPlayable* clip = input != nullptr ? input->AsClip() : nullptr)
             {
                 clip->SetSpeed(state.playSpeed * leaf.timeScale);
                 clip->SetMirror(mirrored != (leaf.mirror != 0));
