@@ -401,12 +401,13 @@ void BuildCommandTest::CheckLevel0Lighting(bool skybox)
     EXPECT_EQ(std::string(lit->GetShader()->GetName()), "Sample/Lit Color");
     const VozoreVar::SubShader& litPasses = lit->GetShader()->GetRuntimeShader()->GetActiveSubShader();
     // Its deferred pass is dropped here: no device with deferred shading.
-    ASSERT_EQ(litPasses.GetPassCount(), 5);
+    ASSERT_EQ(litPasses.GetPassCount(), 6);
     EXPECT_EQ(litPasses.GetPass(0).GetState().lightMode, VozoreVar::kLightModeForwardBase);
     EXPECT_EQ(litPasses.GetPass(1).GetState().lightMode, VozoreVar::kLightModeForwardAdd);
     EXPECT_EQ(litPasses.GetPass(2).GetState().lightMode, VozoreVar::kLightModeShadowCaster);
     EXPECT_EQ(litPasses.GetPass(3).GetState().lightMode, VozoreVar::kLightModePrepassBase);
     EXPECT_EQ(litPasses.GetPass(4).GetState().lightMode, VozoreVar::kLightModePrepassFinal);
+    EXPECT_EQ(litPasses.GetPass(5).GetState().lightMode, VozoreVar::kLightModeMeta);
 
     std::vector<Object*> managers;
     Object::CollectObjectsOfClass(RenderSettings::kClassID, managers, false);

@@ -11,6 +11,8 @@
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/VozoreVarShader.h"
 #include "Tests/GI/GIGLESSupport.h"
 #include "Tests/GI/GIScene.h"
 #include "Tests/Lighting/LightingGLESFixture.h"
@@ -88,24 +90,34 @@ protected:
 
 TEST_F(GIMetaPassGLESTest, AQuadsAlbedoFillsItsSystemsTexels)
 {
-    // The sample's realtime GI shader as the content tool bakes it.
-    std::string text;
-    Bytes blob;
-    ASSERT_TRUE(GetBakedShader("Sample/Realtime GI", text, blob));
-    Material* material = Material::CreateMaterial(LoadStoredShader(text, blob), 0);
-    material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
-    material->SetColor(FastPropertyName::FromString("_EmissionColor"), ColorRGBAf(0.0f, 1.0f, 0.5f, 1.0f));
-    ASSERT_EQ(FindMetaPass(*material), 1);
-    const std::vector<GIRendererEntry> entries = {Quad(material)};
-    // Drawn at 8 x 8, halved to 4 x 4: red limited to 0.97.
-    std::vector<uint8_t> albedo(4 * 4 * 4, 0xEE);
-    ASSERT_TRUE(RenderMetaPassAlbedo(8, 8, entries, albedo.data(), 1, 1, kGIMetaAlbedo, true, nullptr));
-    ExpectAll(albedo, 247, 128, 64, "albedo");
-    // Its emission, the material marked for realtime emission.
-    material->SetLightmapFlags(1);
-    std::vector<uint8_t> emission(4 * 4 * 4, 0xEE);
-    ASSERT_TRUE(RenderMetaPassEmission(8, 8, entries, emission.data(), 1, 1, kGIMetaEmissionRealtime, true, nullptr));
-    ExpectAll(emission, 0, 255, 128, "emission");
+    // The sample shaders as the content tool bakes them; the lit one has no emission of its own.
+    const struct
+    {
+        const char* shader;
+        int emission[3];
+    } table[] = {{"Sample/Realtime GI", {0, 255, 128}}, {"Sample/Lit Color", {0, 0, 0}}};
+    for (const auto& row : table)
+    {
+        SCOPED_TRACE(row.shader);
+        std::string text;
+        Bytes blob;
+        ASSERT_TRUE(GetBakedShader(row.shader, text, blob));
+        Material* material = Material::CreateMaterial(LoadStoredShader(text, blob), 0);
+        material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(1.0f, 0.5f, 0.25f, 1.0f));
+        material->SetColor(FastPropertyName::FromString("_EmissionColor"), ColorRGBAf(0.0f, 1.0f, 0.5f, 1.0f));
+        // The last pass, whichever passes the device drops.
+        ASSERT_EQ(FindMetaPass(*material), material->GetShader()->GetRuntimeShader()->GetActiveSubShader().GetPassCount() - 1);
+        const std::vector<GIRendererEntry> entries = {Quad(material)};
+        // Drawn at 8 x 8, halved to 4 x 4: red limited to 0.97.
+        std::vector<uint8_t> albedo(4 * 4 * 4, 0xEE);
+        ASSERT_TRUE(RenderMetaPassAlbedo(8, 8, entries, albedo.data(), 1, 1, kGIMetaAlbedo, true, nullptr));
+        ExpectAll(albedo, 247, 128, 64, "albedo");
+        // Its emission, the material marked for realtime emission.
+        material->SetLightmapFlags(1);
+        std::vector<uint8_t> emission(4 * 4 * 4, 0xEE);
+        ASSERT_TRUE(RenderMetaPassEmission(8, 8, entries, emission.data(), 1, 1, kGIMetaEmissionRealtime, true, nullptr));
+        ExpectAll(emission, row.emission[0], row.emission[1], row.emission[2], "emission");
+    }
 }
 
 TEST_F(GIMetaPassGLESTest, EmissionDrawsOnlyTheMaterialsItsFlagsName)

@@ -44,9 +44,9 @@ protected:
         Bytes blob;
         ASSERT_TRUE(GetBakedShader("Sample/Lit Color", text, blob));
         material = Material::CreateMaterial(LoadStoredShader(text, blob), 0);
-        // Base, additive, shadow caster, pre-pass base and final; the deferred pass is dropped on a
-        // device without deferred shading.
-        ASSERT_EQ(material->GetPassCount(), 5);
+        // Base, additive, shadow caster, pre-pass base and final, meta; the deferred pass is dropped
+        // on a device without deferred shading.
+        ASSERT_EQ(material->GetPassCount(), 6);
         material->SetColor(FastPropertyName::FromString("_Color"), ColorRGBAf(1, 1, 1, 1));
         quad = MakeQuad();
 

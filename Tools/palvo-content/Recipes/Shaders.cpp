@@ -138,6 +138,9 @@ std::vector<StageVariant> LitVariants()
         variants.push_back(StageVariant{true, {"PALVO_HDR_ON"}, kLitBindings, {pass.define}, "Sample-LitColor.vertex.metal"});
         variants.push_back(StageVariant{false, {"PALVO_HDR_ON"}, {}, {}, pass.metalFragment});
     }
+    // The meta pass: positions and the realtime-lightmap coordinates (5 into 5).
+    variants.push_back(StageVariant{true, {}, {{0, 0}, {5, 5}}, {"META"}, "Sample-LitColor-Meta.vertex.metal"});
+    variants.push_back(StageVariant{false, {}, {}, {}, "Sample-LitColor-Meta.fragment.metal"});
     return variants;
 }
 const BakedShaderSource kLitShader = {"Sample/Lit Color", "Sample-LitColor.shader", "Sample-LitColor.glsl", LitVariants()};

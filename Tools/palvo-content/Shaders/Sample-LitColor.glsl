@@ -33,6 +33,10 @@ uniform vec4 _LightPositionRange;
 uniform vec4 palvo_LightShadowBias;
 uniform vec4 palvo_Ambient;
 uniform sampler2D _LightBuffer;
+uniform vec4 palvo_DynamicLightmapST;
+uniform vec4 palvo_MetaFragmentControl;
+uniform float palvo_MaxOutputValue;
+uniform float palvo_OneOverOutputBoost;
 #ifdef RECEIVES_SHADOWS
 uniform mat4 _World2Shadow;
 uniform vec4 _LightShadowData;
@@ -55,10 +59,20 @@ VIN vec4 in_POSITION0;
 VIN vec3 in_NORMAL0;
 VOUT vec3 worldPos;
 VOUT vec3 worldNormal;
+#ifdef META
+VIN vec2 in_TEXCOORD2;
+#endif
 void main() {
+#ifdef META
+    // The realtime-lightmap coordinates (the third uv set) as positions, in the system's UV space.
+    worldPos = vec3(0.0);
+    worldNormal = vec3(0.0);
+    gl_Position = glstate_matrix_mvp * vec4(in_TEXCOORD2 * palvo_DynamicLightmapST.xy + palvo_DynamicLightmapST.zw, 0.0, 1.0);
+#else
     worldPos = (_Object2World * vec4(in_POSITION0.xyz, 1.0)).xyz;
     worldNormal = (_Object2World * vec4(in_NORMAL0, 0.0)).xyz;
     gl_Position = glstate_matrix_mvp * vec4(in_POSITION0.xyz, 1.0);
+#endif
 #if defined(SHADOW_CASTER) && !defined(SHADOWS_CUBE)
     // Directional maps (y = 1) take the bias as it comes; perspective ones in proportion to w.
     gl_Position.z += palvo_LightShadowBias.x * (palvo_LightShadowBias.y > 0.5 ? 1.0 : 0.02 * gl_Position.w);
@@ -152,6 +166,14 @@ void main() {
 #else
     FRAG_COLOR = vec4(_Color.rgb, 1.0);
 #endif
+#elif defined(META)
+    // Albedo (at most the largest output, over the boost) or emission, which this shader has none of.
+    vec4 m = vec4(0.0);
+    if (palvo_MetaFragmentControl.x > 0.5)
+        m = vec4(min(_Color.rgb, vec3(palvo_MaxOutputValue)) * palvo_OneOverOutputBoost, 1.0);
+    if (palvo_MetaFragmentControl.y > 0.5)
+        m = vec4(0.0, 0.0, 0.0, 1.0);
+    FRAG_COLOR = m;
 #elif defined(SHADOW_CASTER)
 #ifdef SHADOWS_CUBE
     FRAG_COLOR = EncodeDistance(min(length(worldPos - _LightPositionRange.xyz) * _LightPositionRange.w, 0.999));
