@@ -144,7 +144,7 @@ using Owned = std::unique_ptr<Playable, PlayableDeleter>;
 // A concrete player of the tests' own (a class ID no engine class takes).
 class TestPlayer : public DirectorPlayer
 {
-    PALVO_DECLARE_CLASS(TestPlayer, DirectorPlayer, 327)
+    PALVO_DECLARE_CLASS(TestPlayer, DirectorPlayer, 301)
 public:
     TestPlayer(int32_t label, ObjectCreationMode mode) : DirectorPlayer(label, mode) {}
     int32_t GetTimeUpdateMode() const override { return mode; }

@@ -25,7 +25,7 @@ inline std::vector<std::string>& NetworkMessages()
 // Records "Name value" (or "Name") for every networking message it receives.
 class NetworkMessageRecorder : public Palvo::Component
 {
-    PALVO_DECLARE_CLASS(NetworkMessageRecorder, Palvo::Component, 330)
+    PALVO_DECLARE_CLASS(NetworkMessageRecorder, Palvo::Component, 304)
 public:
     NetworkMessageRecorder(int32_t label, ObjectCreationMode mode) : Palvo::Component(label, mode) {}
 

@@ -42,7 +42,7 @@ bool s_DestroyJointOnBreak;
 // Records the physics messages its game object receives; its mask is the test's to choose.
 class ContactListener : public Palvo::Component
 {
-    PALVO_DECLARE_CLASS(ContactListener, Palvo::Component, 329)
+    PALVO_DECLARE_CLASS(ContactListener, Palvo::Component, 303)
 
 public:
     ContactListener(int32_t label, ObjectCreationMode mode) : Palvo::Component(label, mode), m_Mask(s_ListenerMask) {}

@@ -66,7 +66,7 @@ inline ReadGate& Gate()
 // A stored asset whose read passes the gate; it records being woken like the stored test assets.
 class GatedAsset : public NamedObject
 {
-    PALVO_DECLARE_CLASS(GatedAsset, NamedObject, 328)
+    PALVO_DECLARE_CLASS(GatedAsset, NamedObject, 302)
     PALVO_DECLARE_TRANSFERS()
 public:
     GatedAsset(int32_t label, ObjectCreationMode mode) : NamedObject(label, mode) {}
