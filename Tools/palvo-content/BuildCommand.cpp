@@ -29,7 +29,9 @@ const Recipe kAppRecipes[] = {BuildGlobalGameManagers, BuildGlobalGameManagersAs
 
 namespace
 {
-// Game objects take their components with them; everything else goes on its own.
+// Game objects take their components with them; everything else goes on its own, a component
+// without a game object too (a script asset such as the skin), which would otherwise outlive the
+// build with a managed instance of a runtime that is gone.
 void DestroyRecipeObjects(const RecipeFile& file)
 {
     std::vector<int32_t> ids;
@@ -42,7 +44,7 @@ void DestroyRecipeObjects(const RecipeFile& file)
             continue;
         if (Palvo::GameObject* go = dynamic_cast<Palvo::GameObject*>(object))
             DestroyGameObjectHierarchy(*go);
-        else if (dynamic_cast<Palvo::Component*>(object) == nullptr)
+        else if (Palvo::Component* component = dynamic_cast<Palvo::Component*>(object); component == nullptr || component->GetGameObjectPtr() == nullptr)
             DestroyObjectLowLevel(object);
     }
 }
