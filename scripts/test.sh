@@ -70,11 +70,11 @@ if ! [[ "$seed" =~ ^[0-9]{1,5}$ ]] || [ "$seed" -lt 1 ]; then
 fi
 echo "test.sh: test programs run whole in a shuffled order with seed $seed (PALVO_TEST_SEED=$seed repeats it)"
 
-# The three trees take about 14 GiB (the sanitizer tree most of it); a full disk shows only as
+# The three trees take about 22 GiB (the sanitizer tree 18 of it); a full disk shows only as
 # failed compiles deep in the log, so say it first.
 free_kib="$(df -Pk "$root" 2>/dev/null | awk 'NR == 2 { print $4 }')"
-if [ -n "$free_kib" ] && [ "$free_kib" -lt $((16 * 1024 * 1024)) ]; then
-  echo "test.sh: warning: only $((free_kib / 1024)) MiB free under $root; a full run from a fresh clone writes about 14 GiB"
+if [ -n "$free_kib" ] && [ "$free_kib" -lt $((24 * 1024 * 1024)) ]; then
+  echo "test.sh: warning: only $((free_kib / 1024)) MiB free under $root; a full run from a fresh clone writes about 22 GiB"
 fi
 
 summary=()
