@@ -26,6 +26,7 @@ PALVO_IMPLEMENT_CLASS(Animator)
 PALVO_IMPLEMENT_TRANSFERS(Animator)
 
 using namespace dezedaz;
+using namespace dezedaz::math;
 
 namespace
 {

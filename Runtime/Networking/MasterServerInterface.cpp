@@ -4,6 +4,7 @@
 
 #include "Platform/Network/BitStream.h"
 #include "Platform/Network/RakPeer.h"
+#include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Logging/LogAssert.h"

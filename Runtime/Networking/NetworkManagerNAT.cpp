@@ -5,6 +5,7 @@
 #include "Platform/Network/BitStream.h"
 #include "Platform/Network/PeerPlugins.h"
 #include "Platform/Network/RakPeer.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Networking/ConnectionTester.h"
