@@ -24,20 +24,10 @@ for api in gles3 gles2 metal; do
   if [ ! -s "$tmp/$api.png" ]; then
     echo "FAIL $api: no screenshot"; fail=1; continue
   fi
-  pixels="$(python3 "$here/../Classes/png_pixels.py" "$tmp/$api.png" 70,590 10,590 150,590 | tail -n +2)"
-  verdict="$(python3 - "$pixels" <<'PY'
-import sys
-want = {"70,590": (255, 0, 0), "10,590": (49, 77, 121), "150,590": (49, 77, 121)}
-bad = []
-for line in sys.argv[1].splitlines():
-    point, *rgb = line.split()
-    if any(abs(int(v) - w) > 2 for v, w in zip(rgb, want[point])):
-        bad.append(line)
-print("; ".join(bad))
-PY
-)"
-  if [ -n "$verdict" ]; then
-    echo "FAIL $api pixels: $verdict (all: $(tr '\n' ' ' <<<"$pixels"))"; fail=1
+  bad=""
+  check_pixels "$tmp/$api.png" 480 640 "70,590 255 0 0" "10,590 49 77 121" "150,590 49 77 121"
+  if [ -n "$bad" ]; then
+    echo "FAIL $api pixels:$bad"; fail=1
   else
     echo "ok   $api pixels"
   fi

@@ -21,23 +21,10 @@ for api in gles3 gles2 metal; do
   if [ ! -s "$tmp/$api.png" ]; then
     echo "FAIL $api: no screenshot"; fail=1; continue
   fi
-  pixels="$(python3 "$here/../Classes/png_pixels.py" "$tmp/$api.png" 30,590 21,590 30,510 209,575 228,575 219,575 309,575 328,575 | tail -n +2)"
-  verdict="$(python3 - "$pixels" <<'PY'
-import sys
-background = (49, 77, 121)
-white = (255, 255, 255)
-want = {"30,590": (100, 100, 100), "21,590": (40, 40, 40), "30,510": (130, 130, 130), "209,575": white, "228,575": white,
-        "219,575": background, "309,575": white, "328,575": background}
-bad = []
-for line in sys.argv[1].splitlines():
-    point, *rgb = line.split()
-    if any(abs(int(v) - w) > 2 for v, w in zip(rgb, want[point])):
-        bad.append(line)
-print("; ".join(bad))
-PY
-)"
-  if [ -n "$verdict" ]; then
-    echo "FAIL $api pixels: $verdict (all: $(tr '\n' ' ' <<<"$pixels"))"; fail=1
+  bad=""
+  check_pixels "$tmp/$api.png" 480 640 "30,590 100 100 100" "21,590 40 40 40" "30,510 130 130 130" "209,575 255 255 255" "228,575 255 255 255" "219,575 49 77 121" "309,575 255 255 255" "328,575 49 77 121"
+  if [ -n "$bad" ]; then
+    echo "FAIL $api pixels:$bad"; fail=1
   else
     echo "ok   $api pixels"
   fi
