@@ -114,7 +114,8 @@ run_ctest() {
   local log rc line
   log="$(mktemp)"
   # Twice the jobs: a test spends much of its time starting up and waiting on the GL driver.
-  ctest --output-on-failure --timeout 300 -j "$((2 * jobs))" "$@" 2>&1 | tee "$log"
+  # The timeout only guards against a hang: a loaded machine stretches the player runs past 200 s.
+  ctest --output-on-failure --timeout 900 -j "$((2 * jobs))" "$@" 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
   line="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
   # Kept for the summary: a log that is cut to its tail still names what failed.
