@@ -99,7 +99,8 @@ int main(int argc, char** argv)
         const char* plain;
         const char* target;
         const char* held;  // what holds the line where it is, when its own part does
-    } pairs[] = {{"RuntimeInvoke", "IndirectEmpty", "3.00", nullptr},
+    } pairs[] = {{"RuntimeInvoke", "IndirectEmpty", "3.00",
+                  "prescribed: the embedding call, the method's invoker and the method are three calls where the plain side makes one"},
                  {"InternalCallWrapper", "IndirectNative", "1.50",
                   "prescribed: the wrapper is a call of its own that loads its cell, tests it and calls through it, "
                   "its call and return are the whole difference"}};
