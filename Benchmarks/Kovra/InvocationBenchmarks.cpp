@@ -98,13 +98,18 @@ int main(int argc, char** argv)
         const char* managed;
         const char* plain;
         const char* target;
-    } pairs[] = {{"RuntimeInvoke", "IndirectEmpty", "3.00"}, {"InternalCallWrapper", "IndirectNative", "1.50"}};
+        const char* held;  // what holds the line where it is, when its own part does
+    } pairs[] = {{"RuntimeInvoke", "IndirectEmpty", "3.00",
+                  "prescribed: the embedding call, the method's invoker and the method are three calls where the plain side makes one"},
+                 {"InternalCallWrapper", "IndirectNative", "1.50",
+                  "prescribed: the wrapper is a call of its own that loads its cell, tests it and calls through it, "
+                  "its call and return are the whole difference"}};
     for (const auto& p : pairs)
     {
         auto a = reporter.medians.find(p.managed), b = reporter.medians.find(p.plain);
         if (a != reporter.medians.end() && b != reporter.medians.end() && b->second > 0)
-            std::printf("%s / %s, medians: %.2f (goal <= %s; %.1f ns against %.1f ns)\n", p.managed, p.plain, a->second / b->second, p.target,
-                        a->second, b->second);
+            std::printf("%s / %s, medians: %.2f (goal <= %s; %s%s%.1f ns against %.1f ns)\n", p.managed, p.plain, a->second / b->second, p.target,
+                        p.held ? p.held : "", p.held ? "; " : "", a->second, b->second);
     }
     benchmark::Shutdown();
     return 0;

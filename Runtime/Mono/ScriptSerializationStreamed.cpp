@@ -151,6 +151,19 @@ void WriteElements(const FieldCommandArgs&, FieldTransferContext& context)
 template<class T>
 void ReadElements(const FieldCommandArgs& args, FieldTransferContext& context)
 {
+    if constexpr (std::is_trivially_copyable_v<T> && !std::is_same_v<T, Matrix4x4f> && !std::is_same_v<T, ScriptInstanceIDElement>)
+    {
+        // Plain values in the stream's byte order are the managed array's bytes: read straight into
+        // the array (the one the field holds when its length matches), with no buffer between.
+        StreamedReadTransfer& reader = *static_cast<StreamedReadTransfer*>(context.transfer);
+        const int32_t count = reader.ReadCount(sizeof(T));
+        void* elements = ScriptArrayPrepareManaged(*context.arrayRef, args.elementClass, static_cast<size_t>(count));
+        if (count != 0)
+            reader.ReadRaw(elements, static_cast<size_t>(count) * sizeof(T));
+        if constexpr (sizeof(T) < 4)
+            reader.Align();
+        return;
+    }
     auto readValues = [](StreamedReadTransfer& reader, auto& buffer)
     {
         if constexpr (std::is_same_v<T, Matrix4x4f>)

@@ -357,7 +357,10 @@ const ScriptingField* ScriptingClassGetFieldByName(ScriptingClass* klass, const 
 
 bool ScriptingClassIsGenericList(ScriptingClass* klass)
 {
-    return klass != nullptr && std::strcmp(kovra_name_of_class(klass), "List`1") == 0 && kovra_image_of_class(klass) == kovra_core_library_image();
+    // Asked on every list argument of the mesh and canvas calls: the record read in place, and only
+    // a generic instance (a list object's class always is one) has its name compared.
+    return klass != nullptr && (klass->genericClass != nullptr || klass->genericContainerIndex >= 0) && std::strcmp(klass->name, "List`1") == 0 &&
+           klass->image == kovra_core_library_image();
 }
 
 const ScriptingField* ScriptingGenericListItemsField(ScriptingClass* klass)

@@ -130,9 +130,35 @@ const KovraMethodInfo* kovra_object_get_virtual_method(KovraObject* object, cons
 {
     return Object::GetVirtualMethod(object, method);
 }
+namespace
+{
+    // Both paths kept apart, so that the checks before them save no registers: each is a jump.
+    __attribute__((noinline)) KovraObject* InvokeThroughInvoker(const KovraMethodInfo* method, void* object, void** arguments, KovraObject** exception)
+    {
+        if (exception) *exception = nullptr;
+        try
+        {
+            return method->invoker(method, object, arguments);
+        }
+        catch (const KovraExceptionWrapper& wrapper)
+        {
+            if (exception) *exception = wrapper.exception();
+            return nullptr;
+        }
+    }
+
+    __attribute__((noinline)) KovraObject* CallMethodChecked(const KovraMethodInfo* method, void* object, void** arguments, KovraObject** exception)
+    {
+        return Runtime::CallMethod(method, object, arguments, exception);
+    }
+}
+
 KovraObject* kovra_runtime_invoke(const KovraMethodInfo* method, void* object, void** arguments, KovraObject** exception)
 {
-    return Runtime::CallMethod(method, object, arguments, exception);
+    // A method with code and an invoker goes straight to it (what CallMethod does, one call less);
+    // the rest takes CallMethod's checks and their exceptions.
+    if (method && method->methodPointer && method->invoker) return InvokeThroughInvoker(method, object, arguments, exception);
+    return CallMethodChecked(method, object, arguments, exception);
 }
 KovraObject* kovra_runtime_invoke_convert_args(const KovraMethodInfo* method, void* object, KovraObject** arguments, int32_t count,
                                                KovraObject** exception)

@@ -23,9 +23,10 @@ namespace kovra::vm::Runtime
             return *mutex;
         }
 
-        KovraObject* Invoke(const KovraMethodInfo* method, void* receiver, void** arguments)
+        inline KovraObject* Invoke(const KovraMethodInfo* method, void* receiver, void** arguments)
         {
-            Runtime::RaiseIfMethodHasNoCode(method);
+            // The common case tested here: only a method without code takes the call that raises.
+            if (__builtin_expect(!method->methodPointer, 0)) Runtime::RaiseIfMethodHasNoCode(method);
             if (!method->invoker)
                 Exception::RaiseNotSupported(__FILE__, __LINE__, "Invoke", "the method has no invoker");
             return method->invoker(method, receiver, arguments);

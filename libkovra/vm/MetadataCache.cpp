@@ -1,5 +1,6 @@
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/StackTrace.h"
+#include "libkovra/vm/TranslatedCode.h"
 
 #include <cstring>
 #include <vector>
@@ -284,6 +285,8 @@ namespace kovra::vm
             g.classesByUsage = MetadataMemory::TakeArray<KovraClass*>(g.tables->typesCount);
             g.classesByDefinition = MetadataMemory::TakeArray<KovraClass*>(size_t(g.types.count));
             g.methodsByUsage = MetadataMemory::TakeArray<const KovraMethodInfo*>(g.tables->methodUsagesCount);
+            // Read in place by translated code; a set without usages keeps every call on the checked path.
+            if (g.tables->methodUsagesCount > 0) __atomic_store_n(&translated::g_MethodsByUsage, g.methodsByUsage, __ATOMIC_RELEASE);
             g.methodsByDefinition = MetadataMemory::TakeArray<const KovraMethodInfo*>(size_t(g.methods.count));
             g.genericMethodsBySpec = MetadataMemory::TakeArray<const KovraMethodInfo*>(g.tables->methodSpecsCount);
 
@@ -310,6 +313,7 @@ namespace kovra::vm
             if (g.literalCache) gc::FreeFixed(g.literalCache);
             ReleaseGenericTables();
             // The mapping stays for the life of the process; the registration stays for a later start.
+            __atomic_store_n(&translated::g_MethodsByUsage, static_cast<const KovraMethodInfo**>(nullptr), __ATOMIC_RELEASE);
             const KovraCodeTables* code = g.code;
             const KovraMetadataTables* tables = g.tables;
             g = State();

@@ -34,7 +34,8 @@ namespace kovra::vm::translated
     void Raise(KovraObject* exception) { Exception::Raise(exception); }
 
     KovraClass* ClassOf(int32_t typeIndex) { return MetadataCache::GetClassFromTypeIndex(typeIndex); }
-    const KovraMethodInfo* MethodOf(uint32_t methodUsage) { return MetadataCache::GetMethodFromIndex(methodUsage); }
+    const KovraMethodInfo** g_MethodsByUsage = nullptr;
+    const KovraMethodInfo* MethodOfUncached(uint32_t methodUsage) { return MetadataCache::GetMethodFromIndex(methodUsage); }
     KovraString* Literal(int32_t literalIndex) { return MetadataCache::GetStringLiteralFromIndex(literalIndex); }
     KovraObject* IsInstance(KovraObject* object, KovraClass* klass) { return Object::IsInst(object, klass); }
 

@@ -40,7 +40,16 @@ namespace kovra::vm::translated
     [[noreturn]] void Raise(KovraObject* exception);
 
     KovraClass* ClassOf(int32_t typeIndex);                 // initialised class of a type-usage index
-    const KovraMethodInfo* MethodOf(uint32_t methodUsage);  // method record of a method-usage value
+    // Method record of a method-usage value. Translated code passes one to nearly every call: a
+    // record already looked up is read straight from the usage table, without a call.
+    extern const KovraMethodInfo** g_MethodsByUsage;  // the table while the metadata is open, else null
+    const KovraMethodInfo* MethodOfUncached(uint32_t methodUsage);
+    inline const KovraMethodInfo* MethodOf(uint32_t methodUsage)
+    {
+        if (const KovraMethodInfo** table = __atomic_load_n(&g_MethodsByUsage, __ATOMIC_ACQUIRE))
+            if (const KovraMethodInfo* method = __atomic_load_n(&table[methodUsage & 0x7fffffffu], __ATOMIC_ACQUIRE)) return method;
+        return MethodOfUncached(methodUsage);
+    }
     KovraString* Literal(int32_t literalIndex);             // cached string literal
     KovraObject* IsInstance(KovraObject* object, KovraClass* klass);  // null when not an instance
     bool IsStorable(KovraArray* array, KovraObject* value);           // array element type test
