@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -67,6 +68,42 @@ ScriptingObject* FakeInvoke(int32_t instanceID, const ScriptingMethod*, void*)
     return raise;
 }
 
+// The windows' managed side: pinned handles are counted, a window function is a C++ one per fake
+// function object, and a null function raises as the managed call would.
+std::map<uint32_t, ScriptingObject*> s_Handles;
+uint32_t s_NextHandle = 1;
+std::map<ScriptingObject*, std::function<void(GUIDisplayState&, int32_t)>> s_WindowFunctions;
+std::vector<std::string> s_WindowCalls;  // "id type forceRect width height"
+
+uint32_t FakePin(ScriptingObject* object)
+{
+    s_Handles[s_NextHandle] = object;
+    return s_NextHandle++;
+}
+
+void FakeFree(uint32_t handle)
+{
+    EXPECT_EQ(s_Handles.erase(handle), 1u) << "handle " << handle << " freed twice or never taken";
+}
+
+ScriptingObject* FakeTarget(uint32_t handle)
+{
+    auto it = s_Handles.find(handle);
+    return it != s_Handles.end() ? it->second : nullptr;
+}
+
+ScriptingObject* FakeCallWindow(ScriptingObject* function, int32_t id, ScriptingObject*, int32_t forceRect, float width, float height, ScriptingObject*)
+{
+    GUIDisplayState& state = *GetGUIDisplayState(s_Display);
+    s_WindowCalls.push_back(std::to_string(id) + " " + std::to_string(state.currentEvent->type) + " " + std::to_string(forceRect) + " " +
+                            std::to_string(static_cast<int>(width)) + " " + std::to_string(static_cast<int>(height)));
+    auto it = s_WindowFunctions.find(function);
+    if (function == nullptr || it == s_WindowFunctions.end())
+        return kException;
+    it->second(state, id);
+    return nullptr;
+}
+
 const IMGUIScriptingHooks kHooks = {
     &FakeDoGUI,
     [](BehaviourListNode& node) { return &s_ByNode.at(&node)->state; },
@@ -89,6 +126,11 @@ const IMGUIScriptingHooks kHooks = {
         return s_AttrOk;
     },
     nullptr,
+    &FakePin,
+    &FakeFree,
+    &FakeTarget,
+    [](ScriptingObject*) -> GUIStyle* { return nullptr; },
+    &FakeCallWindow,
 };
 
 GUIEventData Event(int32_t type, float x = 0, float y = 0, int32_t display = 0)
