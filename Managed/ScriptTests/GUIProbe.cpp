@@ -255,3 +255,18 @@ void ScriptTests_GUIControlsProbe_DoWindow(ScriptTests_GUIControlsProbe* __this,
                                MethodOf(kovra::ids::kMethod_PalvoEngine_GUI_Button)))
         ScriptTests_GUIControlsProbe_PrintIn(NullCheck(__this)->m_Window, MethodOf(kovra::ids::kMethod_ScriptTests_GUIControlsProbe_PrintIn));
 }
+
+// calls++; lastID = id; skinSeen = GUI.skin; if (raise) throw new ArgumentException(null, null);
+void ScriptTests_GUIWindowRecorder_Record(int32_t id, const KovraMethodInfo*)
+{
+    auto* statics = StaticFields<ScriptTests_GUIWindowRecorder_StaticFields>(ClassOf(kovra::ids::kType_ScriptTests_GUIWindowRecorder));
+    ++statics->calls;
+    statics->lastID = id;
+    statics->skinSeen = PalvoEngine_GUI_get_skin(MethodOf(kovra::ids::kMethod_PalvoEngine_GUI_get_skin));
+    if (statics->raise)
+    {
+        auto* other = As<System_ArgumentException>(NewObject(kovra::ids::kType_System_ArgumentException));
+        System_ArgumentException__ctor_String_String(other, nullptr, nullptr, MethodOf(kovra::ids::kMethod_System_ArgumentException__ctor_String_String));
+        Raise(other);
+    }
+}

@@ -74,6 +74,16 @@ namespace ScriptTests
         void OnGUI();
     }
 
+    // For the GUI tests: a window function that records its calls and the skin it ran with.
+    public class GUIWindowRecorder
+    {
+        public static int calls;
+        public static int lastID;
+        public static PalvoEngine.GUISkin skinSeen;
+        public static bool raise;
+        public static void Record(int id);
+    }
+
     // For the GUI benchmark: an OnGUI that does nothing.
     public class GUIEmpty : PalvoEngine.MonoBehaviour
     {
