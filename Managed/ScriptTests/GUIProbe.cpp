@@ -270,3 +270,19 @@ void ScriptTests_GUIWindowRecorder_Record(int32_t id, const KovraMethodInfo*)
         Raise(other);
     }
 }
+
+void ScriptTests_GUIButtons__ctor(ScriptTests_GUIButtons* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+// GUI.skin = skin; for (int i = 0; i < 50; i++) GUI.Button(new Rect(10 + i % 5 * 130, 10 + i / 5 * 40, 120, 32), "Button");
+void ScriptTests_GUIButtons_OnGUI(ScriptTests_GUIButtons*, const KovraMethodInfo*)
+{
+    auto* statics = StaticFields<ScriptTests_GUIButtons_StaticFields>(ClassOf(kovra::ids::kType_ScriptTests_GUIButtons));
+    PalvoEngine_GUI_set_skin(statics->skin, MethodOf(kovra::ids::kMethod_PalvoEngine_GUI_set_skin));
+    System_String* text = As<System_String>(Literal(kovra::ids::kLiteral_GUIButtonsText));
+    for (int32_t i = 0; i < 50; ++i)
+        PalvoEngine_GUI_Button(ProbeRect(static_cast<float>(10 + i % 5 * 130), static_cast<float>(10 + i / 5 * 40), 120, 32), text,
+                               MethodOf(kovra::ids::kMethod_PalvoEngine_GUI_Button));
+}

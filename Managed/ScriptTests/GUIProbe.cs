@@ -3,6 +3,7 @@
 [assembly: StringLiteral("GUIStyleProbeButton", "BUTTON")]
 [assembly: StringLiteral("GUIStyleProbeFour", "IIII")]
 [assembly: StringLiteral("GUIControlsProbeGo", "Go")]
+[assembly: StringLiteral("GUIButtonsText", "Button")]
 [assembly: StringLiteral("GUIControlsProbeIn", "In")]
 [assembly: StringLiteral("GUIControlsProbeTitle", "W")]
 namespace ScriptTests
@@ -82,6 +83,15 @@ namespace ScriptTests
         public static PalvoEngine.GUISkin skinSeen;
         public static bool raise;
         public static void Record(int id);
+    }
+
+    // For the GUI benchmark: fifty buttons "Button" in a grid of five columns, with the skin the
+    // benchmark gives.
+    public class GUIButtons : PalvoEngine.MonoBehaviour
+    {
+        public static PalvoEngine.GUISkin skin;
+        public GUIButtons();
+        void OnGUI();
     }
 
     // For the GUI benchmark: an OnGUI that does nothing.
