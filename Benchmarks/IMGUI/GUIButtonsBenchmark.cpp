@@ -8,7 +8,10 @@
 
 #include "Benchmarks/Common/RatioReport.h"
 #include "Benchmarks/Common/ScriptHostStartup.h"
+#include "KovraSet/Ids.h"
 #include "KovraSet/Layouts.h"
+#include "KovraSet/Methods.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIStyle.h"
@@ -25,6 +28,13 @@ using namespace kovra::vm::translated;
 namespace ids = kovra::ids;
 constexpr int kButtons = 50;
 
+// The layout's top level is placed against the screen.
+class BenchScreen : public ScreenManager
+{
+public:
+    BenchScreen() : ScreenManager(640, 960) {}
+};
+
 struct Setup
 {
     RecordingGfxDevice device{kRendererOpenGLES3};
@@ -40,6 +50,8 @@ Setup& Data()
     static Setup* setup = [] {
         BenchStartup::StartScriptHost();
         auto* s = new Setup();
+        SetScreenManagerFactory([]() -> ScreenManager* { return new BenchScreen(); });
+        CreateScreenManager();
         InstallRecordingGraphics();
         SetGfxDevice(&s->device);
         SetRealGfxDevice(&s->device);

@@ -360,4 +360,27 @@ TEST_F(GUILayoutManaged, WindowsHoldThreeHandlesUntilTheEndOfTheirEvent)
     delete state.windowList;
     state.windowList = nullptr;
 }
+// GUI.Button reads slot 2 of the skin current at the call: an empty slot raises before the native
+// control takes an ID, a filled one reaches it.
+TEST_F(GUILayoutManaged, AButtonTakesSlotTwoOfTheCurrentSkin)
+{
+    auto* skin = As<PalvoEngine_GUISkin>(NewObject(ids::kType_PalvoEngine_GUISkin));
+    PalvoEngine_GUISkin__ctor(skin, MethodOf(ids::kMethod_PalvoEngine_GUISkin__ctor));
+    AttachEngineObjectToScriptableInstance(reinterpret_cast<ScriptingObject*>(skin));
+    PalvoEngine_GUISkin_Refresh(skin, MethodOf(ids::kMethod_PalvoEngine_GUISkin_Refresh));
+    GUIDisplayState& state = *GetGUIDisplayState(0);
+    ++state.nestingDepth;
+    PalvoEngine_GUI_set_skin(skin, MethodOf(ids::kMethod_PalvoEngine_GUI_set_skin));
+    SetType(kGUIMouseDown);
+    PalvoEngine_Rect r{0, 0, 10, 10};
+    PalvoEngine_GUIStyle* button = skin->m_button;
+    const int32_t first = state.shared->nextControlID;
+    skin->m_button = nullptr;
+    EXPECT_EQ(RaisedBy([&] { PalvoEngine_GUI_Button(r, Str("Go"), MethodOf(ids::kMethod_PalvoEngine_GUI_Button)); }).className, "NullReferenceException");
+    EXPECT_EQ(state.shared->nextControlID, first) << "no native call";
+    skin->m_button = button;
+    EXPECT_EQ(RaisedText([&] { PalvoEngine_GUI_Button(r, Str("Go"), MethodOf(ids::kMethod_PalvoEngine_GUI_Button)); }), "");
+    EXPECT_EQ(state.shared->nextControlID, first + 1);
+    --state.nestingDepth;
+}
 }  // namespace
