@@ -103,8 +103,11 @@ void PalvoEngine_GUIUtility_BeginGUI(int32_t skinMode, int32_t instanceID, int32
     statics->s_SkinMode = skinMode;
     statics->s_OriginalID = instanceID;
     PalvoEngine_GUI_set_skin(nullptr, MethodOf(ids::kMethod_PalvoEngine_GUI_set_skin));
-    // The layout caches come with the layout passes; until then use-layout selects nothing.
-    (void)useGUILayout;
+    if (useGUILayout != 0)
+    {
+        PalvoEngine_GUILayoutUtility_SelectLayoutCache(instanceID, false, MethodOf(ids::kMethod_PalvoEngine_GUILayoutUtility_SelectLayoutCache));
+        PalvoEngine_GUILayoutUtility_BeginLayout(instanceID, MethodOf(ids::kMethod_PalvoEngine_GUILayoutUtility_BeginLayout));
+    }
     PalvoEngine_GUI_set_changed(false, MethodOf(ids::kMethod_PalvoEngine_GUI_set_changed));
 }
 
@@ -114,10 +117,16 @@ void PalvoEngine_GUIUtility_EndGUI(int32_t layoutType, const KovraMethodInfo*)
     {
         PalvoEngine_Event* current = PalvoEngine_Event_get_current(MethodOf(ids::kMethod_PalvoEngine_Event_get_current));
         const int32_t type = PalvoEngine_Event_get_type(NullCheck(current), MethodOf(ids::kMethod_PalvoEngine_Event_get_type));
-        // Layout kinds 1 and 2 lay the top level out against the screen once the layout passes
-        // exist; any other kind does nothing.
-        (void)type;
-        (void)layoutType;
+        if (type == 8)
+        {
+            if (layoutType == 1)
+                PalvoEngine_GUILayoutUtility_LayoutToScreen(MethodOf(ids::kMethod_PalvoEngine_GUILayoutUtility_LayoutToScreen));
+            else if (layoutType == 2)
+                PalvoEngine_GUILayoutUtility_LayoutToFullScreen(MethodOf(ids::kMethod_PalvoEngine_GUILayoutUtility_LayoutToFullScreen));
+        }
+        // A window function that ran during the pass must not leave its cache selected.
+        PalvoEngine_GUILayoutUtility_SelectLayoutCache(UtilityStatics()->s_OriginalID, false,
+                                                       MethodOf(ids::kMethod_PalvoEngine_GUILayoutUtility_SelectLayoutCache));
         FinishEndGUI();
     }
     catch (const KovraExceptionWrapper& raised)
@@ -196,12 +205,86 @@ void PalvoEngine_GUI_ApplySkin(PalvoEngine_GUISkin* newSkin, const KovraMethodIn
         PalvoEngine_GUISkin_Activate(newSkin, MethodOf(ids::kMethod_PalvoEngine_GUISkin_Activate));
 }
 
-void PalvoEngine_GUI_CallWindowDelegate(PalvoEngine_GUI_WindowFunction*, int32_t, PalvoEngine_GUISkin*, int32_t, float, float, PalvoEngine_GUIStyle*,
-                                        const KovraMethodInfo*)
+// Steps 4 to 7 are not protected: a window function that raises leaves its skin current.
+void PalvoEngine_GUI_CallWindowDelegate(PalvoEngine_GUI_WindowFunction* func, int32_t id, PalvoEngine_GUISkin* skin, int32_t forceRect, float width,
+                                        float height, PalvoEngine_GUIStyle* style, const KovraMethodInfo*)
 {
-    auto* e = As<System_Exception>(NewObject(ids::kType_System_Exception));
-    System_Exception__ctor_String(e, As<System_String>(Literal(ids::kLiteral_GUINotImplemented)), MethodOf(ids::kMethod_System_Exception__ctor_String));
-    Raise(e);
+    PalvoEngine_GUILayoutUtility_SelectLayoutCache(id, true, MethodOf(ids::kMethod_PalvoEngine_GUILayoutUtility_SelectLayoutCache));
+    PalvoEngine_GUISkin* previous = PalvoEngine_GUI_get_skin(MethodOf(ids::kMethod_PalvoEngine_GUI_get_skin));
+    PalvoEngine_Event* current = PalvoEngine_Event_get_current(MethodOf(ids::kMethod_PalvoEngine_Event_get_current));
+    const bool layout = PalvoEngine_Event_get_type(NullCheck(current), MethodOf(ids::kMethod_PalvoEngine_Event_get_type)) == 8;
+    if (layout)
+    {
+        KovraArray* options = nullptr;
+        if (forceRect != 0)
+        {
+            options = NewArray(ClassOf(ids::kType_PalvoEngine_GUILayoutConstraint), 2);
+            StoreReference(options, 0, reinterpret_cast<KovraObject*>(PalvoEngine_GUILayoutSize_Width(width, MethodOf(ids::kMethod_PalvoEngine_GUILayoutSize_Width))));
+            StoreReference(options, 1,
+                           reinterpret_cast<KovraObject*>(PalvoEngine_GUILayoutSize_Height(height, MethodOf(ids::kMethod_PalvoEngine_GUILayoutSize_Height))));
+        }
+        PalvoEngine_GUILayoutUtility_BeginWindowLayout(id, style, options, MethodOf(ids::kMethod_PalvoEngine_GUILayoutUtility_BeginWindowLayout));
+    }
+    PalvoEngine_GUI_set_skin(skin, MethodOf(ids::kMethod_PalvoEngine_GUI_set_skin));
+    PalvoEngine_GUI_WindowFunction_Invoke(NullCheck(func), id, MethodOf(ids::kMethod_PalvoEngine_GUI_WindowFunction_Invoke));
+    if (layout)
+        PalvoEngine_GUILayoutUtility_LayoutToScreen(MethodOf(ids::kMethod_PalvoEngine_GUILayoutUtility_LayoutToScreen));
+    PalvoEngine_GUI_set_skin(previous, MethodOf(ids::kMethod_PalvoEngine_GUI_set_skin));
+}
+
+// ---- GUI controls --------------------------------------------------------------------------------
+namespace palvo_gui
+{
+PalvoEngine_GUIContent* ScratchText(System_String* text)
+{
+    return PalvoEngine_GUIContent_Scratch_String(text, MethodOf(ids::kMethod_PalvoEngine_GUIContent_Scratch_String));
+}
+
+void CheckInsidePass()
+{
+    PalvoEngine_GUIUtility_CheckOnGUI(MethodOf(ids::kMethod_PalvoEngine_GUIUtility_CheckOnGUI));
+}
+
+// The skin ApplySkin stored, read directly.
+PalvoEngine_GUISkin* CurrentSkin()
+{
+    return NullCheck(GUIStatics()->s_Skin);
+}
+}  // namespace palvo_gui
+
+void PalvoEngine_GUI_Label_Rect_String(PalvoEngine_Rect position, System_String* text, const KovraMethodInfo*)
+{
+    PalvoEngine_GUIContent* content = ScratchText(text);
+    PalvoEngine_GUI_Label_Rect_GUIContent_GUIStyle(position, content, CurrentSkin()->m_label, MethodOf(ids::kMethod_PalvoEngine_GUI_Label_Rect_GUIContent_GUIStyle));
+}
+
+void PalvoEngine_GUI_Label_Rect_GUIContent_GUIStyle(PalvoEngine_Rect position, PalvoEngine_GUIContent* content, PalvoEngine_GUIStyle* style,
+                                                    const KovraMethodInfo*)
+{
+    CheckInsidePass();
+    PalvoEngine_GUI_DoLabel(position, content, NullCheck(style)->m_Ptr, MethodOf(ids::kMethod_PalvoEngine_GUI_DoLabel));
+}
+
+bool PalvoEngine_GUI_Button(PalvoEngine_Rect position, System_String* text, const KovraMethodInfo*)
+{
+    CheckInsidePass();
+    PalvoEngine_GUIContent* content = ScratchText(text);
+    return PalvoEngine_GUI_DoButton(position, content, NullCheck(CurrentSkin()->m_button)->m_Ptr, MethodOf(ids::kMethod_PalvoEngine_GUI_DoButton));
+}
+
+bool PalvoEngine_GUI_DoButton(PalvoEngine_Rect position, PalvoEngine_GUIContent* content, intptr_t style, const KovraMethodInfo*)
+{
+    return PalvoEngine_GUI_INTERNAL_CALL_DoButton(&position, content, style, MethodOf(ids::kMethod_PalvoEngine_GUI_INTERNAL_CALL_DoButton));
+}
+
+PalvoEngine_Rect PalvoEngine_GUI_Window(int32_t id, PalvoEngine_Rect clientRect, PalvoEngine_GUI_WindowFunction* func, System_String* text, const KovraMethodInfo*)
+{
+    CheckInsidePass();
+    PalvoEngine_GUIContent* content = ScratchText(text);
+    PalvoEngine_GUISkin* skin = NullCheck(PalvoEngine_GUI_get_skin(MethodOf(ids::kMethod_PalvoEngine_GUI_get_skin)));
+    PalvoEngine_GUIStyle* style = NullCheck(skin->m_window);
+    return PalvoEngine_GUI_DoWindow(id, clientRect, func, content, style, PalvoEngine_GUI_get_skin(MethodOf(ids::kMethod_PalvoEngine_GUI_get_skin)), true,
+                                    MethodOf(ids::kMethod_PalvoEngine_GUI_DoWindow));
 }
 
 // ---- GUISkin -------------------------------------------------------------------------------------

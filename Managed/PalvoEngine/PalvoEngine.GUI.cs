@@ -98,6 +98,14 @@ namespace PalvoEngine
         internal static extern bool INTERNAL_CALL_DoButton(ref Rect position, GUIContent content, IntPtr style);
         static void CallWindowDelegate(WindowFunction func, int id, GUISkin skin, int forceRect, float width, float height, GUIStyle style);
         public delegate void WindowFunction(int id);
+        public static void Label(Rect position, string text);
+        public static void Label(Rect position, GUIContent content, GUIStyle style);
+        public static bool Button(Rect position, string text);
+        public static Rect Window(int id, Rect clientRect, WindowFunction func, string text);
+        [StructForm] internal static void DoLabel(Rect position, GUIContent content, IntPtr style);
+        internal static bool DoButton(Rect position, GUIContent content, IntPtr style);
+        [StructForm] internal static Rect DoWindow(int id, Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout);
+        internal static extern void INTERNAL_CALL_DoWindow(int id, ref Rect clientRect, WindowFunction func, GUIContent title, GUIStyle style, GUISkin skin, bool forceRectOnLayout, out Rect value);
     }
 
     // Twenty built-in styles (slot 2 the button, 4 the label, 7 the window), custom ones and the

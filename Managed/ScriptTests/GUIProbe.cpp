@@ -203,3 +203,86 @@ void ScriptTests_GUIStyleProbe_OnGUI(ScriptTests_GUIStyleProbe* __this, const Ko
                                                                 MethodOf(kovra::ids::kMethod_PalvoEngine_GUIStyle_GetNumCharactersThatFitWithinWidth)),
         MethodOf(kovra::ids::kMethod_ScriptTests_GUIStyleProbe_PrintCursor));
 }
+
+// ---- GUIControlsProbe ----------------------------------------------------------------------------
+void ScriptTests_GUIControlsProbe__ctor(ScriptTests_GUIControlsProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+namespace
+{
+int32_t CurrentType()
+{
+    PalvoEngine_Event* e = PalvoEngine_Event_get_current(MethodOf(kovra::ids::kMethod_PalvoEngine_Event_get_current));
+    return PalvoEngine_Event_get_type(NullCheck(e), MethodOf(kovra::ids::kMethod_PalvoEngine_Event_get_type));
+}
+}  // namespace
+
+// if (Event.current.type == EventType.MouseDown) m_Presses++;
+// if (m_Function == null) m_Function = DoWindow;
+// if (GUI.Button(new Rect(20, 560, 120, 60), "Go")) PrintGo();
+// m_Window = GUI.Window(1, new Rect(260, 470, 200, 150), m_Function, "W");
+// if (Event.current.type == EventType.Repaint && m_Presses >= 3 && !m_Reported) { m_Reported = true; PrintThird(GUIUtility.hotControl != 0, m_Window); }
+void ScriptTests_GUIControlsProbe_OnGUI(ScriptTests_GUIControlsProbe* __this, const KovraMethodInfo*)
+{
+    if (CurrentType() == 0)
+        ++NullCheck(__this)->m_Presses;
+    if (__this->m_Function == nullptr)
+        __this->m_Function = As<PalvoEngine_GUI_WindowFunction>(
+            NewDelegate(kovra::ids::kType_PalvoEngine_GUI_WindowFunction, __this, kovra::ids::kMethod_ScriptTests_GUIControlsProbe_DoWindow));
+    if (PalvoEngine_GUI_Button(ProbeRect(20, 560, 120, 60), As<System_String>(Literal(kovra::ids::kLiteral_GUIControlsProbeGo)),
+                               MethodOf(kovra::ids::kMethod_PalvoEngine_GUI_Button)))
+        ScriptTests_GUIControlsProbe_PrintGo(MethodOf(kovra::ids::kMethod_ScriptTests_GUIControlsProbe_PrintGo));
+    __this->m_Window = PalvoEngine_GUI_Window(1, ProbeRect(260, 470, 200, 150), __this->m_Function,
+                                              As<System_String>(Literal(kovra::ids::kLiteral_GUIControlsProbeTitle)),
+                                              MethodOf(kovra::ids::kMethod_PalvoEngine_GUI_Window));
+    if (CurrentType() == 7 && __this->m_Presses >= 3 && !__this->m_Reported)
+    {
+        __this->m_Reported = true;
+        const bool hot = PalvoEngine_GUIUtility_get_hotControl(MethodOf(kovra::ids::kMethod_PalvoEngine_GUIUtility_get_hotControl)) != 0;
+        ScriptTests_GUIControlsProbe_PrintThird(hot, __this->m_Window, MethodOf(kovra::ids::kMethod_ScriptTests_GUIControlsProbe_PrintThird));
+    }
+}
+
+// if (Event.current.type == EventType.MouseDown) m_Presses++;
+// if (GUI.Button(new Rect(10, 40, 100, 40), "In")) PrintIn(m_Window);
+void ScriptTests_GUIControlsProbe_DoWindow(ScriptTests_GUIControlsProbe* __this, int32_t, const KovraMethodInfo*)
+{
+    if (CurrentType() == 0)
+        ++NullCheck(__this)->m_Presses;
+    if (PalvoEngine_GUI_Button(ProbeRect(10, 40, 100, 40), As<System_String>(Literal(kovra::ids::kLiteral_GUIControlsProbeIn)),
+                               MethodOf(kovra::ids::kMethod_PalvoEngine_GUI_Button)))
+        ScriptTests_GUIControlsProbe_PrintIn(NullCheck(__this)->m_Window, MethodOf(kovra::ids::kMethod_ScriptTests_GUIControlsProbe_PrintIn));
+}
+
+// calls++; lastID = id; skinSeen = GUI.skin; if (raise) throw new ArgumentException(null, null);
+void ScriptTests_GUIWindowRecorder_Record(int32_t id, const KovraMethodInfo*)
+{
+    auto* statics = StaticFields<ScriptTests_GUIWindowRecorder_StaticFields>(ClassOf(kovra::ids::kType_ScriptTests_GUIWindowRecorder));
+    ++statics->calls;
+    statics->lastID = id;
+    statics->skinSeen = PalvoEngine_GUI_get_skin(MethodOf(kovra::ids::kMethod_PalvoEngine_GUI_get_skin));
+    if (statics->raise)
+    {
+        auto* other = As<System_ArgumentException>(NewObject(kovra::ids::kType_System_ArgumentException));
+        System_ArgumentException__ctor_String_String(other, nullptr, nullptr, MethodOf(kovra::ids::kMethod_System_ArgumentException__ctor_String_String));
+        Raise(other);
+    }
+}
+
+void ScriptTests_GUIButtons__ctor(ScriptTests_GUIButtons* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+// GUI.skin = skin; for (int i = 0; i < 50; i++) GUI.Button(new Rect(10 + i % 5 * 130, 10 + i / 5 * 40, 120, 32), "Button");
+void ScriptTests_GUIButtons_OnGUI(ScriptTests_GUIButtons*, const KovraMethodInfo*)
+{
+    auto* statics = StaticFields<ScriptTests_GUIButtons_StaticFields>(ClassOf(kovra::ids::kType_ScriptTests_GUIButtons));
+    PalvoEngine_GUI_set_skin(statics->skin, MethodOf(kovra::ids::kMethod_PalvoEngine_GUI_set_skin));
+    System_String* text = As<System_String>(Literal(kovra::ids::kLiteral_GUIButtonsText));
+    for (int32_t i = 0; i < 50; ++i)
+        PalvoEngine_GUI_Button(ProbeRect(static_cast<float>(10 + i % 5 * 130), static_cast<float>(10 + i / 5 * 40), 120, 32), text,
+                               MethodOf(kovra::ids::kMethod_PalvoEngine_GUI_Button));
+}

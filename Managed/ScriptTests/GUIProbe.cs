@@ -2,6 +2,10 @@
 [assembly: StringLiteral("GUIStyleProbeText", "II")]
 [assembly: StringLiteral("GUIStyleProbeButton", "BUTTON")]
 [assembly: StringLiteral("GUIStyleProbeFour", "IIII")]
+[assembly: StringLiteral("GUIControlsProbeGo", "Go")]
+[assembly: StringLiteral("GUIButtonsText", "Button")]
+[assembly: StringLiteral("GUIControlsProbeIn", "In")]
+[assembly: StringLiteral("GUIControlsProbeTitle", "W")]
 namespace ScriptTests
 {
     // Its first Update reads GUI.skin outside a GUI pass and prints the exception's class. Its
@@ -42,6 +46,24 @@ namespace ScriptTests
         public static extern void PrintCursor(PalvoEngine.Vector2 cursor, int index, int fitting);
     }
 
+    // Buttons and a window from a script: run with --with ScriptTests.GUIControlsProbe. OnGUI draws
+    // the button "Go" over (20, 560, 120, 60) and window 1 "W" over (260, 470, 200, 150), whose
+    // function draws the button "In" over (10, 40, 100, 40). Each click prints; so does, on the first
+    // repaint after the third press (in OnGUI or in the window), the hot control and the window's rect.
+    public class GUIControlsProbe : PalvoEngine.MonoBehaviour
+    {
+        int m_Presses;
+        bool m_Reported;
+        PalvoEngine.Rect m_Window;
+        PalvoEngine.GUI.WindowFunction m_Function;
+        public GUIControlsProbe();
+        void OnGUI();
+        void DoWindow(int id);
+        public static extern void PrintGo();
+        public static extern void PrintIn(PalvoEngine.Rect window);
+        public static extern void PrintThird(bool hotSet, PalvoEngine.Rect window);
+    }
+
     // For the GUI tests: records what each OnGUI saw and may end the pass early.
     public class GUIRecorder : PalvoEngine.MonoBehaviour
     {
@@ -50,6 +72,25 @@ namespace ScriptTests
         public static bool exitEarly;
         public static bool throwOther;
         public GUIRecorder();
+        void OnGUI();
+    }
+
+    // For the GUI tests: a window function that records its calls and the skin it ran with.
+    public class GUIWindowRecorder
+    {
+        public static int calls;
+        public static int lastID;
+        public static PalvoEngine.GUISkin skinSeen;
+        public static bool raise;
+        public static void Record(int id);
+    }
+
+    // For the GUI benchmark: fifty buttons "Button" in a grid of five columns, with the skin the
+    // benchmark gives.
+    public class GUIButtons : PalvoEngine.MonoBehaviour
+    {
+        public static PalvoEngine.GUISkin skin;
+        public GUIButtons();
         void OnGUI();
     }
 

@@ -104,8 +104,41 @@ void GUIStyleProbe_PrintCursor(PalvoEngine_Vector2 cursor, int32_t index, int32_
     EmitStyleLine("cursor 1 at " + Point(cursor) + ", index at (230, 560) " + std::to_string(index) + ", IIII in 50: " + std::to_string(fitting));
 }
 
+std::string RectText(const PalvoEngine_Rect& r)
+{
+    char buffer[128];
+    std::snprintf(buffer, sizeof(buffer), "(%g, %g, %g, %g)", static_cast<double>(r.m_XMin), static_cast<double>(r.m_YMin), static_cast<double>(r.m_Width),
+                  static_cast<double>(r.m_Height));
+    return buffer;
+}
+
+void EmitControlsLine(const std::string& text)
+{
+    ProbeLines().push_back("GUIControlsProbe " + text);
+    std::printf("probe: GUIControlsProbe %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+void GUIControlsProbe_PrintGo()
+{
+    EmitControlsLine("Go clicked");
+}
+
+void GUIControlsProbe_PrintIn(PalvoEngine_Rect window)
+{
+    EmitControlsLine("In clicked, window " + RectText(window));
+}
+
+void GUIControlsProbe_PrintThird(int32_t hotSet, PalvoEngine_Rect window)
+{
+    EmitControlsLine(std::string("third press: hot control set ") + (hotSet != 0 ? "True" : "False") + ", window " + RectText(window));
+}
+
 void RegisterGUIProbeCalls()
 {
+    ScriptingAddInternalCall("ScriptTests.GUIControlsProbe::PrintGo", ScriptTests_GUIControlsProbe_PrintGo, &GUIControlsProbe_PrintGo);
+    ScriptingAddInternalCall("ScriptTests.GUIControlsProbe::PrintIn", ScriptTests_GUIControlsProbe_PrintIn, &GUIControlsProbe_PrintIn);
+    ScriptingAddInternalCall("ScriptTests.GUIControlsProbe::PrintThird", ScriptTests_GUIControlsProbe_PrintThird, &GUIControlsProbe_PrintThird);
     ScriptingAddInternalCall("ScriptTests.GUIStyleProbe::PrintSkin", ScriptTests_GUIStyleProbe_PrintSkin, &GUIStyleProbe_PrintSkin);
     ScriptingAddInternalCall("ScriptTests.GUIStyleProbe::PrintSizes", ScriptTests_GUIStyleProbe_PrintSizes, &GUIStyleProbe_PrintSizes);
     ScriptingAddInternalCall("ScriptTests.GUIStyleProbe::PrintCursor", ScriptTests_GUIStyleProbe_PrintCursor, &GUIStyleProbe_PrintCursor);

@@ -10,6 +10,7 @@
 #include "Runtime/IMGUI/GUIClip.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Time/TimeManager.h"
@@ -97,6 +98,11 @@ GUIEventDispatcher::GUIEventDispatcher()
 GUIEventDispatcher::~GUIEventDispatcher()
 {
     ClearCallList();
+    for (GUIDisplayPersistentState& display : persistent)
+    {
+        delete display.windowList;
+        display.windowList = nullptr;
+    }
     // Behaviours still listed keep their nodes; they just leave the list.
     while (!m_Behaviours->IsEmptySentinel())
         m_Behaviours->next->RemoveFromList();
@@ -324,6 +330,7 @@ void DoGUIEvent(GUIEventData& event, bool fromQueue)
     BehaviourListNode& list = dispatcher.Behaviours();
     if (list.IsEmptySentinel())
     {
+        ReleaseWindowHandles(S.windowList);
         MovePersistentOut(S, dispatcher.persistent[d]);
         dispatcher.repaintRequested = false;
         PopGUIDisplay();
@@ -357,14 +364,15 @@ void DoGUIEvent(GUIEventData& event, bool fromQueue)
     if (!collected.empty())
     {
         S.currentEvent->type = kGUILayout;
+        BeginWindows(S, true);
         for (BehaviourListNode* node : collected)
         {
             if (hooks.doGUI != nullptr)
                 hooks.doGUI(*node, true, 0, d);
             dispatcher.AppendCall(*node, S.depth, hooks);
         }
-        // The windows' layout runs between these (none yet).
         S.clipStack.BeginClipPass(*S.currentEvent);
+        EndWindows(S);
         S.clipStack.EndClipPass(*S.currentEvent);
         dispatcher.SortCallListByDepth();
         S.currentEvent->type = T;
@@ -374,19 +382,43 @@ void DoGUIEvent(GUIEventData& event, bool fromQueue)
     {
         S.repaintRequested = 0;
         dispatcher.repaintRequested = false;
+        BeginWindows(S, false);
+        bool windowsDrawn = false;
         for (GUICallEntry* entry = dispatcher.LastCall(); entry != nullptr; entry = entry->prev)
+        {
             CallEntry(*entry, d);
+            // Behaviours of depth 1 and more lie under the windows, the others above them.
+            if (!windowsDrawn && (entry->prev == nullptr || entry->prev->depth < 1))
+            {
+                windowsDrawn = true;
+                S.clipStack.BeginClipPass(*S.currentEvent);
+                EndWindows(S);
+                S.clipStack.EndClipPass(*S.currentEvent);
+            }
+        }
     }
     else
     {
         S.repaintRequested = dispatcher.repaintRequested ? 1 : 0;
+        bool windowsDone = false;
         if (!used)
             for (GUICallEntry* entry = dispatcher.FirstCall(); entry != nullptr; entry = entry->next)
-                if (CallEntry(*entry, d))
+            {
+                const bool windowsNow = !windowsDone && (entry->depth >= 1 || entry->next == nullptr);
+                if (windowsNow)
+                {
+                    windowsDone = true;
+                    BeginWindows(S, true);
+                }
+                const bool entryUsed = CallEntry(*entry, d);
+                if (windowsNow)
+                    EndWindows(S);
+                if (entryUsed)
                 {
                     used = true;
                     break;
                 }
+            }
         if (T == kGUIMouseDown && !used)
             S.keyboardControl = 0;
         if ((T == kGUIMouseDown || T == kGUIMouseUp) && used)
@@ -396,11 +428,15 @@ void DoGUIEvent(GUIEventData& event, bool fromQueue)
     if (tabDirection != 0 && !used && dispatcher.GetCallCount() != 0)
     {
         std::vector<BehaviourGUIState*> lists;
-        for (GUICallEntry* entry = dispatcher.FirstCall(); entry != nullptr; entry = entry->next)
-            lists.push_back(entry->getState != nullptr ? entry->getState(*entry->behaviour) : nullptr);
+        if (BehaviourGUIState* window = GetFocusedWindowGUIState(S))
+            lists.push_back(window);
+        else
+            for (GUICallEntry* entry = dispatcher.FirstCall(); entry != nullptr; entry = entry->next)
+                lists.push_back(entry->getState != nullptr ? entry->getState(*entry->behaviour) : nullptr);
         MoveKeyboardFocus(S, lists.data(), static_cast<int>(lists.size()), tabDirection > 0);
     }
 
+    ReleaseWindowHandles(S.windowList);
     MovePersistentOut(S, dispatcher.persistent[d]);
     dispatcher.repaintRequested = S.repaintRequested != 0;
     if (dispatcher.repaintRequested && hooks.setMouseMoved != nullptr)

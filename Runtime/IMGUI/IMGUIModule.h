@@ -8,6 +8,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 
 struct BehaviourListNode;
+class GUIStyle;
 class MemoryPool;
 
 // What the GUI needs of the script host: its behaviours and the managed GUI entry points. The
@@ -32,6 +33,16 @@ struct IMGUIScriptingHooks
     // False when the managed query is missing or raised; else its answer in `value`.
     bool (*getGUITargetAttrValue)(ScriptingClass* scriptClass, int32_t& value);
     ScriptingClass* (*getGUIStyleClass)();
+
+    // The windows' managed references: pinned GC handles, and the window function's call.
+    uint32_t (*newPinnedHandle)(ScriptingObject* object);
+    void (*freeHandle)(uint32_t handle);
+    ScriptingObject* (*handleTarget)(uint32_t handle);
+    // The native record of a managed GUIStyle; null when it has none.
+    GUIStyle* (*nativeStyle)(ScriptingObject* style);
+    // GUI.CallWindowDelegate; the exception it raised, or null.
+    ScriptingObject* (*callWindowDelegate)(ScriptingObject* function, int32_t id, ScriptingObject* skin, int32_t forceRect, float width, float height,
+                                           ScriptingObject* style);
 };
 
 void SetIMGUIScriptingHooks(const IMGUIScriptingHooks* hooks);

@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIStyle.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Input/GUIEventManager.h"
@@ -194,6 +195,35 @@ ScriptingClass* GetGUIStyleClassHook()
     return Cache().guiStyle;
 }
 
+uint32_t NewPinnedHandleHook(ScriptingObject* object)
+{
+    return ScriptingGCHandleNewPinned(object);
+}
+
+GUIStyle* NativeStyleHook(ScriptingObject* style)
+{
+    return style != nullptr ? reinterpret_cast<GUIStyle*>(reinterpret_cast<PalvoEngine_GUIStyle*>(style)->m_Ptr) : nullptr;
+}
+
+ScriptingObject* CallWindowDelegateHook(ScriptingObject* function, int32_t id, ScriptingObject* skin, int32_t forceRect, float width, float height,
+                                        ScriptingObject* style)
+{
+    const ScriptingMethod* method = Cache().callWindowDelegate;
+    if (method == nullptr)
+        return nullptr;
+    ScriptingInvocation invocation(method);
+    invocation.arguments.AddObject(function);
+    invocation.arguments.AddInt(id);
+    invocation.arguments.AddObject(skin);
+    invocation.arguments.AddInt(forceRect);
+    invocation.arguments.AddFloat(width);
+    invocation.arguments.AddFloat(height);
+    invocation.arguments.AddObject(style);
+    invocation.logException = false;
+    invocation.Invoke();
+    return invocation.exception;
+}
+
 const IMGUIScriptingHooks kGUIHooks = {
     &DoGUIHook,
     &GetBehaviourGUIStateHook,
@@ -208,6 +238,11 @@ const IMGUIScriptingHooks kGUIHooks = {
     &SetMouseMovedHook,
     &GetGUITargetAttrValueHook,
     &GetGUIStyleClassHook,
+    &NewPinnedHandleHook,
+    &ScriptingGCHandleFree,
+    &ScriptingGCHandleGetTarget,
+    &NativeStyleHook,
+    &CallWindowDelegateHook,
 };
 
 // ---- Event ---------------------------------------------------------------------------------------
@@ -750,6 +785,25 @@ int32_t GUI_DoButton(PalvoEngine_Rect* position, PalvoEngine_GUIContent* content
     return DoButton(CurrentOrRaise(), ToRect(position), &ConvertContent(content), &s) ? 1 : 0;
 }
 
+void GUI_DoWindow(int32_t id, PalvoEngine_Rect* clientRect, PalvoEngine_GUI_WindowFunction* func, PalvoEngine_GUIContent* title,
+                  PalvoEngine_GUIStyle* style, PalvoEngine_GUISkin* skin, int32_t forceRect, PalvoEngine_Rect* value)
+{
+    const Rectf r = DoWindow(CurrentOrRaise(), id, ToRect(clientRect), reinterpret_cast<ScriptingObject*>(func), ConvertContent(title),
+                             reinterpret_cast<ScriptingObject*>(style), reinterpret_cast<ScriptingObject*>(skin), forceRect != 0);
+    *value = PalvoEngine_Rect{r.x, r.y, r.width, r.height};
+}
+
+void GUILayoutUtility_GetWindowRect(int32_t windowID, PalvoEngine_Rect* value)
+{
+    const Rectf r = GetWindowRect(CurrentOrRaise(), windowID);
+    *value = PalvoEngine_Rect{r.x, r.y, r.width, r.height};
+}
+
+void GUILayoutUtility_MoveWindow(int32_t windowID, PalvoEngine_Rect* rect)
+{
+    MoveWindow(CurrentOrRaise(), windowID, ToRect(rect));
+}
+
 float GUISettings_GetCursorFlashSpeed()
 {
     return 2.0f;
@@ -829,6 +883,11 @@ void RegisterGUIStyleBindings()
                              &GUIStyleState_SetTextColor);
     ScriptingAddInternalCall("PalvoEngine.GUI::INTERNAL_CALL_DoLabel", PalvoEngine_GUI_INTERNAL_CALL_DoLabel, &GUI_DoLabel);
     ScriptingAddInternalCall("PalvoEngine.GUI::INTERNAL_CALL_DoButton", PalvoEngine_GUI_INTERNAL_CALL_DoButton, &GUI_DoButton);
+    ScriptingAddInternalCall("PalvoEngine.GUI::INTERNAL_CALL_DoWindow", PalvoEngine_GUI_INTERNAL_CALL_DoWindow, &GUI_DoWindow);
+    ScriptingAddInternalCall("PalvoEngine.GUILayoutUtility::INTERNAL_CALL_Internal_GetWindowRect", PalvoEngine_GUILayoutUtility_INTERNAL_CALL_Internal_GetWindowRect,
+                             &GUILayoutUtility_GetWindowRect);
+    ScriptingAddInternalCall("PalvoEngine.GUILayoutUtility::INTERNAL_CALL_Internal_MoveWindow", PalvoEngine_GUILayoutUtility_INTERNAL_CALL_Internal_MoveWindow,
+                             &GUILayoutUtility_MoveWindow);
     ScriptingAddInternalCall("PalvoEngine.GUISettings::Internal_GetCursorFlashSpeed", PalvoEngine_GUISettings_Internal_GetCursorFlashSpeed,
                              &GUISettings_GetCursorFlashSpeed);
 }

@@ -13,6 +13,7 @@
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/IMGUI/GUIWindows.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -67,6 +68,42 @@ ScriptingObject* FakeInvoke(int32_t instanceID, const ScriptingMethod*, void*)
     return raise;
 }
 
+// The windows' managed side: pinned handles are counted, a window function is a C++ one per fake
+// function object, and a null function raises as the managed call would.
+std::map<uint32_t, ScriptingObject*> s_Handles;
+uint32_t s_NextHandle = 1;
+std::map<ScriptingObject*, std::function<void(GUIDisplayState&, int32_t)>> s_WindowFunctions;
+std::vector<std::string> s_WindowCalls;  // "id type forceRect width height"
+
+uint32_t FakePin(ScriptingObject* object)
+{
+    s_Handles[s_NextHandle] = object;
+    return s_NextHandle++;
+}
+
+void FakeFree(uint32_t handle)
+{
+    EXPECT_EQ(s_Handles.erase(handle), 1u) << "handle " << handle << " freed twice or never taken";
+}
+
+ScriptingObject* FakeTarget(uint32_t handle)
+{
+    auto it = s_Handles.find(handle);
+    return it != s_Handles.end() ? it->second : nullptr;
+}
+
+ScriptingObject* FakeCallWindow(ScriptingObject* function, int32_t id, ScriptingObject*, int32_t forceRect, float width, float height, ScriptingObject*)
+{
+    GUIDisplayState& state = *GetGUIDisplayState(s_Display);
+    s_WindowCalls.push_back(std::to_string(id) + " " + std::to_string(state.currentEvent->type) + " " + std::to_string(forceRect) + " " +
+                            std::to_string(static_cast<int>(width)) + " " + std::to_string(static_cast<int>(height)));
+    auto it = s_WindowFunctions.find(function);
+    if (function == nullptr || it == s_WindowFunctions.end())
+        return kException;
+    it->second(state, id);
+    return nullptr;
+}
+
 const IMGUIScriptingHooks kHooks = {
     &FakeDoGUI,
     [](BehaviourListNode& node) { return &s_ByNode.at(&node)->state; },
@@ -89,6 +126,11 @@ const IMGUIScriptingHooks kHooks = {
         return s_AttrOk;
     },
     nullptr,
+    &FakePin,
+    &FakeFree,
+    &FakeTarget,
+    [](ScriptingObject*) -> GUIStyle* { return nullptr; },
+    &FakeCallWindow,
 };
 
 GUIEventData Event(int32_t type, float x = 0, float y = 0, int32_t display = 0)
@@ -121,6 +163,9 @@ protected:
         SetIIMGUI(&module);
         SetIMGUIScriptingHooks(&kHooks);
         s_Calls.clear();
+        s_WindowCalls.clear();
+        s_WindowFunctions.clear();
+        s_Handles.clear();
         s_Raise = nullptr;
         s_AttrOk = true;
         s_AttrValue = 1;
@@ -732,4 +777,222 @@ TEST(GUICameraUtil, OrthoMatrixFromRectSpansNearMinusOneToFarHundred)
     EXPECT_FLOAT_EQ(m.Get(0, 3), -1.0f);
     EXPECT_FLOAT_EQ(m.Get(1, 3), 1.0f);
     EXPECT_FLOAT_EQ(m.Get(2, 3), -99.0f / 101.0f);
+}
+
+// ---- windows -------------------------------------------------------------------------------------
+namespace
+{
+int s_FunctionA;
+int s_FunctionB;
+ScriptingObject* const kFunctionA = reinterpret_cast<ScriptingObject*>(&s_FunctionA);
+ScriptingObject* const kFunctionB = reinterpret_cast<ScriptingObject*>(&s_FunctionB);
+
+const GUIContentRecord kTitle;
+
+class GUIWindowTest : public IMGUIPassTest
+{
+protected:
+    void Pass(int32_t type, float x = 0, float y = 0)
+    {
+        GUIEventData e = Event(type, x, y);
+        DoGUIEvent(e, type != kGUIRepaint);
+        EXPECT_TRUE(s_Handles.empty()) << "GC handles left after a pass of type " << type;
+    }
+    // A pass whose layout step declares; its move lies far from every window.
+    void Declare() { Pass(kGUIMouseMove, 1e6f, 1e6f); }
+    GUIWindowList& List() { return *GetGUIEventDispatcher().persistent[0].windowList; }
+    std::vector<int32_t> Order()
+    {
+        std::vector<int32_t> ids;
+        for (GUIWindowRecord* w : List().windows)
+            ids.push_back(w->id);
+        return ids;
+    }
+};
+}  // namespace
+
+TEST_F(GUIWindowTest, APressBringsTheWindowUnderItToTheFrontWithFocusAndAPressOutsideClearsIt)
+{
+    FakeBehaviour& b = Add(true);
+    b.onGUI = [](GUIDisplayState& s) {
+        DoWindow(s, 1, Rectf(0, 0, 100, 100), kFunctionA, kTitle, nullptr, nullptr, false);
+        DoWindow(s, 2, Rectf(50, 50, 100, 100), kFunctionB, kTitle, nullptr, nullptr, false);
+    };
+    s_WindowFunctions[kFunctionA] = [](GUIDisplayState&, int32_t) {};
+    s_WindowFunctions[kFunctionB] = [](GUIDisplayState&, int32_t) {};
+    Declare();
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1, 2}));  // declaration order while both are new
+    Pass(kGUIMouseDown, 120, 120);                      // only window 2 lies there
+    EXPECT_EQ(Order(), (std::vector<int32_t>{2, 1}));
+    EXPECT_EQ(List().windows[0]->depth, 0);
+    EXPECT_EQ(List().focusedID, 2);
+    Pass(kGUIMouseDown, 75, 75);  // both: the front one takes it
+    EXPECT_EQ(List().focusedID, 2);
+    Pass(kGUIMouseDown, 300, 300);
+    EXPECT_EQ(List().focusedID, -1);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{2, 1}));
+}
+
+TEST_F(GUIWindowTest, AWindowLeftOutOfALayoutEventGoesAndComesBackInFront)
+{
+    FakeBehaviour& b = Add(true);
+    bool declareOne = true;
+    b.onGUI = [&declareOne](GUIDisplayState& s) {
+        if (declareOne)
+            DoWindow(s, 1, Rectf(0, 0, 100, 100), kFunctionA, kTitle, nullptr, nullptr, false);
+        DoWindow(s, 2, Rectf(200, 0, 100, 100), kFunctionB, kTitle, nullptr, nullptr, false);
+    };
+    s_WindowFunctions[kFunctionA] = [](GUIDisplayState&, int32_t) {};
+    s_WindowFunctions[kFunctionB] = [](GUIDisplayState&, int32_t) {};
+    Declare();
+    Pass(kGUIMouseDown, 250, 50);
+    EXPECT_EQ(Order(), (std::vector<int32_t>{2, 1}));
+    declareOne = false;
+    Declare();
+    EXPECT_EQ(Order(), std::vector<int32_t>{2});
+    declareOne = true;
+    Declare();
+    EXPECT_EQ(Order(), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(List().focusedID, 2);
+}
+
+TEST_F(GUIWindowTest, AMovedWindowKeepsTheMovedRectAtItsNextDeclaration)
+{
+    FakeBehaviour& b = Add(true);
+    std::vector<Rectf> answers;  // every declaration: the layout step's, then the move event's
+    b.onGUI = [&answers](GUIDisplayState& s) { answers.push_back(DoWindow(s, 7, Rectf(10, 20, 100, 50), kFunctionA, kTitle, nullptr, nullptr, true)); };
+    bool move = true;
+    s_WindowFunctions[kFunctionA] = [&move](GUIDisplayState& s, int32_t id) {
+        if (move && s.currentEvent->type == kGUILayout)
+            MoveWindow(s, id, Rectf(30, 40, 100, 50));
+        move = false;
+    };
+    Declare();
+    Declare();
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[0].x, 10.0f);
+    EXPECT_EQ(answers[1].x, 30.0f);  // after the window function moved it
+    EXPECT_EQ(answers[1].y, 40.0f);
+    EXPECT_EQ(answers[2].x, 10.0f);  // moved only once: the script's rect again
+    // Force rect and the rect's size reach the window call.
+    EXPECT_EQ(s_WindowCalls.front(), "7 8 1 100 50");
+}
+
+TEST_F(GUIWindowTest, AWindowDeclaredInsideAWindowFunctionIsRefusedWithTheMessage)
+{
+    FakeBehaviour& b = Add(true);
+    b.onGUI = [](GUIDisplayState& s) { DoWindow(s, 1, Rectf(0, 0, 100, 100), kFunctionA, kTitle, nullptr, nullptr, false); };
+    std::vector<Rectf> inner;
+    s_WindowFunctions[kFunctionA] = [&inner](GUIDisplayState& s, int32_t) {
+        inner.push_back(DoWindow(s, 2, Rectf(5, 5, 50, 50), kFunctionB, kTitle, nullptr, nullptr, false));
+    };
+    Declare();
+    ASSERT_EQ(inner.size(), 1u);
+    EXPECT_EQ(inner[0].x, 0.0f);
+    EXPECT_EQ(inner[0].y, 0.0f);
+    EXPECT_EQ(inner[0].width, 0.0f);
+    EXPECT_EQ(inner[0].height, 0.0f);
+    EXPECT_EQ(Order(), std::vector<int32_t>{1});
+    ASSERT_EQ(LoggedLines().size(), 1u);
+    EXPECT_EQ(LoggedLines()[0].message, "GUI Error: You called GUI.Window inside a another window's function. Ensure to call it in a OnGUI code path.");
+    EXPECT_EQ(LoggedLines()[0].mode, kLogError);
+}
+
+TEST_F(GUIWindowTest, NothingBehindAWindowIsDrawnHovered)
+{
+    FakeBehaviour& b = Add(true);
+    std::vector<bool> behaviourHover;
+    b.onGUI = [&behaviourHover](GUIDisplayState& s) {
+        if (s.currentEvent->type == kGUIRepaint)
+            behaviourHover.push_back(s.shared->hoverAllowed);
+        DoWindow(s, 1, Rectf(0, 0, 100, 100), kFunctionA, kTitle, nullptr, nullptr, false);
+        DoWindow(s, 2, Rectf(50, 0, 100, 100), kFunctionB, kTitle, nullptr, nullptr, false);
+    };
+    std::map<int32_t, bool> windowHover;
+    auto record = [&windowHover](GUIDisplayState& s, int32_t id) {
+        if (s.currentEvent->type == kGUIRepaint)
+            windowHover[id] = s.shared->hoverAllowed;
+    };
+    s_WindowFunctions[kFunctionA] = record;
+    s_WindowFunctions[kFunctionB] = record;
+    Pass(kGUIRepaint, 75, 50);  // over both; window 1 is in front
+    EXPECT_EQ(behaviourHover, std::vector<bool>{false});
+    EXPECT_TRUE(windowHover[1]);
+    EXPECT_FALSE(windowHover[2]);
+    Pass(kGUIRepaint, 300, 300);
+    EXPECT_EQ(behaviourHover, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(windowHover[1]);
+    EXPECT_TRUE(Display().shared->hoverAllowed);
+}
+
+TEST_F(GUIWindowTest, WithoutALayoutBehaviourTheWindowsGetNoInput)
+{
+    FakeBehaviour& b = Add(false);
+    b.onGUI = [](GUIDisplayState& s) { DoWindow(s, 1, Rectf(0, 0, 100, 100), kFunctionA, kTitle, nullptr, nullptr, false); };
+    s_WindowFunctions[kFunctionA] = [](GUIDisplayState&, int32_t) {};
+    Pass(kGUIMouseDown, 10, 10);
+    Pass(kGUIMouseUp, 10, 10);
+    EXPECT_TRUE(s_WindowCalls.empty());
+    EXPECT_EQ(List().focusedID, -1);
+}
+
+TEST_F(GUIWindowTest, ANullFunctionIsReportedAndThePassGoesOn)
+{
+    FakeBehaviour& b = Add(true);
+    b.onGUI = [](GUIDisplayState& s) {
+        DoWindow(s, 1, Rectf(0, 0, 100, 100), nullptr, kTitle, nullptr, nullptr, false);
+        DoWindow(s, 2, Rectf(200, 0, 100, 100), kFunctionA, kTitle, nullptr, nullptr, false);
+    };
+    s_WindowFunctions[kFunctionA] = [](GUIDisplayState&, int32_t) {};
+    Declare();
+    // A window without a function still runs the call (which raises); the next window runs too.
+    EXPECT_EQ(s_WindowCalls, (std::vector<std::string>{"1 8 0 100 100", "2 8 0 100 100"}));
+    EXPECT_EQ(Count("LogException 0"), 1);
+    EXPECT_EQ(Count("EndGUIFromException"), 1);
+}
+
+TEST_F(GUIWindowTest, AThousandWindowsDeclaredOnceThenDroppedLeaveNothing)
+{
+    FakeBehaviour& b = Add(true);
+    bool declare = true;
+    b.onGUI = [&declare](GUIDisplayState& s) {
+        for (int32_t id = 0; declare && id < 1000; ++id)
+            DoWindow(s, id, Rectf(static_cast<float>(id), 0, 10, 10), kFunctionA, kTitle, kFunctionB, kFunctionB, false);
+    };
+    s_WindowFunctions[kFunctionA] = [](GUIDisplayState&, int32_t) {};
+    Declare();
+    EXPECT_EQ(List().windows.size(), 1000u);
+    declare = false;
+    Declare();
+    EXPECT_TRUE(List().windows.empty());
+}
+
+// A lifted touch posts a release at its point, then one at (3.4028235e38, 3.4028235e38).
+TEST_F(GUIWindowTest, TheFarReleaseOfALiftedTouchNeitherClicksNorFocusesNorMoves)
+{
+    FakeBehaviour& b = Add(true);
+    b.onGUI = [](GUIDisplayState& s) { DoWindow(s, 1, Rectf(100, 100, 200, 100), kFunctionA, kTitle, nullptr, nullptr, false); };
+    int clicks = 0;
+    s_WindowFunctions[kFunctionA] = [&clicks](GUIDisplayState& s, int32_t) {
+        if (DoButton(s, Rectf(10, 10, 50, 30), nullptr, nullptr))
+            ++clicks;
+    };
+    constexpr float kFar = 3.4028235e38f;
+    Declare();
+    Pass(kGUIMouseDown, 120, 120);
+    Pass(kGUIMouseUp, 120, 120);
+    Pass(kGUIMouseUp, kFar, kFar);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(List().focusedID, 1);
+    EXPECT_EQ(List().windows[0]->rect.x, 100.0f);
+    // Pressed, then only the far release: the button stays unclicked and the hot control is
+    // released by nothing but the window.
+    Pass(kGUIMouseDown, 120, 120);
+    Pass(kGUIMouseUp, kFar, kFar);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(Display().shared->hotControl, 0);
+    Pass(kGUIMouseDown, 50, 50);
+    Pass(kGUIMouseUp, kFar, kFar);
+    EXPECT_EQ(List().focusedID, -1);
+    EXPECT_EQ(List().windows[0]->rect.x, 100.0f);
 }

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The player with ScriptTests.GUIControlsProbe, on ES 3.2 and ES 2.0: a click on "Go", a click on
+# "In" inside window 1 (the window's rect unchanged), then a press on "Go" outside the window, which
+# takes the focus from the window; each lifted touch also posts a release far off screen, which must
+# not click. After that press: "Go" active, the window drawn normal, "In" normal, the background.
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
+build_sample g --with ScriptTests.GUIControlsProbe
+printf '10 touch 0 began 40 295\n12 touch 0 ended 40 295\n14 touch 0 began 160 265\n16 touch 0 ended 160 265\n20 touch 0 began 40 295\n' >"$tmp/controls.txt"
+
+expected="probe: GUIControlsProbe Go clicked
+probe: GUIControlsProbe In clicked, window (260, 470, 200, 150)
+probe: GUIControlsProbe third press: hot control set True, window (260, 470, 200, 150)"
+for api in gles3 gles2; do
+  out="$("$player" --data "$tmp/g/Data" --force-api "$api" --size 240x320 --scale 2 --frames 24 --events "$tmp/controls.txt" \
+    --screenshot-at 24 --screenshot "$tmp/$api.png" 2>"$tmp/err")"; rc=$?
+  lines="$(grep '^probe: GUIControlsProbe' <<<"$out")"
+  if [ "$rc" != 0 ] || [ "$lines" != "$expected" ]; then
+    echo "FAIL $api probe lines: exit $rc, got:"; echo "$lines"; echo "output:"; echo "$out"; cat "$tmp/err"; fail=1
+  else
+    echo "ok   $api probe lines"
+  fi
+  if [ ! -s "$tmp/$api.png" ]; then
+    echo "FAIL $api: no screenshot"; fail=1; continue
+  fi
+  bad=""
+  check_pixels "$tmp/$api.png" 480 640 "30,590 70 70 70" "450,610 60 60 60" "275,545 100 100 100" "0,639 49 77 121"
+  if [ -n "$bad" ]; then
+    echo "FAIL $api pixels:$bad"; fail=1
+  else
+    echo "ok   $api pixels"
+  fi
+done
+exit "$fail"
