@@ -335,6 +335,14 @@ void PalvoAppController::ReceiveAdEvent(const ScriptedEvent& event)
     PlatformReportAdEvent(event.adKind, event.hasText ? event.stringValue : std::string(), event.leaves);
 }
 
+void PalvoAppController::ReceiveGameServiceEvent(const ScriptedEvent& event)
+{
+    if (event.kind == ScriptedEvent::kDismiss)
+        DismissGameServiceScreen();
+    else
+        SignOutOfGameService();
+}
+
 void PalvoAppController::DidReceiveLocalNotification(const PlatformLocalNotification& notification)
 {
     PlatformNotificationCenter::Default().PostArgument("kPalvoDidReceiveLocalNotification", this, &notification);

@@ -52,6 +52,7 @@ public:
     void AudioDeviceListChanged() override;
     void ReceiveNetworkEvent(const ScriptedEvent& event) override;
     void ReceiveAdEvent(const ScriptedEvent& event) override;
+    void ReceiveGameServiceEvent(const ScriptedEvent& event) override;
     void ReceiveNotificationEvent(const ScriptedEvent& event) override;
     // Notifications: each is posted under its "kPalvo..." name, the argument in the
     // user-information slot, then handed to the notification services. A fetch completion

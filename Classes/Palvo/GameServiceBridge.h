@@ -6,6 +6,8 @@
 // per frame, through the player loop's queued-request hook; the others are made at once.
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 struct GameServiceFixture;
 
@@ -16,8 +18,21 @@ void UninstallGameServiceBridge();
 // The service of the fixture (the player's --game-service); without one it is unavailable.
 void StartGameService(const GameServiceFixture& fixture);
 
+// The person closes the presented sign-in or Game Center screen (the events' dismiss).
+void DismissGameServiceScreen();
+// The service reports that the local player signed out; nothing without a signed-in player.
+void SignOutOfGameService();
+
+// Queues an answer for a later frame, as the service's threads do.
+void QueueGameServiceAnswer(const char* method, int value);
+
 // The oldest queued answer to managed code; false when none waits.
 bool RunQueuedGameServiceAnswer();
 size_t QueuedGameServiceAnswers();
+// Tests: every answer the bridge hands to scripts, as lines: "METHOD VALUE" for a direct one
+// (profiles "SetUser INDEX ID friend 0|1", images "SetUserImage INDEX WxH format F"), "queue
+// METHOD [VALUE]" when queued and "deliver METHOD [VALUE]" when a frame delivers it.
+void TraceGameServiceAnswers(bool on);
+std::vector<std::string> TakeGameServiceTrace();
 // Returns once the service's worker has run every completion given so far (tests).
 void WaitForGameServiceWorker();

@@ -120,6 +120,8 @@ private:
             case ScriptedEvent::kDeviceToken:
             case ScriptedEvent::kRegisterFailed: app.Delegate()->ReceiveNotificationEvent(event); break;
             case ScriptedEvent::kAwaitLevel: break;
+            case ScriptedEvent::kDismiss:
+            case ScriptedEvent::kGameCenterSignOut: app.Delegate()->ReceiveGameServiceEvent(event); break;
         }
     }
 

@@ -43,6 +43,9 @@ public:
     virtual void ReceiveNetworkEvent(const ScriptedEvent&) {}
     // The event script's ad lines: the system reports an ad event.
     virtual void ReceiveAdEvent(const ScriptedEvent&) {}
+    // The event script's dismiss and game-center-signout lines: the person closes the game
+    // service's screen, the service reports a sign-out.
+    virtual void ReceiveGameServiceEvent(const ScriptedEvent&) {}
     // The event script's local-notification, remote-notification, device-token and
     // register-failed lines: what the system tells the application of notifications.
     virtual void ReceiveNotificationEvent(const ScriptedEvent&) {}

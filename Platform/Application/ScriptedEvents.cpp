@@ -120,6 +120,8 @@ const Name kNames[] = {
     {"net-query", ScriptedEvent::kNetQuery, true},
     {"net-unregister", ScriptedEvent::kNetUnregister, false},
     {"net-test", ScriptedEvent::kNetTest, true},
+    {"dismiss", ScriptedEvent::kDismiss, false},
+    {"game-center-signout", ScriptedEvent::kGameCenterSignOut, false},
 };
 
 const size_t kMaxDeviceTokenBytes = 1024;

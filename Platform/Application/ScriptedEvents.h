@@ -32,6 +32,8 @@
 //   its end), interstitial-unloaded, dismiss (the presented interstitial is closed)
 //   await-level N (the lines after it wait until the level of build index N has loaded after
 //   this line's frame, and their frames count from that load; N from 0 to 65535)
+//   dismiss (the person closes the game service's presented screen), game-center-signout (the
+//   game service reports that the local player signed out)
 
 #include <cstdint>
 #include <string>
@@ -80,6 +82,8 @@ struct ScriptedEvent
         kNetQuery,
         kNetUnregister,
         kNetTest,
+        kDismiss,
+        kGameCenterSignOut,
     };
     // Controller buttons and axes by their index in these lists.
     static constexpr const char* kControllerButtons[] = {"a", "b", "x", "y", "up", "down", "left", "right", "l1", "r1", "l2", "r2", "pause"};

@@ -81,7 +81,7 @@ GameServiceLeaderboard* FindBoard(GameServiceFixture& fixture, const std::string
     return nullptr;
 }
 
-bool ParseLine(const std::vector<std::string>& w, GameServiceFixture& f, bool& sawPlayer, std::string& why)
+bool ParseLine(const std::vector<std::string>& w, int line, GameServiceFixture& f, bool& sawPlayer, std::string& why)
 {
     const std::string& kind = w[0];
     if (kind == "player" || kind == "friend" || kind == "user")
@@ -144,6 +144,7 @@ bool ParseLine(const std::vector<std::string>& w, GameServiceFixture& f, bool& s
         a.id = w[1];
         a.lastReported = date;
         f.achievements.push_back(a);
+        f.achievementsSection = true;
         return true;
     }
     if (kind == "description")
@@ -165,6 +166,7 @@ bool ParseLine(const std::vector<std::string>& w, GameServiceFixture& f, bool& s
         d.points = static_cast<int32_t>(points);
         d.title = Rest(w, title);
         f.descriptions.push_back(d);
+        f.descriptionsSection = true;
         return true;
     }
     if (kind == "leaderboard")
@@ -179,15 +181,16 @@ bool ParseLine(const std::vector<std::string>& w, GameServiceFixture& f, bool& s
             why = "the leaderboard '" + Echo(w[1]) + "' is given twice";
             return false;
         }
-        f.leaderboards.push_back(GameServiceLeaderboard{w[1], Rest(w, 2), {}});
+        f.leaderboards.push_back(GameServiceLeaderboard{w[1], Rest(w, 2), {}, 0});
+        f.leaderboardsSection = true;
         return true;
     }
     if (kind == "score")
     {
         GameServiceScore s;
-        if (w.size() != 5 || !ParseInteger(w[3], INT64_MIN, INT64_MAX, s.value) || !ParseInteger(w[4], INT32_MIN, INT32_MAX, s.date))
+        if (w.size() < 5 || !ParseInteger(w[3], INT64_MIN, INT64_MAX, s.value) || !ParseInteger(w[4], INT32_MIN, INT32_MAX, s.date))
         {
-            why = "a score is 'score BOARD PLAYER VALUE DATE'";
+            why = "a score is 'score BOARD PLAYER VALUE DATE [FORMATTED]'";
             return false;
         }
         GameServiceLeaderboard* board = FindBoard(f, w[1]);
@@ -198,17 +201,110 @@ bool ParseLine(const std::vector<std::string>& w, GameServiceFixture& f, bool& s
         }
         s.board = w[1];
         s.player = w[2];
+        s.formatted = Rest(w, 5);
         board->scores.push_back(s);
+        return true;
+    }
+    if (kind == "sign-in-screen" || kind == "achievements" || kind == "descriptions" || kind == "leaderboards" || kind == "screens")
+    {
+        if (w.size() != 1)
+        {
+            why = "'" + kind + "' takes nothing after it";
+            return false;
+        }
+        if (kind == "sign-in-screen")
+            f.signInScreen = true;
+        else if (kind == "achievements")
+            f.achievementsSection = true;
+        else if (kind == "descriptions")
+            f.descriptionsSection = true;
+        else if (kind == "leaderboards")
+            f.leaderboardsSection = true;
+        else
+            f.screensSection = true;
+        return true;
+    }
+    if (kind == "api")
+    {
+        if (w.size() != 2 || (w[1] != "players" && w[1] != "identifiers"))
+        {
+            why = "the generation is 'api players' or 'api identifiers'";
+            return false;
+        }
+        f.identifierAPI = w[1] == "identifiers";
+        return true;
+    }
+    if (kind == "photo" || kind == "description-image")
+    {
+        if (w.size() < 3)
+        {
+            why = "an image is '" + kind + " ID FILE'";
+            return false;
+        }
+        GameServiceImage image;
+        image.path = Rest(w, 2);
+        image.line = line;
+        (kind == "photo" ? f.photos : f.descriptionImages)[w[1]] = image;
+        return true;
+    }
+    if (kind == "failing-photo")
+    {
+        if (w.size() != 2)
+        {
+            why = "a failing photo is 'failing-photo ID'";
+            return false;
+        }
+        GameServiceImage image;
+        image.fails = true;
+        image.line = line;
+        f.photos[w[1]] = image;
+        return true;
+    }
+    if (kind == "achieved" || kind == "unachieved")
+    {
+        GameServiceDescription* d = nullptr;
+        for (GameServiceDescription& each : f.descriptions)
+            if (w.size() >= 2 && each.id == w[1])
+                d = &each;
+        if (w.size() < 3 || d == nullptr)
+        {
+            why = "a description's text is '" + kind + " ID TEXT', after its 'description' line";
+            return false;
+        }
+        (kind == "achieved" ? d->achievedDescription : d->unachievedDescription) = Rest(w, 2);
+        return true;
+    }
+    if (kind == "max-range")
+    {
+        int64_t range = 0;
+        GameServiceLeaderboard* board = w.size() == 3 ? FindBoard(f, w[1]) : nullptr;
+        if (board == nullptr || !ParseInteger(w[2], 0, UINT32_MAX, range))
+        {
+            why = "a maximum range is 'max-range BOARD N' (0 to 4294967295), after its 'leaderboard' line";
+            return false;
+        }
+        board->maxRange = static_cast<uint32_t>(range);
+        return true;
+    }
+    if (kind == "now")
+    {
+        if (w.size() != 2 || !ParseInteger(w[1], INT32_MIN, INT32_MAX, f.now))
+        {
+            why = "the time is 'now SECONDS' (since 1970-01-01 UTC)";
+            return false;
+        }
         return true;
     }
     if (kind == "fail")
     {
-        if (w.size() != 2 || std::find(std::begin(kRequests), std::end(kRequests), w[1]) == std::end(kRequests))
+        if (w.size() < 2 || std::find(std::begin(kRequests), std::end(kRequests), w[1]) == std::end(kRequests))
         {
-            why = "a failing request is 'fail authenticate|friends|users|descriptions|achievements|progress|score|scores|leaderboard|reset'";
+            why = "a failing request is 'fail authenticate|friends|users|descriptions|achievements|progress|score|scores|leaderboard|reset [TEXT]'";
             return false;
         }
         f.failing.insert(w[1]);
+        if (w.size() > 2)
+            f.failureTexts[w[1]] = Rest(w, 2);
         return true;
     }
     why = "unknown line";
@@ -235,7 +331,7 @@ bool ParseGameServiceFixture(const std::string& text, GameServiceFixture& fixtur
         if (w.empty() || w[0][0] == '#')
             continue;
         std::string why;
-        if (!ParseLine(w, fixture, sawPlayer, why))
+        if (!ParseLine(w, number, fixture, sawPlayer, why))
         {
             error = "line " + std::to_string(number) + " '" + Echo(line) + "': " + why;
             return false;
@@ -258,12 +354,42 @@ bool LoadGameServiceFixture(const std::string& path, GameServiceFixture& fixture
         error = "cannot read the game-service fixture '" + path + "': " + read.reason;
         return false;
     }
-    if (!ParseGameServiceFixture(text, fixture, error))
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+    if (!ParseGameServiceFixture(text, fixture, error) || !ReadGameServiceImages(fixture, folder, error))
     {
         error = path + ": " + error;
         return false;
     }
     return true;
+}
+
+bool ReadGameServiceImages(GameServiceFixture& fixture, const std::string& folder, std::string& error)
+{
+    for (auto* images : {&fixture.photos, &fixture.descriptionImages})
+    {
+        for (auto& [id, image] : *images)
+        {
+            if (image.fails)
+                continue;
+            const std::string file = !image.path.empty() && image.path[0] == '/' ? image.path : folder + "/" + image.path;
+            std::string bytes;
+            const PlatformFileReadResult read = PalvoReadRegularFile(file, kMaxFixtureBytes, bytes);
+            if (!read.ok)
+            {
+                error = "line " + std::to_string(image.line) + ": cannot read the image '" + file + "': " + read.reason;
+                return false;
+            }
+            image.bytes.assign(bytes.begin(), bytes.end());
+        }
+    }
+    return true;
+}
+
+std::string GameServiceFailureText(const GameServiceFixture& fixture, const std::string& request)
+{
+    const auto found = fixture.failureTexts.find(request);
+    return found != fixture.failureTexts.end() ? found->second : std::string("The requested operation could not be completed.");
 }
 
 PlatformGameService& PlatformGameService::Shared()
@@ -314,6 +440,30 @@ GameServicePlayer PlatformGameService::LocalPlayer() const
 {
     std::lock_guard<std::mutex> lock(m_Lock);
     return m_Fixture.local;
+}
+
+GameServiceFixture PlatformGameService::Snapshot() const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Fixture;
+}
+
+bool PlatformGameService::SignIn()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Authenticated = m_Available && m_Fixture.failing.count("authenticate") == 0;
+    return m_Authenticated;
+}
+
+void PlatformGameService::SignOut()
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_Authenticated = false;
+}
+
+void PlatformGameService::Post(std::function<void()> task)
+{
+    Worker().Post(std::move(task));
 }
 
 bool PlatformGameService::Failing(const char* request) const
@@ -392,9 +542,9 @@ bool PlatformGameService::Achievements(std::vector<GameServiceAchievement>& out)
     return true;
 }
 
-void PlatformGameService::ReportProgress(const std::string& id, double percent, std::function<void(bool)> done)
+void PlatformGameService::ReportProgress(const std::string& id, double percent, bool showsBanner, std::function<void(bool)> done)
 {
-    Worker().Post([this, id, percent, done = std::move(done)] {
+    Worker().Post([this, id, percent, showsBanner, done = std::move(done)] {
         bool reported = false;
         {
             std::lock_guard<std::mutex> lock(m_Lock);
@@ -402,10 +552,11 @@ void PlatformGameService::ReportProgress(const std::string& id, double percent, 
                                    [&](const GameServiceAchievement& a) { return a.id == id; });
             if (it == m_Fixture.achievements.end())
                 it = m_Fixture.achievements.insert(m_Fixture.achievements.end(), GameServiceAchievement{id, 0.0, false, false, 0});
-            if (it->percent < 100.0 && percent > it->percent && m_Fixture.failing.count("progress") == 0)
+            if (m_Authenticated && m_Fixture.failing.count("progress") == 0)
             {
-                it->percent = percent;
-                it->completed = percent >= 100.0;
+                it->percent = std::max(it->percent, percent);
+                it->completed = it->percent >= 100.0;
+                it->showsBanner = showsBanner;
                 reported = true;
             }
         }
@@ -424,7 +575,7 @@ void PlatformGameService::ReportScore(const std::string& board, int64_t value, s
                 GameServiceLeaderboard* target = FindBoard(m_Fixture, board);
                 if (target == nullptr)
                 {
-                    m_Fixture.leaderboards.push_back(GameServiceLeaderboard{board, board, {}});
+                    m_Fixture.leaderboards.push_back(GameServiceLeaderboard{board, board, {}, 0});
                     target = &m_Fixture.leaderboards.back();
                 }
                 GameServiceScore score;
@@ -517,6 +668,7 @@ void PlatformGameService::Rank(GameServiceLeaderboard& board) const
     for (size_t i = 0; i < board.scores.size(); ++i)
     {
         board.scores[i].rank = static_cast<int32_t>(i + 1);
-        board.scores[i].formatted = std::to_string(board.scores[i].value);
+        if (board.scores[i].formatted.empty())
+            board.scores[i].formatted = std::to_string(board.scores[i].value);
     }
 }

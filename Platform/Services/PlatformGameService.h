@@ -5,23 +5,11 @@
 // fail. Without a fixture the service is unavailable. Requests the system answers on its own
 // threads run on the service's worker; the rest answer at once. Nothing leaves the machine.
 //
-// Fixture lines ('#' starts a comment; fields are separated by spaces, the last field of a line
-// that ends in a name or title takes the rest of the line):
-//   player ID ALIAS            the local player (one line, required)
-//   underage                   the local player is underage
-//   friend ID ALIAS            a friend of the local player
-//   user ID ALIAS              another player, known by ID
-//   achievement ID PERCENT DATE [completed] [hidden]
-//                              the local player's progress (percent 0 to 100, date in seconds
-//                              since 1970-01-01 UTC)
-//   description ID POINTS [hidden] TITLE
-//   leaderboard ID TITLE
-//   score BOARD PLAYER VALUE DATE
-//   fail REQUEST               authenticate, friends, users, descriptions, achievements, progress,
-//                              score, scores, leaderboard or reset answers as a failure
+// The fixture's lines are described in docs/game-service.md.
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -42,6 +30,7 @@ struct GameServiceAchievement
     bool completed = false;
     bool hidden = false;
     int64_t lastReported = 0;  // seconds since 1970-01-01 UTC
+    bool showsBanner = false;  // as last reported
 };
 
 struct GameServiceDescription
@@ -52,6 +41,16 @@ struct GameServiceDescription
     std::string unachievedDescription;
     bool hidden = false;
     int32_t points = 0;
+};
+
+// A photo or a description's image: the file's bytes (PNG, or anything the loader refuses), or
+// an answer that fails.
+struct GameServiceImage
+{
+    std::string path;  // as the fixture names it
+    std::vector<uint8_t> bytes;
+    bool fails = false;
+    int line = 0;
 };
 
 struct GameServiceScore
@@ -69,6 +68,7 @@ struct GameServiceLeaderboard
     std::string id;
     std::string title;
     std::vector<GameServiceScore> scores;
+    uint32_t maxRange = 0;  // 0: the number of scores
 };
 
 struct GameServiceFixture
@@ -79,12 +79,29 @@ struct GameServiceFixture
     std::vector<GameServiceDescription> descriptions;
     std::vector<GameServiceLeaderboard> leaderboards;
     std::set<std::string> failing;
+    std::map<std::string, std::string> failureTexts;  // by request
+    std::map<std::string, GameServiceImage> photos;   // by player ID
+    std::map<std::string, GameServiceImage> descriptionImages;
+    bool signInScreen = false;
+    // The older generation: friends by identifier, scores by category and player ID.
+    bool identifierAPI = false;
+    // The sections the service has; a missing one is a class the system lacks.
+    bool achievementsSection = false;
+    bool descriptionsSection = false;
+    bool leaderboardsSection = false;
+    bool screensSection = false;
+    int64_t now = 0;  // seconds since 1970-01-01 UTC, for the day and week scopes
 };
 
 // False with "line N 'TEXT': why" for the first bad line, or why the file as a whole is wrong.
 bool ParseGameServiceFixture(const std::string& text, GameServiceFixture& fixture, std::string& error);
 // A regular file of at most 1 MiB; false with the path and the reason.
+// Also reads the photos and images it names, relative to its folder.
 bool LoadGameServiceFixture(const std::string& path, GameServiceFixture& fixture, std::string& error);
+// The named images' bytes, paths relative to `folder`; false with the line and the file.
+bool ReadGameServiceImages(GameServiceFixture& fixture, const std::string& folder, std::string& error);
+// The failure text of a request: the fixture's, else "The requested operation could not be completed."
+std::string GameServiceFailureText(const GameServiceFixture& fixture, const std::string& request);
 
 // The running service. Its queries and requests are made on the main thread; completions named
 // "on the worker" run on the service's worker thread.
@@ -103,6 +120,13 @@ public:
     bool Available() const;
     bool Authenticated() const;
     GameServicePlayer LocalPlayer() const;
+    // A copy of what the service holds now.
+    GameServiceFixture Snapshot() const;
+    // Now, on the calling thread: the local player signs in (false on a failing request) or out.
+    bool SignIn();
+    void SignOut();
+    // Runs the task on the worker, after what was given before.
+    void Post(std::function<void()> task);
 
     // On the worker: signs the local player in (or fails), then done(signed in).
     void Authenticate(std::function<void(bool)> done);
@@ -113,9 +137,9 @@ public:
     // Descriptions and the local player's achievements; false for a failing request.
     bool Descriptions(std::vector<GameServiceDescription>& out) const;
     bool Achievements(std::vector<GameServiceAchievement>& out) const;
-    // On the worker: progress on an achievement; done(reported). Progress not above the
-    // achievement's (or on one already complete) is not reported.
-    void ReportProgress(const std::string& id, double percent, std::function<void(bool)> done);
+    // On the worker: progress on an achievement, with its banner setting; done(reported). The
+    // service keeps the highest progress reported.
+    void ReportProgress(const std::string& id, double percent, bool showsBanner, std::function<void(bool)> done);
     // On the worker: the local player's score joins the board (made when missing); done(reported).
     void ReportScore(const std::string& board, int64_t value, std::function<void(bool)> done);
     // The board's scores, ranked; false for an unknown board or a failing request.

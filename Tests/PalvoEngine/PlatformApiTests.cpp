@@ -184,6 +184,7 @@ TEST_F(PlatformApi, BeforeSignInLoadsAnswerEmptyAndReportsFalseAtOnce)
     auto* achievements = As<System_Action_1_PalvoEngine_SocialPlatforms_IAchievement>(
         NewDelegate(ids::kType_System_Action_1_PalvoEngine_SocialPlatforms_IAchievement, nullptr, ids::kMethod_ScriptTests_PlatformRecorder_OnAchievements));
     PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_LoadAchievements(platform, achievements, nullptr);
+    WaitForGameServiceWorker();  // the load answers from the worker
     EXPECT_EQ(Recorder()->s_Last, 100);
     PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ReportScore(platform, 5, Str("board"), BoolCallback(), nullptr);
     EXPECT_EQ(Recorder()->s_Count, 2);
@@ -194,7 +195,7 @@ TEST_F(PlatformApi, BeforeSignInLoadsAnswerEmptyAndReportsFalseAtOnce)
 
 TEST_F(PlatformApi, WorkerAnswersReachTheMainThreadOnePerFrameInOrder)
 {
-    StartService("player A1 Alice\nfriend B2 Bob\nleaderboard board Board\nfail progress\n");
+    StartService("player A1 Alice\nfriend B2 Bob\nachievements\nleaderboard board Board\nfail progress\n");
     Platform* platform = NewPlatform();
     PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_Authenticate(platform, LocalUser(platform), BoolCallback(), nullptr);
     WaitForGameServiceWorker();
@@ -208,6 +209,7 @@ TEST_F(PlatformApi, WorkerAnswersReachTheMainThreadOnePerFrameInOrder)
 
     // The failing progress report is answered first, then the score.
     PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ReportProgress(platform, Str("a1"), 50.0, BoolCallback(), nullptr);
+    WaitForGameServiceWorker();  // the report loads the achievements first
     PalvoEngine_SocialPlatforms_GameCenter_GameCenterPlatform_ReportScore(platform, 1234, Str("board"), BoolCallback(), nullptr);
     WaitForGameServiceWorker();
     ASSERT_EQ(QueuedGameServiceAnswers(), 2u);
@@ -270,7 +272,7 @@ TEST_F(PlatformApi, TheCallbackWrappersFollowTheirRules)
 
 TEST_F(PlatformApi, TwoProgressReportsBeforeTheAnswerBothAnswerTheSecondCallback)
 {
-    StartService("player A1 Alice\n");
+    StartService("player A1 Alice\nachievements\n");
     Platform* platform = NewPlatform();
     SignIn(platform);
     auto* first = As<ScriptTests_PlatformProbe>(NewObject(ids::kType_ScriptTests_PlatformProbe));

@@ -22,7 +22,7 @@ probe: PlatformProbe friends False, 0:
 probe: PlatformProbe score reported False"
 tail="probe: PlatformProbe displays 2, second 800x600"
 printf '5 display-connect 800x600\n' >"$tmp/display.txt"
-printf 'player A1 Alice\nfriend B2 Bob\nfriend C3 Carol\n' >"$tmp/alice.txt"
+printf 'player A1 Alice\nfriend B2 Bob\nfriend C3 Carol\nleaderboards\n' >"$tmp/alice.txt"
 "$tool" build --out "$tmp/s" --pack --with ScriptTests.PlatformProbe >/dev/null || { echo "FAIL: build"; exit 1; }
 
 run() {  # NAME EXPECTED CHECK-FLAG [EXTRA OPTIONS...]

@@ -429,3 +429,20 @@ TEST(ScriptedEvents, AwaitLevelStartsASegmentWhoseFramesCountFromTheLoad)
     ParseScriptedEvents("122 await-level x\n", events, error);
     EXPECT_EQ(error, "line 1 '122 await-level x': the level must be a build index from 0 to 65535");
 }
+
+TEST(ScriptedEvents, GameServiceLinesTakeNoArgument)
+{
+    std::vector<ScriptedEvent> events;
+    std::string error;
+    ASSERT_TRUE(ParseScriptedEvents("150 dismiss\n40 dismiss\n60 game-center-signout\n", events, error)) << error;
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].frame, 40);
+    EXPECT_EQ(events[0].kind, ScriptedEvent::kDismiss);
+    EXPECT_EQ(events[1].kind, ScriptedEvent::kGameCenterSignOut);
+    EXPECT_EQ(events[2].frame, 150);
+    for (const char* line : {"1 dismiss now\n", "1 game-center-signout A1\n"})
+    {
+        EXPECT_FALSE(ParseScriptedEvents(line, events, error)) << line;
+        EXPECT_NE(error.find("the event takes no argument"), std::string::npos) << error;
+    }
+}

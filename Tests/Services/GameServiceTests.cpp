@@ -140,7 +140,7 @@ TEST_F(GameService, WorkerAnswersWaitAndAreTakenOneAtATimeInOrder)
         };
     };
     service.Authenticate(answer("AuthenticateCallbackWrapper"));
-    service.ReportProgress("a1", 50.0, answer("ProgressCallbackWrapper"));
+    service.ReportProgress("a1", 50.0, false, answer("ProgressCallbackWrapper"));
     service.ReportScore("board", 1234, answer("ScoreCallbackWrapper"));
     service.Finish([&] { queue.Push("TriggerAchievementDescriptionCallback"); });
     service.WaitIdle();
