@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/AppBridge/DeviceInfo.h"
+#include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Substance/SubstanceSystem.h"
@@ -95,7 +95,7 @@ void SubstanceSystem::SetMemoryBudget(SubstanceLinkedPackage& package, bool use,
     if (use && budget == 1)
         budget = 67108864ull;
     uint8_t record[kHardwareResourcesSize];
-    FillHardwareResources(record, m_ProcessorUsage, GetProcessorCount(), budget);
+    FillHardwareResources(record, m_ProcessorUsage, PalvoGetProcessorCount(), budget);
     SubstanceKitCalls::Handle* handle = static_cast<SubstanceKitCalls::Handle*>(package.handle);
     if (m_Calls->HandleSetHardwareResources(handle, record) != 0)
         ErrorString("Failed to set substance memory budget");
