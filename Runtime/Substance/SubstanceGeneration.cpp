@@ -8,6 +8,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Substance/SubstanceUIDs.h"
+#include "Runtime/Textures/Image.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Threads/MainThread.h"
 
 namespace
 {
@@ -145,7 +148,14 @@ void SubstanceSystem::ApplyInputs(ProceduralMaterialData& record, bool& changed,
                     }
                     else if (type == 5)
                     {
-                        const SubstanceImageInput& source = record.images[image];
+                        SubstanceImageInput& source = record.images[image];
+                        // The pixels are asked of the main thread when the record came without them.
+                        if (source.pixels.empty() && source.textureInstanceID != 0 && source.width > 0 && source.height > 0 && !CurrentThreadIsMainThread())
+                        {
+                            source.pixels.resize(size_t(source.width) * size_t(source.height) * 4);
+                            ImageReference destination(source.width, source.height, source.width * 4, kTexFormatRGBA32, source.pixels.data());
+                            RequestTextureInput(record.materialInstanceID, source.textureInstanceID, destination);
+                        }
                         picture.width = source.width;
                         picture.height = source.height;
                         picture.pixels = source.pixels.empty() ? nullptr : source.pixels.data();

@@ -227,6 +227,16 @@ TEST_F(SubstanceLinkTest, UnsupportedInputTypeIsPostedAndItsOutputsStillRender)
     EXPECT_EQ(outputs.count(5001), 1u);
     Free(outputs);
     system->Update(false);
+
+    // An image input past the record's images: posted at every generation, though nothing changed
+    // and nothing runs.
+    record.inputs[0].internalType = 5;
+    record.inputs[0].flags = 0;
+    EXPECT_FALSE(system->ComputeMaterial(record, outputs));
+    Free(outputs);
+    ASSERT_FALSE(PostedErrors().empty());
+    EXPECT_EQ(PostedErrors()[0].first, "Failed to apply substance input image");
+    system->Update(false);
 }
 
 TEST_F(SubstanceLinkTest, ProcessorCodesAndBudgets)
