@@ -290,7 +290,20 @@ uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed)
 uint8_t ToByte(float v)
 {
     v = std::min(1.0f, std::max(0.0f, v));
-    return static_cast<uint8_t>(std::lround(v * 255.0f));
+    return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+
+// Whole buffers at once, so that the compiler may use vector instructions.
+void ToBytes(const float* __restrict in, uint8_t* __restrict out, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+    {
+        // Comparisons in this form (NaN goes to 0) let the loop be vectorised.
+        float v = in[i] * 255.0f + 0.5f;
+        v = v > 0.0f ? v : 0.0f;
+        v = v < 255.0f ? v : 255.0f;
+        out[i] = static_cast<uint8_t>(static_cast<int32_t>(v));
+    }
 }
 
 uint32_t FullChain(uint32_t width, uint32_t height)
@@ -1008,44 +1021,64 @@ int HandleRun(Handle* handle, uint32_t mode)
                 return kErrorBadLinkedData;
         }
         const uint32_t levels = f.mips == 0 ? FullChain(width, height) : std::min(f.mips, FullChain(width, height));
-        std::vector<uint8_t> level(size_t(width) * height * 4);
-        for (size_t p = 0; p < size_t(width) * height; ++p)
-            for (int c = 0; c < 4; ++c)
-            {
-                const ChannelEntry& entry = f.shuffle.channels[c];
-                const float v = sources[entry.outputUID][p * 4 + entry.channel];
-                level[p * 4 + c] = ToByte(entry.rangeFrom + v * (entry.rangeTo - entry.rangeFrom));
-            }
         size_t total = 0;
         for (uint32_t l = 0, w = width, h = height; l < levels; ++l, w = std::max(1u, w / 2), h = std::max(1u, h / 2))
             total += LevelBytes(f.format, w, h);
         uint8_t* pixels = static_cast<uint8_t*>(handle->context->allocate(handle->context->user, total, 16));
         if (pixels == nullptr)
             return kErrorOutOfMemory;
-        uint8_t* at = pixels;
-        uint32_t w = width, h = height;
-        for (uint32_t l = 0; l < levels; ++l)
+        // A single level of format 0 is shuffled straight into the delivered buffer.
+        const bool direct = f.format == kKitFormatRGBA8 && levels == 1;
+        std::vector<uint8_t> level(direct ? 0 : size_t(width) * height * 4);
+        uint8_t* shuffled = direct ? pixels : level.data();
+        const float* source[4];
+        float from[4], span[4];
+        for (int c = 0; c < 4; ++c)
         {
-            EncodeLevel(f.format, level.data(), w, h, at);
-            at += LevelBytes(f.format, w, h);
-            if (l + 1 == levels)
-                break;
-            // The next level by a 2 x 2 box (a side of 1 stays).
-            const uint32_t nw = std::max(1u, w / 2), nh = std::max(1u, h / 2);
-            std::vector<uint8_t> next(size_t(nw) * nh * 4);
-            for (uint32_t y = 0; y < nh; ++y)
-                for (uint32_t x = 0; x < nw; ++x)
-                    for (int c = 0; c < 4; ++c)
-                    {
-                        const uint32_t x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-                        const uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-                        const uint32_t sum = level[(size_t(y0) * w + x0) * 4 + c] + level[(size_t(y0) * w + x1) * 4 + c] +
-                                             level[(size_t(y1) * w + x0) * 4 + c] + level[(size_t(y1) * w + x1) * 4 + c];
-                        next[(size_t(y) * nw + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
-                    }
-            level.swap(next);
-            w = nw;
-            h = nh;
+            const ChannelEntry& entry = f.shuffle.channels[c];
+            source[c] = sources[entry.outputUID].data() + entry.channel;
+            from[c] = entry.rangeFrom;
+            span[c] = entry.rangeTo - entry.rangeFrom;
+        }
+        const size_t count = size_t(width) * height;
+        bool identity = true;
+        for (int c = 0; c < 4; ++c)
+            identity = identity && source[c] == source[0] + c && from[c] == 0.0f && span[c] == 1.0f;
+        if (identity)
+        {
+            ToBytes(source[0], shuffled, count * 4);
+        }
+        else
+            for (size_t p = 0; p < count; ++p)
+                for (int c = 0; c < 4; ++c)
+                    shuffled[p * 4 + c] = ToByte(from[c] + source[c][p * 4] * span[c]);
+        if (!direct)
+        {
+            uint8_t* at = pixels;
+            uint32_t w = width, h = height;
+            for (uint32_t l = 0; l < levels; ++l)
+            {
+                EncodeLevel(f.format, level.data(), w, h, at);
+                at += LevelBytes(f.format, w, h);
+                if (l + 1 == levels)
+                    break;
+                // The next level by a 2 x 2 box (a side of 1 stays).
+                const uint32_t nw = std::max(1u, w / 2), nh = std::max(1u, h / 2);
+                std::vector<uint8_t> next(size_t(nw) * nh * 4);
+                for (uint32_t y = 0; y < nh; ++y)
+                    for (uint32_t x = 0; x < nw; ++x)
+                        for (int c = 0; c < 4; ++c)
+                        {
+                            const uint32_t x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+                            const uint32_t y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+                            const uint32_t sum = level[(size_t(y0) * w + x0) * 4 + c] + level[(size_t(y0) * w + x1) * 4 + c] +
+                                                 level[(size_t(y1) * w + x0) * 4 + c] + level[(size_t(y1) * w + x1) * 4 + c];
+                            next[(size_t(y) * nw + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+                        }
+                level.swap(next);
+                w = nw;
+                h = nh;
+            }
         }
         OutputResult result;
         result.uid = uid;

@@ -94,7 +94,16 @@ bool SubstanceSystem::ReadCacheFile(ProceduralMaterialData&, std::string& path, 
         file.Close();
         return false;
     }
-    void* source = AllocateLabelled(compressed, 16, kMemTempAlloc, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+    // Kept for the next read, so under the system's label: the temporary label's memory belongs to
+    // the thread that took it.
+    if (m_CacheScratchSize < compressed)
+    {
+        if (m_CacheScratch != nullptr)
+            FreeLabelled(m_CacheScratch, kMemSubstance);
+        m_CacheScratch = AllocateLabelled(compressed, 16, kMemSubstance, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+        m_CacheScratchSize = m_CacheScratch != nullptr ? compressed : 0;
+    }
+    void* source = m_CacheScratch;
     uint8_t* pixels = static_cast<uint8_t*>(OnMalloc(uncompressed, 16));
     bool decompressed = false;
     if (source != nullptr && pixels != nullptr && file.Read(kCacheHeaderSize, source, compressed) == compressed)
@@ -103,8 +112,6 @@ bool SubstanceSystem::ReadCacheFile(ProceduralMaterialData&, std::string& path, 
         Lz4Decompressor lz4;
         decompressed = lz4.Decompress(source, &sourceSize, pixels, &destinationSize) && destinationSize == uncompressed;
     }
-    if (source != nullptr)
-        FreeLabelled(source, kMemTempAlloc);
     file.Close();
     if (!decompressed)
     {

@@ -142,6 +142,8 @@ SubstanceSystem::~SubstanceSystem()
     m_PendingPack.clear();
     if (m_KitContext != nullptr)
         m_Calls->ContextRelease(m_KitContext);
+    if (m_CacheScratch != nullptr)
+        FreeLabelled(m_CacheScratch, kMemSubstance);
     m_WakeUp.Destroy();
     m_Waiter.Destroy();
 }

@@ -202,6 +202,9 @@ private:
     SubstanceKitCalls::Context* m_KitContext = nullptr;
     ProceduralMaterialData* m_CollisionRecord = nullptr;
     SubstanceGeneratedOutputs* m_RunOutputs = &m_GeneratedOutputs;
+    // The compressed bytes of the cache file being read, kept for the next read.
+    void* m_CacheScratch = nullptr;
+    size_t m_CacheScratchSize = 0;
     std::map<int32_t, int32_t> m_KitRuns;  // under m_RegistryLock
     SubstanceKitCalls::Context* KitContext();
     static void OnKitOutput(void* user, SubstanceKitCalls::Handle* handle, const ProceduralGraphs::OutputResult& result);

@@ -37,7 +37,7 @@ expect() {
   done < <(tail -n +2 <<<"$got")
   [ "$i" = "${#points[@]}" ] || bad="$bad (read $i of ${#points[@]} pixels)"
   if [ -n "$bad" ]; then
-    echo "FAIL $name:$bad"; echo "$out" | grep -v "^GL_" | tail -n 20; fail=1
+    echo "FAIL $name:$bad"; echo "$out" | grep -v "^GL_" | grep -E "ERROR|#[0-9]+ |READ|WRITE|freed|allocated|probe" | head -n 40; fail=1
   else
     echo "ok   $name"
   fi
