@@ -402,10 +402,14 @@ void InputColor(const Input& input, float out[4])
     out[3] = input.type >= 3 ? input.value[3] : 1.0f;
 }
 
-bool Evaluate(const Graph& graph, const Output& output, uint32_t width, uint32_t height, std::vector<float>& result)
+// Rows first to last - 1 of the output at width x height; row 0 of the result is row `first`.
+// `values` holds one buffer per node; a caller that evaluates band after band passes the same one.
+bool Evaluate(const Graph& graph, const Output& output, uint32_t width, uint32_t height, uint32_t first, uint32_t last, std::vector<std::vector<float>>& values)
 {
-    const size_t pixels = size_t(width) * height;
-    std::vector<std::vector<float>> values(output.node + 1);
+    const uint32_t rows = last - first;
+    const size_t pixels = size_t(width) * rows;
+    if (values.size() < output.node + 1)
+        values.resize(output.node + 1);
     for (uint32_t n = 0; n <= output.node; ++n)
     {
         const Node& node = graph.nodes[n];
@@ -426,11 +430,11 @@ bool Evaluate(const Graph& graph, const Output& output, uint32_t width, uint32_t
             float a[4], b[4];
             InputColor(graph.inputs[node.arg[0]], a);
             InputColor(graph.inputs[node.arg[1]], b);
-            for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t y = first; y < last; ++y)
                 for (uint32_t x = 0; x < width; ++x)
                 {
                     const bool second = (((2 * x) / width + (2 * y) / height) & 1) != 0;
-                    std::memcpy(&v[(size_t(y) * width + x) * 4], second ? b : a, sizeof(a));
+                    std::memcpy(&v[(size_t(y - first) * width + x) * 4], second ? b : a, sizeof(a));
                 }
             break;
         }
@@ -441,11 +445,11 @@ bool Evaluate(const Graph& graph, const Output& output, uint32_t width, uint32_t
             const std::vector<float>& b = values[node.arg[1]];
             float weight;
             std::memcpy(&weight, &node.arg[2], 4);
-            for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t y = first; y < last; ++y)
                 for (uint32_t x = 0; x < width; ++x)
                 {
                     const float t = node.kind == kNodeGradient ? (width > 1 ? static_cast<float>(x) / static_cast<float>(width - 1) : 0.0f) : weight;
-                    const size_t i = (size_t(y) * width + x) * 4;
+                    const size_t i = (size_t(y - first) * width + x) * 4;
                     for (int c = 0; c < 4; ++c)
                         v[i + c] = a[i + c] + (b[i + c] - a[i + c]) * t;
                 }
@@ -459,7 +463,7 @@ bool Evaluate(const Graph& graph, const Output& output, uint32_t width, uint32_t
             for (uint32_t j = 0; j < cells; ++j)
                 for (uint32_t i = 0; i < cells; ++i)
                     lattice[size_t(j) * cells + i] = static_cast<float>(Hash(i, j, seed) >> 8) / 16777216.0f;
-            for (uint32_t y = 0; y < height; ++y)
+            for (uint32_t y = first; y < last; ++y)
             {
                 const float fy = (static_cast<float>(y) + 0.5f) * static_cast<float>(cells) / static_cast<float>(height) - 0.5f;
                 const float py = std::floor(fy);
@@ -474,7 +478,7 @@ bool Evaluate(const Graph& graph, const Output& output, uint32_t width, uint32_t
                     const float bottom = lattice[size_t(y0) * cells + x0] + (lattice[size_t(y0) * cells + x1] - lattice[size_t(y0) * cells + x0]) * tx;
                     const float top = lattice[size_t(y1) * cells + x0] + (lattice[size_t(y1) * cells + x1] - lattice[size_t(y1) * cells + x0]) * tx;
                     const float g = bottom + (top - bottom) * ty;
-                    float* p = &v[(size_t(y) * width + x) * 4];
+                    float* p = &v[(size_t(y - first) * width + x) * 4];
                     p[0] = p[1] = p[2] = g;
                     p[3] = 1.0f;
                 }
@@ -496,7 +500,6 @@ bool Evaluate(const Graph& graph, const Output& output, uint32_t width, uint32_t
         default: return false;
         }
     }
-    result.swap(values[output.node]);
     return true;
 }
 
@@ -990,10 +993,10 @@ int HandleEvaluateNode(Handle* handle, uint32_t outputUID, float* rgba, size_t f
     OutputSize(*graph, *output, width, height);
     if (floats < size_t(width) * height * 4)
         return kErrorInvalidArgument;
-    std::vector<float> values;
-    if (!Evaluate(*graph, *output, width, height, values))
+    std::vector<std::vector<float>> values;
+    if (!Evaluate(*graph, *output, width, height, 0, height, values))
         return kErrorBadLinkedData;
-    std::memcpy(rgba, values.data(), values.size() * sizeof(float));
+    std::memcpy(rgba, values[output->node].data(), values[output->node].size() * sizeof(float));
     return kOk;
 }
 
@@ -1010,16 +1013,6 @@ int HandleRun(Handle* handle, uint32_t mode)
         const Output* first = FindOutput(handle->graphs, f.shuffle.channels[0].outputUID, &graph);
         uint32_t width, height;
         OutputSize(*graph, *first, width, height);
-        std::map<uint32_t, std::vector<float>> sources;
-        for (const ChannelEntry& entry : f.shuffle.channels)
-        {
-            if (sources.count(entry.outputUID) != 0)
-                continue;
-            const Graph* owner = nullptr;
-            const Output* source = FindOutput(handle->graphs, entry.outputUID, &owner);
-            if (!Evaluate(*owner, *source, width, height, sources[entry.outputUID]))
-                return kErrorBadLinkedData;
-        }
         const uint32_t levels = f.mips == 0 ? FullChain(width, height) : std::min(f.mips, FullChain(width, height));
         size_t total = 0;
         for (uint32_t l = 0, w = width, h = height; l < levels; ++l, w = std::max(1u, w / 2), h = std::max(1u, h / 2))
@@ -1031,27 +1024,57 @@ int HandleRun(Handle* handle, uint32_t mode)
         const bool direct = f.format == kKitFormatRGBA8 && levels == 1;
         std::vector<uint8_t> level(direct ? 0 : size_t(width) * height * 4);
         uint8_t* shuffled = direct ? pixels : level.data();
-        const float* source[4];
-        float from[4], span[4];
+        // The sources are evaluated a band of rows at a time, so that the floats stay in the
+        // processor's cache until they are shuffled into bytes.
+        uint32_t distinct[4];
+        int sourceOf[4];
+        int sourceCount = 0;
         for (int c = 0; c < 4; ++c)
         {
-            const ChannelEntry& entry = f.shuffle.channels[c];
-            source[c] = sources[entry.outputUID].data() + entry.channel;
-            from[c] = entry.rangeFrom;
-            span[c] = entry.rangeTo - entry.rangeFrom;
+            const uint32_t uid = f.shuffle.channels[c].outputUID;
+            sourceOf[c] = -1;
+            for (int k = 0; k < sourceCount; ++k)
+                if (distinct[k] == uid)
+                    sourceOf[c] = k;
+            if (sourceOf[c] < 0)
+            {
+                distinct[sourceCount] = uid;
+                sourceOf[c] = sourceCount++;
+            }
         }
-        const size_t count = size_t(width) * height;
-        bool identity = true;
-        for (int c = 0; c < 4; ++c)
-            identity = identity && source[c] == source[0] + c && from[c] == 0.0f && span[c] == 1.0f;
-        if (identity)
+        const bool identity = sourceCount == 1 && f.shuffle.channels[0].channel == 0 && f.shuffle.channels[1].channel == 1 &&
+                              f.shuffle.channels[2].channel == 2 && f.shuffle.channels[3].channel == 3 && f.shuffle.channels[0].rangeFrom == 0.0f &&
+                              f.shuffle.channels[1].rangeFrom == 0.0f && f.shuffle.channels[2].rangeFrom == 0.0f && f.shuffle.channels[3].rangeFrom == 0.0f &&
+                              f.shuffle.channels[0].rangeTo == 1.0f && f.shuffle.channels[1].rangeTo == 1.0f && f.shuffle.channels[2].rangeTo == 1.0f &&
+                              f.shuffle.channels[3].rangeTo == 1.0f;
+        const uint32_t band = std::max(1u, 16384u / width);
+        std::vector<std::vector<float>> bandValues[4];
+        const float* bandSource[4] = {nullptr, nullptr, nullptr, nullptr};
+        for (uint32_t y0 = 0; y0 < height; y0 += band)
         {
-            ToBytes(source[0], shuffled, count * 4);
-        }
-        else
-            for (size_t p = 0; p < count; ++p)
+            const uint32_t y1 = std::min(height, y0 + band);
+            for (int k = 0; k < sourceCount; ++k)
+            {
+                const Graph* owner = nullptr;
+                const Output* source = FindOutput(handle->graphs, distinct[k], &owner);
+                // Every node kind was checked when the data was read: this evaluation cannot fail.
+                Evaluate(*owner, *source, width, height, y0, y1, bandValues[k]);
+                bandSource[k] = bandValues[k][source->node].data();
+            }
+            uint8_t* out = shuffled + size_t(y0) * width * 4;
+            const size_t count = size_t(y1 - y0) * width;
+            if (identity)
+                ToBytes(bandSource[0], out, count * 4);
+            else
                 for (int c = 0; c < 4; ++c)
-                    shuffled[p * 4 + c] = ToByte(from[c] + source[c][p * 4] * span[c]);
+                {
+                    const ChannelEntry& entry = f.shuffle.channels[c];
+                    const float* in = bandSource[sourceOf[c]] + entry.channel;
+                    const float from = entry.rangeFrom, span = entry.rangeTo - entry.rangeFrom;
+                    for (size_t p = 0; p < count; ++p)
+                        out[p * 4 + c] = ToByte(from + in[p * 4] * span);
+                }
+        }
         if (!direct)
         {
             uint8_t* at = pixels;

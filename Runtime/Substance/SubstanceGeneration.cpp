@@ -98,7 +98,10 @@ void SubstanceSystem::SetMemoryBudget(SubstanceLinkedPackage& package, bool use,
     if (use && budget == 1)
         budget = 67108864ull;
     uint8_t record[kHardwareResourcesSize];
-    FillHardwareResources(record, m_ProcessorUsage, PalvoGetProcessorCount(), budget);
+    // The count is asked of the system once: the query reads a file.
+    if (m_ProcessorCount == 0)
+        m_ProcessorCount = PalvoGetProcessorCount();
+    FillHardwareResources(record, m_ProcessorUsage, m_ProcessorCount, budget);
     SubstanceKitCalls::Handle* handle = static_cast<SubstanceKitCalls::Handle*>(package.handle);
     if (m_Calls->HandleSetHardwareResources(handle, record) != 0)
         ErrorString("Failed to set substance memory budget");

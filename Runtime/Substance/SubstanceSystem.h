@@ -236,6 +236,7 @@ private:
     std::vector<int32_t> m_Animated;
     std::atomic<SubstanceLinkedPackage*> m_ActivePackage{nullptr};
     int32_t m_ProcessorUsage = 0;
+    int m_ProcessorCount = 0;
     struct CachedBuffer
     {
         void* block;
