@@ -768,11 +768,12 @@ int LinkerHandleLink(LinkerHandle* handle, const uint8_t** data, size_t* length)
 {
     if (handle == nullptr || data == nullptr || length == nullptr)
         return kErrorInvalidArgument;
-    // Graphs that hold a selected output, and the formats whose sources are all selected.
+    // Graphs that hold a selected output (every graph when nothing is selected: a link that only
+    // learns the inputs), and the formats whose sources are all selected.
     std::vector<const Graph*> graphs;
     for (const Graph& graph : handle->graphs)
         for (const Output& output : graph.outputs)
-            if (handle->selected.count(output.uid) != 0)
+            if (handle->selected.empty() || handle->selected.count(output.uid) != 0)
             {
                 graphs.push_back(&graph);
                 break;

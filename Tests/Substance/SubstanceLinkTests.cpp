@@ -51,6 +51,20 @@ TEST_F(SubstanceLinkTest, TwoMaterialsOnOnePrototypePushTwiceAndTheSecondGetsNew
     Free(b);
 }
 
+TEST_F(SubstanceLinkTest, UnknownIdentifiersAreLearntFromALinkOfTheAssemblyAlone)
+{
+    ProceduralMaterialData& record = Record(StoneArchive());
+    record.inputs[0].internalIdentifier = 0;
+    record.inputs[1].internalIdentifier = 0;
+    std::vector<ProceduralMaterialData*> list = List({&record});
+    system->PackSubstances(list);
+    EXPECT_TRUE(LoggedErrors().empty());
+    EXPECT_EQ(calls.pushes, 2);
+    EXPECT_EQ(record.inputs[0].internalIdentifier, 3u);
+    EXPECT_EQ(record.inputs[1].internalIdentifier, 4u);
+    EXPECT_NE(record.flags & kProceduralLinked, 0u);
+}
+
 TEST_F(SubstanceLinkTest, KeptLinkInTheArchiveIsUsedWithoutLinkingAndNotFreedWithThePackage)
 {
     SubstanceArchiveData* archive = StoneArchive();
