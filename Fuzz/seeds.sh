@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip audiomixer physics tracking glesupload animation network netreaders netservices gameservice bitstream gi textrendering payload
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip audiomixer physics tracking glesupload animation network netreaders netservices gameservice bitstream gi textrendering payload substance
 }
 
 fuzz_program() {
@@ -46,6 +46,7 @@ fuzz_program() {
     payload) echo Fuzz/Services/PayloadFuzzer ;;
     gi) echo Fuzz/GI/GIBlocksFuzzer ;;
     textrendering) echo Fuzz/TextRendering/TextRenderingFuzzer ;;
+    substance) echo Fuzz/Substance/SubstanceFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -74,6 +75,7 @@ fuzz_max_len() {
     gameservice | bitstream | payload) echo 4096 ;;
     gi) echo 8192 ;;
     textrendering) echo 1048576 ;;
+    substance) echo 4096 ;;
     *) return 1 ;;
   esac
 }
@@ -208,6 +210,9 @@ PY
     physics)
       # The program writes the sample's quads cooked as triangle meshes and as hulls.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program physics)" >/dev/null 2>&1 || return 1 ;;
+    substance)
+      # The program writes the content tool's "Stone" assembly and the cache file the system writes for its checker.
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program substance)" >/dev/null 2>&1 || return 1 ;;
     gi)
       # The program writes the builder's blocks of two facing patches and a probe, each through both streams.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program gi)" >/dev/null 2>&1 || return 1 ;;

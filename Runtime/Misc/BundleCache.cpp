@@ -84,7 +84,12 @@ int64_t GetFolderSize(const std::string& path)
 
 int32_t WriteBundleCacheInfoFile(const std::string& folder, const std::vector<std::string>& names)
 {
-    std::string text = FormatString("%i\n%i\n%i\n", -1, static_cast<int32_t>(GetCurrentTime()), static_cast<int32_t>(names.size()));
+    return WriteBundleCacheInfoFileAt(folder, names, GetCurrentTime());
+}
+
+int32_t WriteBundleCacheInfoFileAt(const std::string& folder, const std::vector<std::string>& names, uint64_t time)
+{
+    std::string text = FormatString("%i\n%i\n%i\n", -1, static_cast<int32_t>(time), static_cast<int32_t>(names.size()));
     for (const std::string& name : names)
         text += name + "\n";
     return WriteInfoText(JoinPath(folder, kInfoFileName), text);

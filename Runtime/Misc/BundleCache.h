@@ -50,6 +50,7 @@ public:
     void AddEntryToIndex(const std::string& folder, int32_t size);
     void AddCachedFolder(const std::string& folder, int32_t size) { AddEntryToIndex(folder, size); }
     void TouchEntry(const std::string& folder, uint64_t time);
+    void TouchFolder(const std::string& folder, uint64_t time) { TouchEntry(folder, time); }
     // Drops an entry that was found broken: deletes the folder and its record.
     void RemoveEntry(const std::string& folder);
 
@@ -120,6 +121,8 @@ void CleanCachingTempFolders();
 bool MoveCacheFolder(const std::string& source, const std::string& destination);
 // Writes folder/"__info" stamped with the current time; the bytes written, 0 on failure.
 int32_t WriteBundleCacheInfoFile(const std::string& folder, const std::vector<std::string>& names);
+// The same, stamped with the given time (seconds since 1970).
+int32_t WriteBundleCacheInfoFileAt(const std::string& folder, const std::vector<std::string>& names, uint64_t time);
 bool ReadBundleCacheInfoFile(const std::string& folder, int32_t* time, std::vector<std::string>* names);
 void WriteCacheInformationFile(const std::string& folder, uint64_t expiration, uint64_t oldest);
 bool ReadCacheInformationFile(const std::string& folder, int32_t* expiration, int32_t* oldest);

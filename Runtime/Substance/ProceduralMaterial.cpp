@@ -522,6 +522,8 @@ void ProceduralMaterial::CopyDataTo(ProceduralMaterialData& record) const
     {
         ProceduralTexture* texture = m_Textures[k];
         record.outputs[k].hasData = texture != nullptr && texture->HoldsUploadedPixels();
+        if (texture != nullptr)
+            record.outputs[k].textureState = texture->GetOutput().textureState;
     }
 }
 

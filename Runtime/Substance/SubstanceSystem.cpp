@@ -68,6 +68,8 @@ void SubstanceLinkedPackage::Release()
         if (handle != nullptr)
             system->ReleaseHandle(handle);
     }
+    if (linkedData != nullptr && !dataOwnedByArchive)
+        FreeLabelled(linkedData, kMemSubstance);
     PALVO_DELETE(this, kMemSubstance);
 }
 
@@ -138,6 +140,10 @@ SubstanceSystem::~SubstanceSystem()
     for (ProceduralMaterialData* record : m_PendingPack)
         DestroyRecord(record);
     m_PendingPack.clear();
+    if (m_KitContext != nullptr)
+        m_Calls->ContextRelease(m_KitContext);
+    if (m_CacheScratch != nullptr)
+        FreeLabelled(m_CacheScratch, kMemSubstance);
     m_WakeUp.Destroy();
     m_Waiter.Destroy();
 }
@@ -422,6 +428,8 @@ void SubstanceSystem::ReleaseHandle(void* handle)
     {
         if (m_Kit != nullptr)
             m_Kit->ReleaseHandle(handle);
+        else
+            m_Calls->HandleRelease(static_cast<SubstanceKitCalls::Handle*>(handle));
         return;
     }
     SubstanceCommand command;
@@ -487,6 +495,8 @@ void SubstanceSystem::ExecuteCommand(const SubstanceCommand& command)
     case 10:
         if (m_Kit != nullptr)
             m_Kit->ReleaseHandle(command.pointer);
+        else
+            m_Calls->HandleRelease(static_cast<SubstanceKitCalls::Handle*>(command.pointer));
         break;
     case 11: ApplyMaterialSnapshot(static_cast<ProceduralMaterialData*>(command.pointer)); break;
     case 12:
@@ -519,36 +529,19 @@ void SubstanceSystem::PackQueuedMaterials()
 {
     if (!m_PendingPack.empty())
     {
-        SubstanceLinkedPackage* package = nullptr;
-        std::vector<ProceduralMaterialData*> linkable;
-        for (ProceduralMaterialData* record : m_PendingPack)
-            if ((record->flags & kProceduralBroken) == 0 && record->loadingBehavior != 3)
-                linkable.push_back(record);
         if (m_Kit != nullptr)
-            package = m_Kit->Link(*this, linkable);
-        if (package == nullptr)
-        {
-            ErrorString("Failed to initialize substance linker");
-            for (ProceduralMaterialData* record : m_PendingPack)
-                record->flags |= kProceduralBroken;
-        }
+            LinkWithKit(m_PendingPack);
         else
+            PackSubstances(m_PendingPack);
+        for (ProceduralMaterialData* record : m_PendingPack)
         {
-            for (ProceduralMaterialData* record : linkable)
-            {
-                if ((record->flags & kProceduralBroken) != 0)
-                    continue;
-                record->SetPackage(package);
-                record->flags |= kProceduralLinked;
-                package->linkedMaterials.fetch_add(1);
-                SubstanceCommand registration;
-                registration.kind = 0;
-                registration.pointer = package->handle;
-                registration.value = record->materialInstanceID;
-                PostCommand(registration, true);
-            }
-            // The building reference.
-            package->Release();
+            if ((record->flags & kProceduralLinked) == 0 || record->package == nullptr)
+                continue;
+            SubstanceCommand registration;
+            registration.kind = 0;
+            registration.pointer = record->package->handle;
+            registration.value = record->materialInstanceID;
+            PostCommand(registration, true);
         }
     }
     const bool playing = IsPlayMode();
@@ -578,6 +571,32 @@ void SubstanceSystem::PackQueuedMaterials()
     }
     m_PendingPack.clear();
     m_PendingPackCount.store(0);
+}
+
+void SubstanceSystem::LinkWithKit(std::vector<ProceduralMaterialData*>& list)
+{
+    std::vector<ProceduralMaterialData*> linkable;
+    for (ProceduralMaterialData* record : list)
+        if ((record->flags & kProceduralBroken) == 0 && record->loadingBehavior != 3)
+            linkable.push_back(record);
+    SubstanceLinkedPackage* package = m_Kit->Link(*this, linkable);
+    if (package == nullptr)
+    {
+        ErrorString("Failed to initialize substance linker");
+        for (ProceduralMaterialData* record : list)
+            record->flags |= kProceduralBroken;
+        return;
+    }
+    for (ProceduralMaterialData* record : linkable)
+    {
+        if ((record->flags & kProceduralBroken) != 0)
+            continue;
+        record->SetPackage(package);
+        record->flags |= kProceduralLinked;
+        package->linkedMaterials.fetch_add(1);
+    }
+    // The building reference.
+    package->Release();
 }
 
 void SubstanceSystem::GenerateMaterial(ProceduralMaterialData* record)
@@ -618,15 +637,6 @@ void SubstanceSystem::GenerateMaterial(ProceduralMaterialData* record)
     UnlockResultQueue();
     m_GeneratedOutputs.clear();
     m_CurrentRecord = nullptr;
-}
-
-bool SubstanceSystem::ComputeMaterial(ProceduralMaterialData& record, SubstanceGeneratedOutputs& outputs)
-{
-    if ((record.flags & kProceduralBroken) != 0)
-        return true;
-    if (m_Kit == nullptr || record.package == nullptr)
-        return false;
-    return m_Kit->Compute(*this, record, outputs);
 }
 
 void SubstanceSystem::RequestTextureInput(int32_t materialInstanceID, int32_t textureInstanceID, ImageReference& destination)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Platform/Threads/PlatformSemaphore.h"
+#include "Runtime/Substance/SubstanceKitCalls.h"
 #include "Runtime/Substance/SubstanceTypes.h"
 #include "Runtime/Threads/Thread.h"
 
@@ -57,8 +58,8 @@ private:
 
 typedef std::map<int32_t, SubstanceGeneratedTexture> SubstanceGeneratedOutputs;
 
-// The Substance engine's linker and engine as this system uses them. Without a kit the link step
-// cannot make its linker and every record it is given breaks.
+// A stand-in for the whole link and render, for tests of the system's threads and commands: when
+// one is set, it links and renders in place of the procedural-graph kit.
 class SubstanceKit
 {
 public:
@@ -128,6 +129,37 @@ public:
     void RequestTextureInput(int32_t materialInstanceID, int32_t textureInstanceID, ImageReference& destination);
 
     void SetKit(SubstanceKit* kit) { m_Kit = kit; }
+    // The kit calls of the link and the generation; null restores the procedural-graph kit.
+    void SetKitCalls(SubstanceKitCalls* calls) { m_Calls = calls != nullptr ? calls : &m_DefaultCalls; }
+    SubstanceKitCalls& GetKitCalls() { return *m_Calls; }
+    // Kit runs made for a material's generations (processing thread writes, anyone reads).
+    int32_t GetKitRuns(int32_t materialInstanceID);
+
+    // Linking (processing thread).
+    void PackSubstances(std::vector<ProceduralMaterialData*>& list);
+    int ShuffleOutputs(SubstanceKitCalls::LinkerHandle* handle, std::vector<SubstanceOutput>& outputs, std::vector<SubstanceInput>& inputs);
+    void UidCollisionCallback(uint32_t kind, uint32_t oldUID, uint32_t newUID);
+
+    // Generation (processing thread).
+    bool ComputeMaterial(ProceduralMaterialData& record, SubstanceGeneratedOutputs& outputs);
+    void ApplyInputs(ProceduralMaterialData& record, bool& changed, int pass, std::set<uint32_t>& outputsToRender);
+    void SelectOutputs(ProceduralMaterialData& record, bool& changed, int pass, std::set<uint32_t>& outputsToRender, const std::set<uint32_t>& cached);
+    void SetMemoryBudget(SubstanceLinkedPackage& package, bool use, bool raise);
+    void ActivatePackage(SubstanceLinkedPackage& package);
+    SubstanceLinkedPackage* GetActivePackage() const { return m_ActivePackage.load(); }
+    static constexpr size_t kHardwareResourcesSize = 112;
+    static void FillHardwareResources(uint8_t* record, int32_t usage, int processors, uint64_t budget);
+    static uint64_t GetMemoryBudget(int32_t index);
+
+    // The generated-texture cache (processing thread).
+    bool ReadCachedTextures(ProceduralMaterialData& record, std::set<uint32_t>& cached, SubstanceGeneratedOutputs& outputs);
+    void WriteCachedTextures(ProceduralMaterialData& record, const SubstanceGeneratedOutputs& outputs, const std::set<uint32_t>& cached);
+    bool ReadCacheFile(ProceduralMaterialData& record, std::string& path, SubstanceGeneratedOutputs& outputs, const std::string& folder, const SubstanceOutput& output);
+    bool WriteCacheFile(ProceduralMaterialData& record, std::string& path, const std::string& folder, const SubstanceOutput& output, const SubstanceGeneratedTexture& texture);
+    static std::string GetCacheFolderName(const ProceduralMaterialData& record);
+    static std::string GetCacheFileName(const SubstanceOutput& output);
+    // The folder's path in the current asset-bundle cache, made when missing.
+    static std::string GetCacheFolderPath(const ProceduralMaterialData& record);
     SubstanceKit* GetKit() const { return m_Kit; }
     int32_t GetProcessorUsage() const { return m_ProcessorUsage; }
     void SetProcessorUsage(int32_t usage) { m_ProcessorUsage = usage; }
@@ -156,7 +188,6 @@ private:
     void ExecuteCommand(const SubstanceCommand& command);
     void PackQueuedMaterials();
     void GenerateMaterial(ProceduralMaterialData* record);
-    bool ComputeMaterial(ProceduralMaterialData& record, SubstanceGeneratedOutputs& outputs);
     ProceduralMaterial* ApplyMaterialSnapshot(ProceduralMaterialData* record);
     void ReleasePackageImages(void* handle);
     void HandleTextureInputRequest();
@@ -166,6 +197,19 @@ private:
     bool ThreadQueueHolds(int32_t kind, int32_t materialInstanceID, const SubstanceLinkedPackage* package) const;
 
     SubstanceKit* m_Kit = nullptr;
+    SubstanceKitCalls m_DefaultCalls;
+    SubstanceKitCalls* m_Calls = &m_DefaultCalls;
+    SubstanceKitCalls::Context* m_KitContext = nullptr;
+    ProceduralMaterialData* m_CollisionRecord = nullptr;
+    SubstanceGeneratedOutputs* m_RunOutputs = &m_GeneratedOutputs;
+    // The compressed bytes of the cache file being read, kept for the next read.
+    void* m_CacheScratch = nullptr;
+    size_t m_CacheScratchSize = 0;
+    std::map<int32_t, int32_t> m_KitRuns;  // under m_RegistryLock
+    SubstanceKitCalls::Context* KitContext();
+    static void OnKitOutput(void* user, SubstanceKitCalls::Handle* handle, const ProceduralGraphs::OutputResult& result);
+    static void* OnKitMalloc(void* user, size_t size, size_t alignment);
+    void LinkWithKit(std::vector<ProceduralMaterialData*>& list);
     std::map<uint32_t, SubstanceOutput> m_OutputTable;
     PlatformSemaphore m_WakeUp;
     PlatformSemaphore m_Waiter;
@@ -192,6 +236,7 @@ private:
     std::vector<int32_t> m_Animated;
     std::atomic<SubstanceLinkedPackage*> m_ActivePackage{nullptr};
     int32_t m_ProcessorUsage = 0;
+    int m_ProcessorCount = 0;
     struct CachedBuffer
     {
         void* block;

@@ -2,6 +2,7 @@
 // The records a procedural material hands to the procedural-material system: its inputs, its
 // output descriptions, the linked package and the archive's shared package data.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -163,6 +164,7 @@ struct SubstanceGeneratedTexture
 struct SubstanceLinkedPackage
 {
     void* linkedData = nullptr;
+    size_t linkedLength = 0;
     void* handle = nullptr;
     std::atomic<int32_t> refCount{1};
     std::atomic<int32_t> linkedMaterials{0};

@@ -1,8 +1,13 @@
-// With --procedural: the archive "Stones" and two procedural materials on "Sample/Unlit Texture",
+// With --procedural: the archive "Stones" and three procedural materials on "Sample/Unlit Texture",
 // one RAW output each with point filtering: "Baked Stone" (loading behaviour 3) with 2 x 2 stored
 // pixels, rows from v = 0 red, green / blue, white; "Live Stone" (behaviour 1) with none, generated
-// at run time. The quad mesh they are shown on lies flat, facing up.
+// at run time from the archive's graph "Stone": output 2, a 2 x 2 checker of the inputs "colorA"
+// (1, 1, 0, 1) and "colorB" (0, 1, 1, 1), cells from v = 0 A, B / B, A; "Cached Stone" (behaviour 4,
+// the same graph) kept in the generated-texture cache. The quad mesh lies flat, facing up.
 #include <cstring>
+
+#include "Platform/ProceduralGraphs/ProceduralGraphAssembly.h"
+#include "Platform/ProceduralGraphs/ProceduralGraphs.h"
 
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Misc/PreloadData.h"
@@ -22,6 +27,61 @@ Shader* FindShader(const RecipeFile& file, int64_t pathID)
         if (entry.pathID == pathID && entry.object->GetClassID() == Shader::kClassID)
             return static_cast<Shader*>(entry.object);
     return nullptr;
+}
+
+// The graph "Stone": inputs "colorA" (UID 3) and "colorB" (UID 4), output 2 of 2 x 2 texels.
+std::vector<uint8_t> StoneAssembly()
+{
+    using namespace ProceduralGraphs;
+    AssemblyGraph graph;
+    graph.name = "Stone";
+    AssemblyInput a;
+    a.uid = 3;
+    a.type = 3;
+    a.name = "colorA";
+    a.value[0] = 1, a.value[1] = 1, a.value[2] = 0, a.value[3] = 1;
+    AssemblyInput b;
+    b.uid = 4;
+    b.type = 3;
+    b.name = "colorB";
+    b.value[0] = 0, b.value[1] = 1, b.value[2] = 1, b.value[3] = 1;
+    graph.inputs = {a, b};
+    AssemblyNode checker;
+    checker.kind = kNodeChecker;
+    checker.arg[0] = 0;
+    checker.arg[1] = 1;
+    graph.nodes = {checker};
+    AssemblyOutput output;
+    output.uid = 2;
+    output.width = 2;
+    output.height = 2;
+    graph.outputs = {output};
+    return WriteAssembly({graph});
+}
+
+// The graph's two colour inputs on a material, both altering output 2.
+void AddStoneInputs(ProceduralMaterial& material)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t uid;
+        float rgb[3];
+    } colours[2] = {{"colorA", 3, {1, 1, 0}}, {"colorB", 4, {0, 1, 1}}};
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        SubstanceInput input;
+        input.name = input.label = colours[i].name;
+        input.type = 4;
+        input.internalType = 3;
+        input.internalIndex = i;
+        input.internalIdentifier = colours[i].uid;
+        for (int c = 0; c < 3; ++c)
+            input.value.scalar[c] = colours[i].rgb[c];
+        input.value.scalar[3] = 1;
+        input.alteredTexturesUID = {2};
+        material.GetData().inputs.push_back(input);
+    }
 }
 
 Mesh* MakeFlatQuad()
@@ -60,6 +120,7 @@ ProceduralMaterial* MakeStone(RecipeFile& file, const char* name, int behavior, 
     output->GetMaterialReference() = material;
     SubstanceOutput& description = output->GetOutput();
     description.format = 1;
+    description.alphaSourceIsGrayscale = false;
     description.textureUID = (uint64_t(uid) << 32) | uid;
     GLTextureSettings point;
     point.m_FilterMode = 0;
@@ -82,6 +143,7 @@ void AddProceduralAssets(RecipeFile& file, PreloadData* preload, const RecipeOpt
         return;
     SubstanceArchive* archive = NewObjectWithInstanceID<SubstanceArchive>(kMemSubstance);
     archive->SetName("Stones");
+    archive->SetAssembly(StoneAssembly());
     file.Add(archive, kProceduralArchivePathID);
 
     ProceduralTexture* baked = nullptr;
@@ -92,12 +154,21 @@ void AddProceduralAssets(RecipeFile& file, PreloadData* preload, const RecipeOpt
 
     ProceduralTexture* live = nullptr;
     ProceduralMaterial* liveStone = MakeStone(file, "Live Stone", 1, *shader, *archive, live, kLiveStoneTexturePathID, 2);
+    AddStoneInputs(*liveStone);
     file.Add(liveStone, kLiveStonePathID);
+
+    ProceduralTexture* cached = nullptr;
+    ProceduralMaterial* cachedStone = MakeStone(file, "Cached Stone", 4, *shader, *archive, cached, kCachedStoneTexturePathID, 2);
+    AddStoneInputs(*cachedStone);
+    // The cache folder's name comes from these bytes.
+    const uint8_t hash[16] = {0xC5, 0x70, 0x0E, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4};
+    std::memcpy(cachedStone->GetData().hash.bytes, hash, sizeof(hash));
+    file.Add(cachedStone, kCachedStonePathID);
 
     Mesh* quad = MakeFlatQuad();
     file.Add(quad, kProceduralQuadPathID);
     if (preload != nullptr)
         for (Object* object : {static_cast<Object*>(archive), static_cast<Object*>(baked), static_cast<Object*>(bakedStone), static_cast<Object*>(live),
-                               static_cast<Object*>(liveStone), static_cast<Object*>(quad)})
+                               static_cast<Object*>(liveStone), static_cast<Object*>(cached), static_cast<Object*>(cachedStone), static_cast<Object*>(quad)})
             preload->m_Assets.emplace_back(object);
 }

@@ -393,7 +393,7 @@ inline constexpr int64_t kRealtimeGIWallMaterialPathID = 222;
 inline constexpr int64_t kRealtimeGIFloorMeshPathID = 223;
 inline constexpr int64_t kRealtimeGIWallMeshPathID = 224;
 void AddRealtimeGIAssets(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
-// With --procedural: the archive, the two materials with their one output each, and the quad mesh
+// With --procedural: the archive, the materials with their one output each, and the quad mesh
 // the level's quads show them on (0.5 x 0.5 facing up, u along +x, v along +z).
 inline constexpr int64_t kProceduralArchivePathID = 560;
 inline constexpr int64_t kBakedStonePathID = 561;
@@ -401,6 +401,9 @@ inline constexpr int64_t kBakedStoneTexturePathID = 562;
 inline constexpr int64_t kLiveStonePathID = 563;
 inline constexpr int64_t kLiveStoneTexturePathID = 564;
 inline constexpr int64_t kProceduralQuadPathID = 565;
+// "Cached Stone" (loading behaviour 4, the graph of "Live Stone", shown on no quad) and its output.
+inline constexpr int64_t kCachedStonePathID = 566;
+inline constexpr int64_t kCachedStoneTexturePathID = 567;
 void AddProceduralAssets(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
 // The realtime GI sample's systems: the object, its input and radiosity hashes, its output size
 // and its x offset in the one atlas.
