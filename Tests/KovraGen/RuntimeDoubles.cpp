@@ -58,7 +58,8 @@ namespace kovra::vm::translated
     void Raise(KovraObject*) { throw Raised{"managed"}; }
 
     KovraClass* ClassOf(int32_t typeIndex) { return reinterpret_cast<KovraClass*>(intptr_t(typeIndex) + 0x1000); }
-    const KovraMethodInfo* MethodOf(uint32_t) { return nullptr; }
+    const KovraMethodInfo** g_MethodsByUsage = nullptr;
+    const KovraMethodInfo* MethodOfUncached(uint32_t) { return nullptr; }
     KovraString* Literal(int32_t) { return nullptr; }
     KovraObject* IsInstance(KovraObject* object, KovraClass* klass) { return object->klass == klass ? object : nullptr; }
     bool IsStorable(KovraArray*, KovraObject* value) { return value->klass != g_Doubles.unstorableClass; }
