@@ -13,6 +13,7 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Platform/Capture/PlatformCapture.h"
+#include "Platform/Media/PlatformMedia.h"
 #include "Platform/GLContext/PlatformGLContext.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
@@ -108,6 +109,11 @@ int PalvoSelectFirstRenderingAPI(const int* apis, int count)
     }
     s_SelectedAPI = apiNone;
     return apiNone;
+}
+
+void PalvoSetSelectedRenderingAPIForTests(int api)
+{
+    s_SelectedAPI = api;
 }
 
 void PalvoSetForcedRenderingAPI(int api)
@@ -239,6 +245,8 @@ void PalvoAppController::RenderFrame()
     // The capture layer's clock advances once per rendered frame: its frames reach the engine
     // before the frame's player loop.
     PalvoCaptureDisplayLinkTick();
+    // Media players keep the same clock; their pending loads finish first.
+    PlatformMediaRunLoopTick();
     PalvoUpdateInput();
     ++s_RenderedFrames;
     if (gles || metal)
