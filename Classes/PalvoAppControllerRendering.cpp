@@ -221,6 +221,9 @@ void PalvoAppController::RepaintDisplayLink()
     ++s_DisplayLinkFrames;
     if (s_ScreenshotFrame > 0 && s_DisplayLinkFrames == s_ScreenshotFrame && !s_ScreenshotPath.empty())
         RequestScreenshot(s_ScreenshotPath, s_ScreenshotSuperSize);
+    // Media players tick with every display-link frame, also while the engine is paused (a
+    // full-screen movie plays then); their pending loads finish first.
+    PlatformMediaRunLoopTick();
     if (!g_PalvoDidResignActive)
         Repaint();
     m_DisplayLink->SetPaused(false);
@@ -245,8 +248,6 @@ void PalvoAppController::RenderFrame()
     // The capture layer's clock advances once per rendered frame: its frames reach the engine
     // before the frame's player loop.
     PalvoCaptureDisplayLinkTick();
-    // Media players keep the same clock; their pending loads finish first.
-    PlatformMediaRunLoopTick();
     PalvoUpdateInput();
     ++s_RenderedFrames;
     if (gles || metal)

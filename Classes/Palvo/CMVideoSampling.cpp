@@ -49,6 +49,9 @@ uintptr_t CMVideoSamplingSample(CMVideoSampling* sampling, void* sampleBuffer, i
         if (ApiWrapperGLES* gl = GetActiveApiWrapperGLES())
         {
             const GLuint name = static_cast<GLuint>(texture);
+            // The device keeps a shadow of its bindings: what was bound comes back afterwards.
+            GLint previous = 0;
+            gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
             gl->glBindTexture(GL_TEXTURE_2D, name);
             CheckGLESError(__FILE__, __LINE__);
             gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -59,7 +62,7 @@ uintptr_t CMVideoSamplingSample(CMVideoSampling* sampling, void* sampleBuffer, i
             CheckGLESError(__FILE__, __LINE__);
             gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             CheckGLESError(__FILE__, __LINE__);
-            gl->glBindTexture(GL_TEXTURE_2D, 0);
+            gl->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
             CheckGLESError(__FILE__, __LINE__);
         }
     return texture;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Classes/PalvoAppController.h"
@@ -68,6 +69,24 @@ bool UploadBGRA(ApiWrapperGLES& gl, const PlatformPixelBuffer& buffer)
     return false;
 }
 
+// Reads RGBA pixels of a texture through a framebuffer of its own. Where reading and drawing have
+// bindings of their own only the read binding is used, and it is put back: the device keeps a
+// shadow of both.
+void ReadPixelsGL(ApiWrapperGLES& gl, GLuint name, int x, int y, int w, int h, void* rgba)
+{
+    const bool separate = PalvoSelectedRenderingAPI() != apiOpenGLES2 && gl.glBlitFramebuffer != nullptr;
+    const GLenum target = separate ? GL_READ_FRAMEBUFFER : GL_FRAMEBUFFER;
+    GLint previous = 0;
+    gl.glGetIntegerv(separate ? GL_READ_FRAMEBUFFER_BINDING : GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0;
+    gl.glGenFramebuffers(1, &fbo);
+    gl.glBindFramebuffer(target, fbo);
+    gl.glFramebufferTexture2D(target, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    gl.glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    gl.glBindFramebuffer(target, static_cast<GLuint>(previous));
+    gl.glDeleteFramebuffers(1, &fbo);
+}
+
 // What was rendered into the texture goes back into its buffer.
 void ReadBack(CacheTexture& t, PlatformPixelBuffer& buffer)
 {
@@ -80,15 +99,7 @@ void ReadBack(CacheTexture& t, PlatformPixelBuffer& buffer)
     ApiWrapperGLES* gl = GetActiveApiWrapperGLES();
     if (gl == nullptr || t.name == 0)
         return;
-    GLint previous = 0;
-    gl->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint fbo = 0;
-    gl->glGenFramebuffers(1, &fbo);
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    gl->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
-    gl->glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, buffer.BaseAddress());
-    gl->glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    gl->glDeleteFramebuffers(1, &fbo);
+    ReadPixelsGL(*gl, t.name, 0, 0, w, h, buffer.BaseAddress());
     uint8_t* p = buffer.BaseAddress();
     for (size_t i = 0, n = static_cast<size_t>(w) * h * 4; i < n; i += 4)
         std::swap(p[i], p[i + 2]);
@@ -142,6 +153,8 @@ void* CreateCVTexture(void* cache, void* pixelBuffer, size_t width, size_t heigh
         }
         else if (ApiWrapperGLES* gl = GetActiveApiWrapperGLES())
         {
+            GLint previous = 0;
+            gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
             gl->glGenTextures(1, &t->name);
             gl->glBindTexture(GL_TEXTURE_2D, t->name);
             if (!UploadBGRA(*gl, *buffer))
@@ -149,7 +162,7 @@ void* CreateCVTexture(void* cache, void* pixelBuffer, size_t width, size_t heigh
                 gl->glDeleteTextures(1, &t->name);
                 t->name = 0;
             }
-            gl->glBindTexture(GL_TEXTURE_2D, 0);
+            gl->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
         }
         if (t->name == 0 && !t->metal)
         {
@@ -223,4 +236,25 @@ void* CreateCVBackedTexture(void* cache, size_t width, size_t height, void** pix
 bool IsCVTextureFlipped(void* texture)
 {
     return texture != nullptr && static_cast<CacheTexture*>(texture)->api != apiMetal;
+}
+
+bool ReadCVTexturePixel(void* texture, int x, int y, uint8_t* rgba)
+{
+    CacheTexture* t = static_cast<CacheTexture*>(texture);
+    if (t == nullptr || x < 0 || y < 0 || x >= t->buffer->Width() || y >= t->buffer->Height())
+        return false;
+    if (t->metal)
+    {
+        uint8_t bgra[4];
+        if (!t->metal->getBytes(bgra, 4, plat::mtl::Region::Make2D(static_cast<uint32_t>(x), static_cast<uint32_t>(y), 1, 1), 0))
+            return false;
+        const uint8_t swapped[4] = {bgra[2], bgra[1], bgra[0], bgra[3]};
+        std::memcpy(rgba, swapped, 4);
+        return true;
+    }
+    ApiWrapperGLES* gl = GetActiveApiWrapperGLES();
+    if (gl == nullptr || t->name == 0)
+        return false;
+    ReadPixelsGL(*gl, t->name, x, y, 1, 1, rgba);
+    return true;
 }

@@ -22,3 +22,5 @@ void* CreateCVPixelBuffer(size_t width, size_t height);
 void* CreateCVBackedTexture(void* cache, size_t width, size_t height, void** pixelBuffer);
 // Rows top-down in a bottom-up API: true on GL, false on Metal.
 bool IsCVTextureFlipped(void* texture);
+// One pixel of a cache texture as RGBA (x, y in the texture's rows); false without a texture.
+bool ReadCVTexturePixel(void* texture, int x, int y, uint8_t* rgba);

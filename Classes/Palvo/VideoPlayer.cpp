@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Classes/Palvo/CVTextureCache.h"
@@ -279,6 +280,15 @@ intptr_t VideoPlayer::curFrameTexture()
     m_VideoSize.width = width;
     m_VideoSize.height = height;
     return result;
+}
+
+bool VideoPlayer::ReadFramePixel(uint8_t* rgb) const
+{
+    uint8_t rgba[4];
+    if (!ReadCVTexturePixel(_videoSampling.cvTextureCacheTexture, static_cast<int>(m_VideoSize.width) / 2, static_cast<int>(m_VideoSize.height) / 2, rgba))
+        return false;
+    std::memcpy(rgb, rgba, 3);
+    return true;
 }
 
 void VideoPlayer::reportError(const PlatformMediaError& error, const char* category)

@@ -65,6 +65,12 @@ public:
     void reportError(const PlatformMediaError& error, const char* category);
     void reportErrorWithString(const char* error, const char* category);
 
+    // What the engine's movie services read: the time of the frame sampled last and its texture.
+    PlatformMediaTime lastFrameTimestamp() const { return _lastFrameTimestamp; }
+    void* currentCacheTexture() const { return _videoSampling.cvTextureCacheTexture; }
+    // RGB of the current frame's centre, read from its texture; false without one.
+    bool ReadFramePixel(uint8_t* rgb) const;
+
     // The process-wide audio-route flag, set by any player on a route change and never cleared.
     static bool AudioRouteChanged();
     static void audioRouteChanged();
