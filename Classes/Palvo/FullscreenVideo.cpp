@@ -22,10 +22,30 @@ void OnNextTurn(std::function<void()> call)
         PlatformMediaPostToMain(std::move(call));
 }
 
+const FullscreenVideoHost* s_Host = nullptr;
+
 PlatformView* AppRootView()
 {
+    if (s_Host != nullptr)
+        return s_Host->rootView;
     PalvoAppController* app = PalvoAppController::Shared();
     return app != nullptr ? app->RootView() : nullptr;
+}
+
+PlatformWindow* AppWindow()
+{
+    if (s_Host != nullptr)
+        return s_Host->window;
+    PalvoAppController* app = PalvoAppController::Shared();
+    return app != nullptr ? app->Window() : nullptr;
+}
+
+PlatformViewController* AppRootController()
+{
+    if (s_Host != nullptr)
+        return s_Host->rootController;
+    PalvoAppController* app = PalvoAppController::Shared();
+    return app != nullptr ? app->RootViewController() : nullptr;
 }
 
 PlatformRect RootBounds()
@@ -158,16 +178,15 @@ void AVKitVideoPlayback::onPlayerReady()
 {
     videoViewController->player = videoPlayer->player();
     videoPlayer->playVideoPlayer();
-    PalvoAppController* app = PalvoAppController::Shared();
-    if (app != nullptr && app->Window() != nullptr)
-        app->Window()->SetRootViewController(videoViewController.get());
+    if (PlatformWindow* window = AppWindow())
+        window->SetRootViewController(videoViewController.get());
 }
 
 void AVKitVideoPlayback::finish()
 {
-    PalvoAppController* app = PalvoAppController::Shared();
-    if (app != nullptr && app->Window() != nullptr && app->Window()->RootViewController() != app->RootViewController())
-        app->Window()->SetRootViewController(app->RootViewController());
+    PlatformWindow* window = AppWindow();
+    if (window != nullptr && window->RootViewController() != AppRootController())
+        window->SetRootViewController(AppRootController());
     if (cancelOnTouchView != nullptr)
         cancelOnTouchView->RemoveFromSuperview();
     if (videoPlayer != nullptr)
@@ -299,6 +318,11 @@ void MPVideoPlayback::finish()
         OnNextTurn([this] { delete this; });
     }
     ResumeEngineWhenPaused();
+}
+
+void SetFullscreenVideoHostForTests(const FullscreenVideoHost* host)
+{
+    s_Host = host;
 }
 
 AVKitVideoPlayback* PalvoCurrentAVKitPlayback()

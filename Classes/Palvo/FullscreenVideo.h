@@ -122,6 +122,15 @@ void PalvoFinishFullscreenVideo();
 // Starts a full-screen movie of a file: AVKit-like when it is supported, else MediaPlayer-like.
 // The kind started ("avkit" or "mediaplayer").
 const char* PalvoPlayFullscreenMovie(const std::string& path, bool cancelOnTouch);
+// Where movies show: the application delegate's window, root controller and root view; tests
+// give their own (null for the delegate's again).
+struct FullscreenVideoHost
+{
+    PlatformWindow* window;
+    PlatformViewController* rootController;
+    PlatformView* rootView;
+};
+void SetFullscreenVideoHostForTests(const FullscreenVideoHost* host);
 // The movie services of the engine (texture players for scripts, full-screen movies).
 void InstallMovieServices();
 void UninstallMovieServices();

@@ -15,8 +15,12 @@
 #include "Classes/Palvo/CMVideoSampling.h"
 #include "Classes/Palvo/CVTextureCache.h"
 #include "Classes/Palvo/DisplaySurface.h"
+#include "Classes/Palvo/FullscreenVideo.h"
 #include "Classes/Palvo/VideoPlayer.h"
 #include "Platform/Media/PlatformMedia.h"
+#include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Runtime/GfxDeviceGLES/ContextGLES.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 #include "Tests/VirtualFileSystem/TestFolder.h"
@@ -355,5 +359,153 @@ TEST_F(VideoPlayerTest, DamagedMoviesFailWithoutReadingPastTheirBytes)
     Load(player, huge);
     EXPECT_EQ("[prepareAsset]Error: The video's frames (5000x2) are empty or larger than 4096x4096\n", testing::internal::GetCapturedStdout());
     EXPECT_EQ(1, recorder.errors);
+}
+}  // namespace
+
+namespace
+{
+// The engine's objects, for the build settings that the player's pause state needs.
+struct EngineObjects : ObjectModelTest
+{
+    void TestBody() override {}
+    void Start()
+    {
+        ObjectModelTest::SetUp();
+        SetManagerByIndex(kBuildSettings, NewObjectWithInstanceID<BuildSettings>(kMemBaseObject));
+    }
+    void Stop()
+    {
+        SetManagerByIndex(kBuildSettings, nullptr);
+        ObjectModelTest::TearDown();
+    }
+};
+
+// Full-screen movies over a window of the test's own: the engine's pause, the window's root, the
+// cancel view's touches.
+class FullscreenVideoTest : public VideoPlayerTest
+{
+protected:
+    void SetUp() override
+    {
+        VideoPlayerTest::SetUp();
+        engine.Start();
+        screen.reset(new PlatformScreen(PlatformSize{320, 480}, 1.0, true));
+        window.reset(new PlatformWindow(screen.get()));
+        rootView.reset(new PlatformView());
+        root.SetView(rootView.get());
+        window->SetRootViewController(&root);
+        host = FullscreenVideoHost{window.get(), &root, rootView.get()};
+        SetFullscreenVideoHostForTests(&host);
+        InstallMovieServices();
+        PalvoPause(false);
+    }
+    void TearDown() override
+    {
+        PalvoFinishFullscreenVideo();
+        PlatformMediaFinishPendingWork();
+        UninstallMovieServices();
+        SetFullscreenVideoHostForTests(nullptr);
+        window->SetRootViewController(nullptr);
+        PalvoPause(false);
+        engine.Stop();
+        VideoPlayerTest::TearDown();
+    }
+    static PlatformTouch Touch(PlatformView* view, int phase)
+    {
+        PlatformTouch t;
+        t.view = view;
+        t.phase = phase;
+        return t;
+    }
+
+    std::unique_ptr<PlatformScreen> screen;
+    std::unique_ptr<PlatformWindow> window;
+    std::unique_ptr<PlatformView> rootView;
+    PlatformViewController root;
+    FullscreenVideoHost host;
+    EngineObjects engine;
+};
+
+TEST_F(FullscreenVideoTest, AVKitPlaybackSwapsTheRootWhileItPlaysAndATouchEndsIt)
+{
+    EXPECT_STREQ("avkit", PalvoPlayFullscreenMovie(Movie("long.avi"), true));
+    AVKitVideoPlayback* playback = PalvoCurrentAVKitPlayback();
+    ASSERT_NE(nullptr, playback);
+    EXPECT_TRUE(PalvoIsPaused());
+    EXPECT_EQ(&root, window->RootViewController());  // the start waits for the next turn
+    PlatformMediaFinishPendingWork();
+    ASSERT_NE(nullptr, playback->videoViewController);
+    EXPECT_EQ(playback->videoViewController.get(), window->RootViewController());
+    EXPECT_TRUE(playback->videoPlayer->isPlaying());
+    CancelOnTouchView* cancel = playback->cancelOnTouchView.get();
+    ASSERT_NE(nullptr, cancel);
+    EXPECT_EQ(playback->videoViewController->View(), cancel->Superview());
+    EXPECT_EQ(cancel, window->HitTest(100, 100));
+
+    for (int phase : {0, 1})
+    {
+        EXPECT_TRUE(CancelOnTouchViewTakesTouch(Touch(cancel, phase)));
+        EXPECT_EQ(playback, PalvoCurrentAVKitPlayback()) << "phase " << phase;
+    }
+    EXPECT_FALSE(CancelOnTouchViewTakesTouch(Touch(rootView.get(), 3)));
+    EXPECT_TRUE(CancelOnTouchViewTakesTouch(Touch(cancel, 3)));
+    EXPECT_EQ(nullptr, PalvoCurrentAVKitPlayback());
+    EXPECT_EQ(&root, window->RootViewController());
+    EXPECT_FALSE(PalvoIsPaused());
+}
+
+TEST_F(FullscreenVideoTest, AFailingMovieNeverSwapsTheRootAndResumes)
+{
+    testing::internal::CaptureStdout();
+    PalvoPlayFullscreenMovie(s_Folder->Path() + "/none.avi", false);
+    EXPECT_TRUE(PalvoIsPaused());
+    PlatformMediaFinishPendingWork();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(std::string::npos, out.find("[prepareAsset]Error: ")) << out;
+    EXPECT_EQ(&root, window->RootViewController());
+    EXPECT_EQ(nullptr, PalvoCurrentAVKitPlayback());
+    EXPECT_FALSE(PalvoIsPaused());
+}
+
+TEST_F(FullscreenVideoTest, ResigningFinishesAndASecondFinishOnlyResumes)
+{
+    PalvoPlayFullscreenMovie(Movie("long.avi"), false);
+    PlatformMediaFinishPendingWork();
+    AVKitVideoPlayback* playback = PalvoCurrentAVKitPlayback();
+    ASSERT_NE(nullptr, playback);
+    ASSERT_NE(&root, window->RootViewController());
+    PalvoFinishVideoOnResign();
+    EXPECT_EQ(nullptr, PalvoCurrentAVKitPlayback());
+    EXPECT_EQ(&root, window->RootViewController());
+    EXPECT_FALSE(PalvoIsPaused());
+    // The playback goes on the next turn; until then a finish finds nothing but a paused engine.
+    PalvoPause(true);
+    playback->finish();
+    EXPECT_FALSE(PalvoIsPaused());
+    EXPECT_EQ(&root, window->RootViewController());
+}
+
+TEST_F(FullscreenVideoTest, MediaPlayerMovieSitsOverTheRootAndFollowsItsLayout)
+{
+    const uint8_t black[3] = {0, 0, 0};
+    rootView->SetFrame(PlatformRect{0, 0, 320, 480});
+    MPVideoPlayback playback(Movie("long.avi"), black, 0, 1, true);
+    EXPECT_TRUE(PalvoIsPaused());
+    PlatformMediaFinishPendingWork();
+    ASSERT_NE(nullptr, playback.cancelOnTouchView);
+    CancelOnTouchView* cancel = playback.cancelOnTouchView.get();
+    EXPECT_EQ(rootView.get(), cancel->Superview());
+    EXPECT_EQ(cancel, playback.moviePlayer->view()->Superview());
+    // The device turns: the engine view's layout pass resizes both.
+    rootView->SetFrame(PlatformRect{0, 0, 480, 320});
+    cancel->OnPalvoUpdateViewLayout();
+    for (PlatformView* view : {static_cast<PlatformView*>(cancel), playback.moviePlayer->view()})
+    {
+        EXPECT_EQ(480.0, view->Frame().width);
+        EXPECT_EQ(320.0, view->Frame().height);
+    }
+    playback.finish();
+    EXPECT_TRUE(rootView->Subviews().empty());
+    EXPECT_FALSE(PalvoIsPaused());
 }
 }  // namespace
