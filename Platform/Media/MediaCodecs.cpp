@@ -116,7 +116,9 @@ public:
         {
             if (m_Context != nullptr)
                 s_AV.sws_freeContext(m_Context);
-            m_Context = s_AV.sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGRA, SWS_POINT | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+            // Full chroma on both sides: the 8-bit results are exact to the BT.601 formulas within one step.
+            m_Context = s_AV.sws_getContext(width, height, format, width, height, AV_PIX_FMT_BGRA,
+                                            SWS_POINT | SWS_ACCURATE_RND | SWS_BITEXACT | SWS_FULL_CHR_H_INT | SWS_FULL_CHR_H_INP, nullptr, nullptr, nullptr);
             m_Width = width;
             m_Height = height;
             m_Format = format;
