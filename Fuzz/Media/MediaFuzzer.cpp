@@ -42,7 +42,7 @@ void WriteSeeds(const std::string& folder)
     for (const char* encoder : {"ffv1", "libx264"})
     {
         const std::string name = std::string(encoder) == "ffv1" ? "movie.avi" : "movie.mp4";
-        const std::string path = folder + "/" + name + ".tmp";
+        const std::string path = folder + "/tmp-" + name;
         if (MediaWriteMovie(path, encoder, 16, 8, 30, frames, error))
             WriteSeed(folder + "/seed-" + name, 0, ReadAll(path));
         std::remove(path.c_str());
