@@ -109,8 +109,12 @@ void ReadBack(CacheTexture& t, PlatformPixelBuffer& buffer)
 void* CreateCVTextureCache()
 {
     const int api = PalvoSelectedRenderingAPI();
-    void* context = api == apiMetal ? PalvoGetMetalDevice() : (IsGL(api) ? PalvoGetMainDisplayEAGLContext() : nullptr);
-    if (api != apiMetal && !IsGL(api))
+    return CreateCVTextureCacheOn(api, api == apiMetal ? PalvoGetMetalDevice() : (IsGL(api) ? PalvoGetMainDisplayEAGLContext() : nullptr));
+}
+
+void* CreateCVTextureCacheOn(int api, void* context)
+{
+    if ((api != apiMetal && !IsGL(api)) || (api == apiMetal && context == nullptr))
     {
         std::printf("Error at CVOpenGLESTextureCacheCreate: %d", -6661);
         return nullptr;

@@ -9,6 +9,8 @@
 // Every object is reference-counted; the Release calls drop one reference.
 
 void* CreateCVTextureCache();
+// A cache on a given context (a GL context, or the Metal device for apiMetal).
+void* CreateCVTextureCacheOn(int api, void* context);
 void FlushCVTextureCache(void* cache);
 void ReleaseCVTextureCache(void* cache);
 // A cache texture of the buffer's bytes (BGRA), or null.
