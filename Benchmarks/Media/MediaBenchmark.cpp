@@ -123,7 +123,8 @@ void BM_VideoPlayerPoll(benchmark::State& state)
     player.reset();
     PlatformMediaReset();
 }
-BENCHMARK(BM_VideoPlayerPoll)->Unit(benchmark::kMillisecond);
+// Long enough that the player's first poll (which reads the frames up to its time) is one of many.
+BENCHMARK(BM_VideoPlayerPoll)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_DirectDecodeConvertUpload(benchmark::State& state)
 {
@@ -165,7 +166,7 @@ void BM_DirectDecodeConvertUpload(benchmark::State& state)
     gl.glBindTexture(GL_TEXTURE_2D, 0);
     gl.glDeleteTextures(1, &texture);
 }
-BENCHMARK(BM_DirectDecodeConvertUpload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DirectDecodeConvertUpload)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 }  // namespace
 
 int main(int argc, char** argv)

@@ -47,6 +47,14 @@ PlatformPixelBuffer* PlatformPixelBuffer::Create(int width, int height)
     return new PlatformPixelBuffer(width, height);
 }
 
+PlatformPixelBuffer* PlatformPixelBuffer::Adopt(int width, int height, std::vector<uint8_t>&& bytes)
+{
+    if (width < 1 || height < 1 || width > kMediaMaxFrameEdge || height > kMediaMaxFrameEdge ||
+        bytes.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        return nullptr;
+    return new PlatformPixelBuffer(width, height, std::move(bytes));
+}
+
 void PlatformPixelBuffer::Release()
 {
     if (m_References.fetch_sub(1) == 1)
@@ -509,13 +517,13 @@ PlatformSampleBuffer* PlatformAssetReader::CopyNextSampleBuffer()
                 return nullptr;
             }
         }
-        PlatformPixelBuffer* image = PlatformPixelBuffer::Create(frame.width, frame.height);
+        // The decoded pixels become the buffer's: no copy.
+        PlatformPixelBuffer* image = PlatformPixelBuffer::Adopt(frame.width, frame.height, std::move(frame.bgra));
         if (image == nullptr)
         {
             m_Status = kAssetReaderFailed;
             return nullptr;
         }
-        std::memcpy(image->BaseAddress(), frame.bgra.data(), frame.bgra.size());
         PlatformSampleBuffer* sample = PlatformSampleBuffer::Create(image, pts);
         image->Release();
         return sample;

@@ -49,6 +49,8 @@ class PlatformPixelBuffer
 public:
     // Null for a size outside 1..4096.
     static PlatformPixelBuffer* Create(int width, int height);
+    // Takes `bytes` (width * height * 4 of them) as its pixels; null when the sizes disagree.
+    static PlatformPixelBuffer* Adopt(int width, int height, std::vector<uint8_t>&& bytes);
     void Retain() { m_References.fetch_add(1); }
     void Release();
     int Width() const { return m_Width; }
@@ -65,6 +67,7 @@ public:
 
 private:
     PlatformPixelBuffer(int width, int height) : m_Width(width), m_Height(height), m_Data(static_cast<size_t>(width) * height * 4, 0) {}
+    PlatformPixelBuffer(int width, int height, std::vector<uint8_t>&& bytes) : m_Width(width), m_Height(height), m_Data(std::move(bytes)) {}
     std::atomic<int> m_References{1};
     int m_Width;
     int m_Height;
