@@ -135,6 +135,8 @@ private:
 
 // The rendering API chosen at launch (0 while none could be, or before the choice).
 int PalvoSelectedRenderingAPI();
+// Tests of the API-dependent helpers (texture caches) choose the API without a context.
+void PalvoSetSelectedRenderingAPIForTests(int api);
 // The context made when the API was chosen: the GLES one, or the Metal device (null otherwise).
 void* PalvoGetEAGLContext();
 void* PalvoGetMetalDevice();

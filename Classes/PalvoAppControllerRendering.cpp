@@ -13,6 +13,7 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Platform/Capture/PlatformCapture.h"
+#include "Platform/Media/PlatformMedia.h"
 #include "Platform/GLContext/PlatformGLContext.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
@@ -108,6 +109,11 @@ int PalvoSelectFirstRenderingAPI(const int* apis, int count)
     }
     s_SelectedAPI = apiNone;
     return apiNone;
+}
+
+void PalvoSetSelectedRenderingAPIForTests(int api)
+{
+    s_SelectedAPI = api;
 }
 
 void PalvoSetForcedRenderingAPI(int api)
@@ -215,6 +221,9 @@ void PalvoAppController::RepaintDisplayLink()
     ++s_DisplayLinkFrames;
     if (s_ScreenshotFrame > 0 && s_DisplayLinkFrames == s_ScreenshotFrame && !s_ScreenshotPath.empty())
         RequestScreenshot(s_ScreenshotPath, s_ScreenshotSuperSize);
+    // Media players tick with every display-link frame, also while the engine is paused (a
+    // full-screen movie plays then); their pending loads finish first.
+    PlatformMediaRunLoopTick();
     if (!g_PalvoDidResignActive)
         Repaint();
     m_DisplayLink->SetPaused(false);

@@ -15,7 +15,7 @@ const char* PlayerUsage()
     return "usage: palvo-player [--data DIR] [--frames N] [--window] [--events FILE] [--size WxH] [--scale S]\n"
            "                    [--device MODEL] [--force-api gles2|gles3|metal] [--plugin PATH]\n"
            "                    [--screenshot-at N --screenshot FILE.png [--screenshot-super S]] [--render-size WxH]\n"
-           "                    [--camera synthetic|none|frames:DIR]\n"
+           "                    [--camera LIST|none] [--camera-permission granted|denied|undecided]\n"
            "                    [--scripting-report] [--system-version V] [--audio-out FILE.wav] [--fixed-fps N]\n"
            "                    [engine options...]\n"
            "  --data DIR      the player's data folder (default: the sample bundle)\n"
@@ -69,10 +69,14 @@ const char* PlayerUsage()
            "                  picture S times the screen's width and height (S 1 to 8; not with N 0)\n"
            "  --render-size WxH\n"
            "                  render at this resolution and scale the frame to the screen (each side 1 to 16384)\n"
-           "  --camera synthetic|none|frames:DIR\n"
-           "                  the capture devices: one synthetic camera (default), none, or\n"
-           "                  \"Recorded Frames\" playing DIR/0000.png, 0001.png, ... one a frame,\n"
-           "                  with the intrinsics and true poses of DIR/poses.txt\n"
+           "  --camera LIST|none\n"
+           "                  the capture devices, from a comma-separated list: synthetic (\"Synthetic\n"
+           "                  Camera\", the default), synthetic-front (\"Synthetic Front Camera\"), v4l2\n"
+           "                  (this machine's cameras) and frames:DIR (\"Recorded Frames\" playing\n"
+           "                  DIR/0000.png, 0001.png, ... one a frame, with the intrinsics and true poses\n"
+           "                  of DIR/poses.txt); none: no camera\n"
+           "  --camera-permission granted|denied|undecided\n"
+           "                  the camera permission the application is given (default granted)\n"
            "  --system-version V\n"
            "                  the phone system version the application behaves as (default 9.3)\n"
            "  --audio-out FILE.wav\n"
@@ -135,12 +139,32 @@ bool ParseValue(const std::string& name, const std::string& value, PlayerOptions
     }
     else if (name == "--camera")
     {
-        if (value != "synthetic" && value != "none" && (value.compare(0, 7, "frames:") != 0 || value.size() == 7))
+        bool known = value == "none";
+        for (size_t start = 0; !known && start != std::string::npos;)
         {
-            error = "--camera needs synthetic, none or frames:DIR, not '" + value + "'";
+            const size_t comma = value.find(',', start);
+            const std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            start = comma == std::string::npos ? std::string::npos : comma + 1;
+            const bool one = item == "synthetic" || item == "synthetic-front" || item == "v4l2" || (item.compare(0, 7, "frames:") == 0 && item.size() > 7);
+            if (!one)
+                break;
+            known = start == std::string::npos;
+        }
+        if (!known)
+        {
+            error = "--camera needs none or a list of synthetic, synthetic-front, v4l2 and frames:DIR, not '" + value + "'";
             return false;
         }
         options.camera = value;
+    }
+    else if (name == "--camera-permission")
+    {
+        if (value != "granted" && value != "denied" && value != "undecided")
+        {
+            error = "--camera-permission needs granted, denied or undecided, not '" + value + "'";
+            return false;
+        }
+        options.cameraPermission = value == "granted" ? 1 : (value == "denied" ? 2 : 0);
     }
     else if (name == "--system-version")
     {
@@ -266,7 +290,7 @@ bool ParsePlayerOptions(int argc, const char* const* argv, const std::string& de
         const size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
         static const char* const kValued[] = {"--data", "--frames", "--force-api", "--events", "--size", "--scale", "--device", "--plugin",
-                                              "--screenshot-at", "--screenshot", "--screenshot-super", "--render-size", "--camera",
+                                              "--screenshot-at", "--screenshot", "--screenshot-super", "--render-size", "--camera", "--camera-permission",
                                               "--system-version", "--audio-out", "--fixed-fps", "--game-service", "--stats-host"};
         bool known = false;
         for (const char* valued : kValued)

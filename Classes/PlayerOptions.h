@@ -40,6 +40,8 @@ struct PlayerOptions
     int renderHeight = 0;
     // --camera synthetic|none|frames:DIR: the stand-in capture devices.
     std::string camera = "synthetic";
+    // --camera-permission: 1 granted, 2 denied, 0 undecided.
+    int cameraPermission = 1;
     // --system-version V: the phone system the application layer behaves as.
     std::string systemVersion = "9.3";
     // --audio-out FILE.wav: the audio output's mix kept as a 32-bit float WAV; empty: none.

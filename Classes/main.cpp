@@ -174,6 +174,8 @@ int main(int argc, char** argv)
     if (!options.deviceModel.empty())
         PalvoSetDeviceModel(options.deviceModel);
     PalvoSetForcedRenderingAPI(options.forceAPI);
+    PalvoCaptureSetPermission(options.cameraPermission);
+    PalvoCaptureSetOrientationSource(&PalvoCurrentOrientation);
     if (!PalvoCaptureSelectMode(options.camera.c_str(), error))
     {
         std::fprintf(stderr, "palvo-player: --camera %s\n", error.c_str());

@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip audiomixer physics tracking glesupload animation network netreaders netservices gameservice bitstream gi textrendering payload substance
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip audiomixer physics tracking glesupload animation network netreaders netservices gameservice bitstream gi textrendering payload substance media
 }
 
 fuzz_program() {
@@ -36,6 +36,7 @@ fuzz_program() {
     audiomixer) echo Fuzz/Audio/AudioMixerConstantFuzzer ;;
     physics) echo Fuzz/Physics/PhysicsCookedMeshFuzzer ;;
     tracking) echo Fuzz/Tracking/TrackingReadersFuzzer ;;
+    media) echo Fuzz/Media/MediaFuzzer ;;
     glesupload) echo Fuzz/GfxDeviceGLES/GLESUploadFuzzer ;;
     animation) echo Fuzz/Animation/AnimationClipSamplingFuzzer ;;
     network) echo Fuzz/Network/NetworkDispatchFuzzer ;;
@@ -69,6 +70,7 @@ fuzz_max_len() {
     audiomixer) echo 8192 ;;
     physics) echo 4096 ;;
     tracking) echo 4096 ;;
+    media) echo 65536 ;;
     glesupload) echo 65536 ;;
     animation) echo 8192 ;;
     network | netreaders | netservices) echo 4096 ;;
@@ -219,6 +221,9 @@ PY
     tracking)
       # The program writes two small data sets and three poses.txt files (byte 0: 0 data set, 1 poses).
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program tracking)" >/dev/null 2>&1 || return 1 ;;
+    media)
+      # The program writes two movies, a YUYV and an MJPEG buffer (byte 0: 0 movie, 1 YUYV, 2 MJPEG).
+      PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program media)" >/dev/null 2>&1 || return 1 ;;
     glesupload)
       # The sample's serialized files that hold textures and meshes, whole.
       [ -x "$tool" ] || return 1

@@ -1,3 +1,4 @@
+#include "Classes/Palvo/FullscreenVideo.h"
 #include "Classes/Palvo/AppLayerServicesInstall.h"
 
 #include "Classes/Palvo/DisplayManager.h"
@@ -100,6 +101,7 @@ void InstallAppLayerServices()
     PalvoSetDisplayHandleSource(&PalvoAvailableDisplayHandles);
     InitInput();
     PlatformSetTouchHandler(&ProcessTouchEvents);
+    InstallMovieServices();
     PlatformSetKeyHandler(&DeliverKey);
     PlatformSetLocationDelegate(&LocationDelegate());
 }
@@ -107,6 +109,7 @@ void InstallAppLayerServices()
 void UninstallAppLayerServices()
 {
     PlatformSetTouchHandler(nullptr);
+    UninstallMovieServices();
     PlatformSetKeyHandler(nullptr);
     PlatformSetLocationDelegate(nullptr);
     GetAppLayerServices() = AppLayerServices{};

@@ -5,12 +5,14 @@
 
 #include "Classes/PalvoAppController.h"
 #include "Classes/PalvoAssert.h"
+#include "Classes/Palvo/CVTextureCache.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/PresentBridge.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Platform/Application/PlatformRendering.h"
 #include "Platform/Application/PlatformViews.h"
 #include "Platform/GLContext/PlatformGLContext.h"
+#include "Platform/Media/PlatformMedia.h"
 #include "Runtime/GfxDeviceGLES/ContextGLES.h"
 #include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
@@ -258,6 +260,17 @@ void DestroySystemSurfaceGLES(PalvoDisplaySurfaceGLES& s)
     s.hasSystemPart = false;
 }
 
+void ReleaseCVTargetGLES(PalvoDisplaySurfaceGLES& s)
+{
+    if (s.cvTextureCacheTexture != nullptr)
+        ReleaseCVTexture(s.cvTextureCacheTexture);
+    if (s.cvPixelBuffer != nullptr)
+        static_cast<PlatformPixelBuffer*>(s.cvPixelBuffer)->Release();
+    if (s.cvTextureCache != nullptr)
+        ReleaseCVTextureCache(s.cvTextureCache);
+    s.cvTextureCacheTexture = s.cvPixelBuffer = s.cvTextureCache = nullptr;
+}
+
 void CreateTargetSurfaceGLES(PalvoDisplaySurfaceGLES& s)
 {
     ApiWrapperGLES* api = Api();
@@ -267,8 +280,21 @@ void CreateTargetSurfaceGLES(PalvoDisplaySurfaceGLES& s)
     DestroyTargetSurfaceGLES(s);
     if (s.targetWidth != s.systemWidth || s.targetHeight != s.systemHeight || s.useCVTextureCache != 0)
     {
-        // No video texture cache on this platform: the target is always a plain texture.
-        GLES_CHK(api->glGenTextures(1, &s.targetColorRT));
+        // A texture-cache target renders into a pixel buffer's texture (read back into the buffer
+        // when it is locked); without a cache it is a plain texture.
+        if (s.useCVTextureCache != 0)
+        {
+            s.cvTextureCache = CreateCVTextureCache();
+            if (s.cvTextureCache != nullptr)
+                s.cvTextureCacheTexture = CreateCVBackedTexture(s.cvTextureCache, s.targetWidth, s.targetHeight, &s.cvPixelBuffer);
+            if (s.cvTextureCacheTexture != nullptr)
+                s.targetColorRT = GetGLTextureFromCVTextureCache(s.cvTextureCacheTexture);
+            else
+                ReleaseCVTargetGLES(s);
+        }
+        const bool plain = s.targetColorRT == 0;
+        if (plain)
+            GLES_CHK(api->glGenTextures(1, &s.targetColorRT));
         GLint previous = 0;
         GLES_CHK(api->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous));
         GLES_CHK(api->glBindTexture(GL_TEXTURE_2D, s.targetColorRT));
@@ -276,8 +302,9 @@ void CreateTargetSurfaceGLES(PalvoDisplaySurfaceGLES& s)
         GLES_CHK(api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR));
         GLES_CHK(api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE));
         GLES_CHK(api->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE));
-        GLES_CHK(api->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(s.targetWidth), static_cast<GLsizei>(s.targetHeight), 0, GL_RGBA,
-                                   GL_UNSIGNED_BYTE, nullptr));
+        if (plain)
+            GLES_CHK(api->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(s.targetWidth), static_cast<GLsizei>(s.targetHeight), 0, GL_RGBA,
+                                       GL_UNSIGNED_BYTE, nullptr));
         GLES_CHK(api->glGenFramebuffers(1, &s.targetFramebuffer));
         BindFramebufferGLES(*api, 0, s.targetFramebuffer);
         GLES_CHK(api->glFramebufferTexture2D(api->enums->framebufferTargets[0], GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.targetColorRT, 0));
@@ -306,7 +333,7 @@ void DestroyTargetSurfaceGLES(PalvoDisplaySurfaceGLES& s)
     ScopedCurrentContextGLES scope(s);
     if (s.targetColorRT != 0)
     {
-        // A cache texture's name is never deleted here; this platform makes none.
+        // A cache texture's name goes with the cache texture.
         if (s.cvTextureCache == nullptr)
             GLES_CHK(api->glDeleteTextures(1, &s.targetColorRT));
         s.targetColorRT = 0;
@@ -316,7 +343,7 @@ void DestroyTargetSurfaceGLES(PalvoDisplaySurfaceGLES& s)
     }
     BindFramebufferGLES(*api, 0, 0);
     BindFramebufferGLES(*api, 1, 0);
-    s.cvTextureCacheTexture = s.cvPixelBuffer = s.cvTextureCache = nullptr;
+    ReleaseCVTargetGLES(s);
     if (s.targetFramebuffer != 0)
         DeleteFramebufferGLES(*api, s.targetFramebuffer, 0);
     s.targetFramebuffer = 0;

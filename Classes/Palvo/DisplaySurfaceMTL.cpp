@@ -8,11 +8,13 @@
 
 #include "Classes/PalvoAppController.h"
 #include "Classes/PalvoAssert.h"
+#include "Classes/Palvo/CVTextureCache.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/PresentBridge.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Platform/Application/PlatformApplication.h"
 #include "Platform/Application/PlatformRendering.h"
+#include "Platform/Media/PlatformMedia.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/Player/Screenshot.h"
 
@@ -273,9 +275,19 @@ void CreateTargetSurfaceMTL(PalvoDisplaySurfaceMTL& s)
     if (!s.device)
         return;
     const mtl::PixelFormat format = static_cast<mtl::PixelFormat>(s.colorFormat);
-    // Video textures are not here yet: a texture cache request falls back to a device texture,
-    // as when the cache cannot be made.
-    if (s.targetWidth != s.systemWidth || s.targetHeight != s.systemHeight || s.useCVTextureCache)
+    // A texture-cache target renders into a pixel buffer's Metal texture (BGRA8Unorm; an sRGB
+    // surface keeps a device texture, as does a cache that cannot be made).
+    if (s.useCVTextureCache && format == mtl::PixelFormatBGRA8Unorm)
+    {
+        s.cvTextureCache = CreateCVTextureCacheOn(apiMetal, s.device.get());
+        if (s.cvTextureCache != nullptr)
+            s.cvTextureCacheTexture = CreateCVBackedTexture(s.cvTextureCache, s.targetWidth, s.targetHeight, &s.cvPixelBuffer);
+        if (s.cvTextureCacheTexture != nullptr)
+            s.targetColorRT = mtl::Ref<mtl::Texture>::retained(static_cast<mtl::Texture*>(GetMetalTextureFromCVTextureCache(s.cvTextureCacheTexture)));
+        else
+            ReleaseCVTargetMTL(s);
+    }
+    if (!s.targetColorRT && (s.targetWidth != s.systemWidth || s.targetHeight != s.systemHeight || s.useCVTextureCache))
         s.targetColorRT = NewSurfaceTextureMTL(*s.device, mtl::TextureType2D, format, s.targetWidth, s.targetHeight, 1, "targetColorRT");
     if (s.msaaSamples > 1)
         s.targetAAColorRT = NewSurfaceTextureMTL(*s.device, mtl::TextureType2DMultisample, format, s.targetWidth, s.targetHeight,
@@ -286,6 +298,17 @@ void DestroyTargetSurfaceMTL(PalvoDisplaySurfaceMTL& s)
 {
     s.targetColorRT = mtl::Ref<mtl::Texture>();
     s.targetAAColorRT = mtl::Ref<mtl::Texture>();
+    ReleaseCVTargetMTL(s);
+}
+
+void ReleaseCVTargetMTL(PalvoDisplaySurfaceMTL& s)
+{
+    if (s.cvTextureCacheTexture != nullptr)
+        ReleaseCVTexture(s.cvTextureCacheTexture);
+    if (s.cvPixelBuffer != nullptr)
+        static_cast<PlatformPixelBuffer*>(s.cvPixelBuffer)->Release();
+    if (s.cvTextureCache != nullptr)
+        ReleaseCVTextureCache(s.cvTextureCache);
     s.cvTextureCacheTexture = nullptr;
     s.cvPixelBuffer = nullptr;
     s.cvTextureCache = nullptr;

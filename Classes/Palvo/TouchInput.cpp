@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "Classes/Palvo/FullscreenVideo.h"
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/GameControllers.h"
 #include "Classes/UI/PalvoView.h"
@@ -382,8 +383,10 @@ int ShutdownInputCount()
 
 void ProcessTouchEvents(const std::vector<PlatformTouch>& changed, const std::vector<PlatformTouch>& all)
 {
+    // A full-screen movie's cancel view takes the touches on it; the engine does not see them.
     for (const PlatformTouch& touch : changed)
-        RecordTouch(touch);
+        if (!CancelOnTouchViewTakesTouch(touch))
+            RecordTouch(touch);
     // A touch the system stopped reporting without an end is cancelled.
     for (uint32_t i = 0; i < s_LiveCount; ++i)
     {

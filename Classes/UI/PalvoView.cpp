@@ -1,5 +1,6 @@
 #include "Classes/UI/PalvoView.h"
 
+#include "Classes/Palvo/FullscreenVideo.h"
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/DisplayManager.h"
 #include "Classes/Palvo/PresentBridge.h"
@@ -52,6 +53,9 @@ void PalvoView::LayoutSubviews()
     if (m_SurfaceSize != bounds)
         m_RecreateView = true;
     OnUpdateSurfaceSize(bounds);
+    for (PlatformView* view : Subviews())
+        if (CancelOnTouchView* cancel = dynamic_cast<CancelOnTouchView*>(view))
+            cancel->OnPalvoUpdateViewLayout();
     PlatformView::LayoutSubviews();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,6 +18,7 @@ struct Controller
 {
     int width;
     int height;
+    bool frontFacing;
     int interval;  // ticks between frames
     void* context;
     bool started;
@@ -42,6 +44,11 @@ std::vector<DeviceEntry>& Devices()
     static std::vector<DeviceEntry> devices{{{"Synthetic Camera", 0}, nullptr}};
     return devices;
 }
+
+int s_Permission = 1;
+int (*s_OrientationSource)() = nullptr;
+// Synthetic devices' frame-rate ranges, as a phone's camera formats offer them.
+const PalvoFrameRateRange kSyntheticRanges[2] = {{2, 30}, {2, 60}};
 
 void SetSynthetic()
 {
@@ -226,27 +233,119 @@ bool PalvoCaptureSelectMode(const char* mode, std::string& error)
     static const char kFrames[] = "frames:";
     if (mode == nullptr)
         mode = "";
-    if (std::strcmp(mode, "synthetic") == 0)
-        SetSynthetic();
-    else if (std::strcmp(mode, "none") == 0)
-        Devices().clear();
-    else if (std::strncmp(mode, kFrames, sizeof(kFrames) - 1) == 0 && mode[sizeof(kFrames) - 1] != '\0')
+    if (std::strcmp(mode, "none") == 0)
     {
-        auto recording = std::make_shared<PalvoRecording>();
-        std::string reason;
-        if (!PalvoOpenRecording(mode + sizeof(kFrames) - 1, *recording, reason))
+        Devices().clear();
+        return true;
+    }
+    // A list of sources, their devices in the order named.
+    std::vector<DeviceEntry> devices;
+    const std::string all = mode;
+    size_t start = 0;
+    do
+    {
+        const size_t comma = all.find(',', start);
+        const std::string item = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        start = comma == std::string::npos ? std::string::npos : comma + 1;
+        if (item == "synthetic")
+            devices.push_back({{"Synthetic Camera", 0}, nullptr});
+        else if (item == "synthetic-front")
+            devices.push_back({{"Synthetic Front Camera", 1}, nullptr});
+        else if (item == "v4l2")
         {
-            error = std::string(mode) + ": " + reason;
+            for (const PalvoCaptureDevice& d : PalvoListV4L2Devices())
+                devices.push_back({d, nullptr});
+        }
+        else if (item.compare(0, sizeof(kFrames) - 1, kFrames) == 0 && item.size() > sizeof(kFrames) - 1)
+        {
+            auto recording = std::make_shared<PalvoRecording>();
+            std::string reason;
+            if (!PalvoOpenRecording(item.c_str() + sizeof(kFrames) - 1, *recording, reason))
+            {
+                error = item + ": " + reason;
+                return false;
+            }
+            devices.push_back({{"Recorded Frames", 0}, std::move(recording)});
+        }
+        else
+        {
+            error = "'" + item + "' is no camera: synthetic, synthetic-front, v4l2, none or frames:DIR";
             return false;
         }
-        Devices() = {{{"Recorded Frames", 0}, std::move(recording)}};
-    }
-    else
-    {
-        error = std::string("'") + mode + "' is no camera: synthetic, none or frames:DIR";
-        return false;
-    }
+    } while (start != std::string::npos);
+    Devices() = std::move(devices);
     return true;
+}
+
+void PalvoCaptureSetPermission(int permission)
+{
+    s_Permission = permission;
+}
+
+int PalvoGetAVCapturePermission(int mediaCode)
+{
+    if (mediaCode == 1)
+        return s_Permission;
+    // Audio has no authorisation query here: authorised.
+    return mediaCode == 2 ? 1 : 2;
+}
+
+void PalvoCaptureSetOrientationSource(int (*source)())
+{
+    s_OrientationSource = source;
+}
+
+const PalvoCapturePreset kPalvoCapturePresets[4] = {{352, 288}, {640, 480}, {1280, 720}, {1920, 1080}};
+
+int PalvoPickCapturePreset(int width, bool (*canUse)(int index, void* context), void* context, std::string& failure)
+{
+    int best = -1;
+    long bestWidth = -10000;
+    for (int i = 0; i < 4; ++i)
+    {
+        const long distance = std::labs(static_cast<long>(width) - kPalvoCapturePresets[i].width);
+        if (distance < std::labs(static_cast<long>(width) - bestWidth) && (canUse == nullptr || canUse(i, context)))
+        {
+            best = i;
+            bestWidth = kPalvoCapturePresets[i].width;
+        }
+    }
+    if (best < 0)
+        failure = "Cannot pick capture preset";
+    return best;
+}
+
+int PalvoPickFrameRateRange(float fps, const PalvoFrameRateRange* ranges, int count, std::string& failure)
+{
+    if (ranges == nullptr || count <= 0)
+    {
+        failure = "Cannot pick frame rate range";
+        return -1;
+    }
+    int best = 0;
+    float bestDistance = -1.0f;
+    for (int i = 0; i < count; ++i)
+    {
+        const float clamped = std::min(std::max(fps, ranges[i].minimumRate), ranges[i].maximumRate);
+        const float distance = std::fabs(fps - clamped);
+        if (bestDistance < 0.0f || distance < bestDistance)
+        {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+int PalvoCaptureRotationFor(int orientation, bool frontFacing)
+{
+    switch (orientation)
+    {
+        case 2: return 270;
+        case 3: return frontFacing ? 180 : 0;
+        case 4: return frontFacing ? 0 : 180;
+        default: return 90;
+    }
 }
 
 bool PalvoCaptureSelectMode(const char* mode)
@@ -269,11 +368,18 @@ void* PalvoInitCameraCapture(int device, int width, int height, int fps, void* c
 {
     if (device < 0 || device >= static_cast<int>(Devices().size()))
         return nullptr;
+    if (PalvoGetAVCapturePermission(1) == 2)
+        return nullptr;
     Controller* c = new Controller{};
     c->width = width > 0 ? width : 640;
     c->height = height > 0 ? height : 480;
-    const int rate = fps > 0 ? std::min(fps, 60) : 30;
-    c->interval = std::max(1, 60 / rate);
+    c->frontFacing = Devices()[static_cast<size_t>(device)].device.frontFacing != 0;
+    // The rate asked, within the device's range closest to it.
+    std::string failure;
+    const float asked = fps > 0 ? static_cast<float>(fps) : 30.0f;
+    const int range = PalvoPickFrameRateRange(asked, kSyntheticRanges, 2, failure);
+    const float rate = std::min(std::max(asked, kSyntheticRanges[range].minimumRate), kSyntheticRanges[range].maximumRate);
+    c->interval = std::max(1, static_cast<int>(60.0f / rate));
     c->context = context;
     c->shownIndex = -1;
     c->recording = Devices()[static_cast<size_t>(device)].recording;
@@ -315,10 +421,12 @@ void PalvoStopCameraCapture(void* controller)
 void PalvoCameraCaptureExtents(void* controller, int* width, int* height)
 {
     Controller* c = Find(controller);
+    // A camera's size is known from its first frame; a recording's from its first picture.
+    const bool known = c != nullptr && (c->frame > 0 || c->recording != nullptr);
     if (width != nullptr)
-        *width = c != nullptr ? c->width : 0;
+        *width = known ? c->width : 0;
     if (height != nullptr)
-        *height = c != nullptr ? c->height : 0;
+        *height = known ? c->height : 0;
 }
 
 void PalvoCameraCaptureReadToMemory(void* controller, void* destination, int width, int height)
@@ -357,9 +465,20 @@ void PalvoCameraCaptureReadToMemory(void* controller, void* destination, int wid
     }
 }
 
-int PalvoCameraCaptureVideoRotationDeg(void*) { return 0; }
+int PalvoCameraCaptureVideoRotationDeg(void* controller)
+{
+    Controller* c = Find(controller);
+    if (c == nullptr)
+        return 0;
+    return PalvoCaptureRotationFor(s_OrientationSource != nullptr ? s_OrientationSource() : 1, c->frontFacing);
+}
 
-int PalvoCameraCaptureVerticallyMirrored(void*) { return 0; }
+// GL textures hold the frame's rows top first: flipped for GL's bottom-up rows.
+int PalvoCameraCaptureVerticallyMirrored(void* controller)
+{
+    Controller* c = Find(controller);
+    return c != nullptr && c->texture != 0 ? 1 : 0;
+}
 
 int PalvoCameraCaptureIntrinsics(void* controller, float intrinsics[4])
 {
@@ -447,5 +566,6 @@ void PalvoCaptureReset()
     }
     Controllers().clear();
     s_Tick = 0;
+    s_Permission = 1;
     SetSynthetic();
 }

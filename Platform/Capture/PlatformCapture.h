@@ -20,6 +20,9 @@ struct PalvoCaptureDevice
 };
 
 // The device list; "synthetic" (one device, "Synthetic Camera", not front-facing) until changed.
+// A mode is "none" or a comma-separated list of sources, their devices in that order:
+// "synthetic", "synthetic-front" ("Synthetic Front Camera", front-facing), "v4l2" (the machine's
+// video capture devices, V4L2CaptureDevices.h) and "frames:DIR".
 void PalvoCaptureSetDevices(const std::vector<PalvoCaptureDevice>& devices);
 // "synthetic", "none" or "frames:DIR" (one device, "Recorded Frames", not front-facing, playing
 // the recording in DIR); false for anything else, with the reason in `error` (for frames:DIR,
@@ -60,6 +63,38 @@ int PalvoCameraCaptureRecordedIndex(void* controller);
 // That frame's true pose in poses.txt: 1 with the rotation (axis times angle) and translation,
 // 0 when the line says none, -1 when no pose is given (and for other devices).
 int PalvoCameraCaptureTruePose(void* controller, float rotation[3], float translation[3]);
+
+// The camera permission PalvoGetAVCapturePermission answers for video: 0 undecided, 1 granted
+// (the default), 2 denied. A denied camera does not open (PalvoInitCameraCapture answers null).
+void PalvoCaptureSetPermission(int permission);
+// Media code 1 video, 2 audio (always authorised here); 2 for any other code.
+int PalvoGetAVCapturePermission(int mediaCode);
+// The content orientation (1-4) the rotation follows; portrait without a source.
+void PalvoCaptureSetOrientationSource(int (*source)());
+// Rotation in degrees for an orientation, back or front camera.
+int PalvoCaptureRotationFor(int orientation, bool frontFacing);
+
+// The session presets by requested width (the nearest; equal distances keep the smaller), among
+// those `canUse` accepts (all when null); -1 with "Cannot pick capture preset" in `failure`.
+struct PalvoCapturePreset
+{
+    int width;
+    int height;
+};
+extern const PalvoCapturePreset kPalvoCapturePresets[4];
+int PalvoPickCapturePreset(int width, bool (*canUse)(int index, void* context), void* context, std::string& failure);
+// The range nearest the rate (by the rate clamped into each), the first of equals; -1 with
+// "Cannot pick frame rate range" when there is none. Synthetic devices offer 2-30 and 2-60.
+struct PalvoFrameRateRange
+{
+    float minimumRate;
+    float maximumRate;
+};
+int PalvoPickFrameRateRange(float fps, const PalvoFrameRateRange* ranges, int count, std::string& failure);
+
+// The machine's V4L2 video capture devices (/dev/video0 ... /dev/video63 answering
+// VIDIOC_QUERYCAP with the capture capability), by card name, none front-facing.
+std::vector<PalvoCaptureDevice> PalvoListV4L2Devices();
 
 // One display-link tick of the virtual clock (main thread): due captures deliver a frame.
 void PalvoCaptureDisplayLinkTick();

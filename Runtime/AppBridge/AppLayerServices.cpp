@@ -1,4 +1,5 @@
 #include "Runtime/AppBridge/AppLayerServices.h"
+#include "Runtime/AppBridge/MovieServices.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,12 @@ char* CopyText(const char* text)
     copy[length] = '\0';
     return copy;
 }
+}
+
+MovieServices& GetMovieServices()
+{
+    static MovieServices s_Movies;
+    return s_Movies;
 }
 
 AppLayerServices& GetAppLayerServices()

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Runtime/AppBridge/MovieServices.h"
 #include "Runtime/AppBridge/AppLayerServices.h"
 #include "Runtime/AppBridge/AssetCatalogFileSystem.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
@@ -185,7 +186,8 @@ void PalvoSetDidBecomeActive()
 
 void PalvoFinishVideoOnResign()
 {
-    // Full-screen movies are finished here once they exist.
+    if (GetMovieServices().finishFullscreen != nullptr)
+        GetMovieServices().finishFullscreen();
 }
 
 void PalvoFinishRendering()

@@ -3,12 +3,15 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "Classes/Palvo/CVTextureCache.h"
 #include "Classes/Palvo/DisplaySurfaceGLES.h"
 #include "Classes/Palvo/DisplaySurfaceMTL.h"
 #include "Classes/PalvoAppController.h"
 #include "Platform/Application/PlatformRendering.h"
 #include "Platform/GLContext/PlatformGLContext.h"
+#include "Platform/Media/PlatformMedia.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
@@ -107,11 +110,25 @@ TEST_F(DisplaySurfaceMTLTest, SRGBDepthSwitchAndTextureCacheEdgeCases)
     s.disableDepthAndStencil = 1;
     CreateDepthSurfaceMTL(s);
     EXPECT_TRUE(s.depthTexture && s.stencilTexture);
-    // A texture-cache request at native size still gets a target (a device texture here).
+    // A texture-cache request at native size gets a target: the cache texture's Metal texture,
+    // whose pixel buffer holds what was drawn into it once locked.
+    PalvoSetSelectedRenderingAPIForTests(apiMetal);
     s.useCVTextureCache = 1;
     Build(0, 32, 48);
-    EXPECT_TRUE(s.targetColorRT);
+    ASSERT_TRUE(s.targetColorRT);
+    ASSERT_NE(nullptr, s.cvTextureCacheTexture);
+    EXPECT_EQ(GetMetalTextureFromCVTextureCache(s.cvTextureCacheTexture), s.targetColorRT.get());
+    EXPECT_FALSE(IsCVTextureFlipped(s.cvTextureCacheTexture));
+    const std::vector<uint8_t> drawn(32 * 48 * 4, 0x5a);
+    s.targetColorRT->replaceRegion(Region::Make2D(0, 0, 32, 48), 0, drawn.data(), 32 * 4);
+    PlatformPixelBuffer* buffer = static_cast<PlatformPixelBuffer*>(s.cvPixelBuffer);
+    ASSERT_NE(nullptr, buffer);
+    buffer->Lock();
+    EXPECT_EQ(drawn, std::vector<uint8_t>(buffer->BaseAddress(), buffer->BaseAddress() + drawn.size()));
+    buffer->Unlock();
     DestroyTargetSurfaceMTL(s);
+    EXPECT_TRUE(s.cvTextureCache == nullptr && s.cvTextureCacheTexture == nullptr && s.cvPixelBuffer == nullptr);
+    PalvoSetSelectedRenderingAPIForTests(0);
     DestroyDepthSurfaceMTL(s);
     EXPECT_FALSE(s.targetColorRT || s.targetAAColorRT || s.depthTexture || s.stencilTexture);
 }

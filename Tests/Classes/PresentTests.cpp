@@ -11,7 +11,9 @@
 
 #include "Classes/PalvoAppController.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/CVTextureCache.h"
 #include "Classes/Palvo/DisplaySurfaceGLES.h"
+#include "Platform/Media/PlatformMedia.h"
 #include "Classes/Palvo/PresentBridge.h"
 #include "Classes/RenderPluginDelegate.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -169,6 +171,47 @@ TEST_F(DisplaySurfaceGLESTest, EveryBufferConfigurationPresentsTheEngineFrameAtT
         }
         EXPECT_EQ(s.systemFramebuffer + s.targetFramebuffer + s.msaaFramebuffer + s.depthRenderbuffer + s.targetColorRT, 0u);
     }
+}
+
+TEST_F(DisplaySurfaceGLESTest, TextureCacheTargetIsBlittedAndItsPixelBufferHoldsTheFrame)
+{
+    PalvoDisplaySurfaceGLES s;
+    s.api = es2 ? apiOpenGLES2 : apiOpenGLES3;
+    PalvoSetSelectedRenderingAPIForTests(s.api);
+    s.systemWidth = 48;
+    s.systemHeight = 32;
+    s.targetWidth = 48;
+    s.targetHeight = 32;
+    s.useCVTextureCache = 1;
+    testing::internal::CaptureStdout();
+    CreateSystemSurfaceGLES(s);
+    CreateTargetSurfaceGLES(s);
+    CreateDepthSurfaceGLES(s);
+    CreateEngineSurfacesGLES(s);
+    PalvoSetBackBufferSurfaces(s.engineColorBuffer, s.engineDepthBuffer);
+    ASSERT_NE(nullptr, s.cvTextureCacheTexture);
+    ASSERT_NE(nullptr, s.cvPixelBuffer);
+    EXPECT_EQ(GetGLTextureFromCVTextureCache(s.cvTextureCacheTexture), s.targetColorRT);
+    PalvoStartFrame(s.engineColorBuffer, s.engineDepthBuffer);
+    device->Clear(3, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+    PreparePresentGLES(s);
+    PresentSurfaceGLES(s);
+    PlatformPixelBuffer* buffer = static_cast<PlatformPixelBuffer*>(s.cvPixelBuffer);
+    buffer->Lock();
+    const std::vector<uint8_t> bgra(buffer->BaseAddress(), buffer->BaseAddress() + size_t(buffer->BytesPerRow()) * 32);
+    buffer->Unlock();
+    DestroySystemSurfaceGLES(s);
+    DestroyTargetSurfaceGLES(s);
+    DestroyDepthSurfaceGLES(s);
+    DestroyEngineSurfacesGLES(s);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    PalvoSetSelectedRenderingAPIForTests(0);
+    // The shown frame came from the target by the blit; the buffer holds it as BGRA.
+    int width = 0, height = 0;
+    EXPECT_TRUE(AllPixels(GetPresentedFrameGLES(width, height), 4, {51, 102, 153, 255}));
+    EXPECT_TRUE(AllPixels(bgra, 4, {153, 102, 51, 255}));
+    EXPECT_EQ(printed.find("OpenGLES error"), std::string::npos) << printed;
+    EXPECT_EQ(nullptr, s.cvTextureCache);
 }
 
 // ---- The player, in this process, on the content tool's sample bundle ----

@@ -83,10 +83,8 @@ printf '554.256 554.256 240 320\n0 0.1 0.2\n' >"$tmp/bad/poses.txt"
 expect "poses.txt line that does not parse" 2 \
   "palvo-player: --camera frames:$tmp/bad: $tmp/bad/poses.txt: line 2 '0 0.1 0.2': a pose line is 'index rx ry rz tx ty tz' or 'index none' (index 0 to 9999)" \
   "$player" --data "$data" --camera "frames:$tmp/bad"
-expect "frames: without a folder" 2 "--camera needs synthetic, none or frames:DIR, not 'frames:'" "$player" --data "$data" --camera frames:
-expect "help lists the device" 0 "--camera synthetic|none|frames:DIR
-                  the capture devices: one synthetic camera (default), none, or
-                  \"Recorded Frames\"" "$player" --help
+expect "frames: without a folder" 2 "--camera needs none or a list of synthetic, synthetic-front, v4l2 and frames:DIR, not 'frames:'" "$player" --data "$data" --camera frames:
+expect "help lists the device" 0 "and frames:DIR (\"Recorded Frames\" playing" "$player" --help
 
 # 0001 is missing and 0003 is no picture: each is skipped once, with one warning, and the frame
 # before stays.

@@ -91,7 +91,9 @@ TEST_F(WebCamTest, FramesArriveOnTheClockAndReadBackAsBGRA)
     WebCamTexture* texture = Make(4, 2, 30);
     texture->Play();
     ASSERT_TRUE(texture->IsCreated());
-    EXPECT_EQ(texture->GetVideoRotationAngle(), 0);
+    // The back camera held upright (no orientation source: portrait) turns by 90 degrees; no
+    // frame has made a texture yet, so nothing is flipped.
+    EXPECT_EQ(texture->GetVideoRotationAngle(), 90);
     EXPECT_FALSE(texture->IsVideoVerticallyMirrored());
 
     // 30 frames a second on a 60-tick clock: frames at ticks 1, 3, 5.

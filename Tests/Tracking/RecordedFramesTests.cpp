@@ -191,8 +191,8 @@ TEST_F(RecordedFramesTest, BadFoldersAreRefusedAndTheDevicesStay)
         {"frames:" + folder + "/missing", "frames:" + folder + "/missing: no such folder"},
         {"frames:" + folder + "/file", "frames:" + folder + "/file: not a folder"},
         {"frames:" + folder, "frames:" + folder + ": no frames (0000.png, 0001.png, ...)"},
-        {"frames:", "'frames:' is no camera: synthetic, none or frames:DIR"},
-        {"webcam", "'webcam' is no camera: synthetic, none or frames:DIR"},
+        {"frames:", "'frames:' is no camera: synthetic, synthetic-front, v4l2, none or frames:DIR"},
+        {"webcam", "'webcam' is no camera: synthetic, synthetic-front, v4l2, none or frames:DIR"},
     };
     for (const Case& c : cases)
     {

@@ -179,7 +179,7 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
     // Bundles stay loose beside the packed archive: the player opens them by path.
     // The realtime GI blocks lie inside "Data", packed with the rest.
     built = built && WriteRealtimeGIData(options, loose);
-    built = built && WriteAssetBundles(options, staged) && WriteSceneBundle(options, staged) && WriteStreamingAssets(options, staged) &&
+    built = built && WriteAssetBundles(options, staged) && WriteSceneBundle(options, staged) && WriteStreamingAssets(options, staged) && WriteMovies(options, staged) &&
             WriteAppTrackingAssets(options, staged);
     if (built && pack)
         built = PackFolder(loose, staged + "/data.palvo3d");
@@ -191,6 +191,7 @@ bool BuildBundleWithOptions(const std::string& outFolder, bool pack, const Recip
     ours.insert(looseFiles.begin(), looseFiles.end());
     ours.insert("data.palvo3d");
     ours.insert(std::begin(kStreamingAssetFiles), std::end(kStreamingAssetFiles));
+    ours.insert(std::begin(kMovieFiles), std::end(kMovieFiles));
     ours.insert(std::begin(kAppTrackingFiles), std::end(kAppTrackingFiles));
     std::vector<std::string> foreign;
     for (const std::string& file : ListFiles(data))
@@ -317,6 +318,8 @@ int RunBuildCommand(const std::vector<std::string>& arguments)
             options.recording = true;
         else if (arguments[i] == "--procedural")
             options.procedural = true;
+        else if (arguments[i] == "--movies")
+            options.movies = true;
         else if ((arguments[i] == "--rendering-path" || arguments[i] == "--cubes" || arguments[i] == "--shadows" || arguments[i] == "--cascades" ||
                   arguments[i] == "--clip-version") &&
                  i + 1 < arguments.size())

@@ -96,6 +96,8 @@ struct RecipeOptions
     // true: level0 gains the root "UI", an overlay canvas with the quad graphics "Swatch", "Glass"
     // and "Shrunk" and the layout probe "Sizer".
     bool ui = false;
+    // true: "Raw" under "Data" gains the movies colours.avi, colours.mp4 and long.avi.
+    bool movies = false;
     bool Allows(const char* className) const { return without.count(className) == 0; }
 };
 
@@ -463,6 +465,10 @@ bool WriteAssetBundles(const RecipeOptions& options, const std::string& dataFold
 bool WriteStreamingAssets(const RecipeOptions& options, const std::string& dataFolder);
 // Their paths under "Data", ours to replace whether or not this build writes them.
 extern const char* const kStreamingAssetFiles[2];
+// With --movies, "Raw/colours.avi" (64x48, 4 frames 1/30 s apart, FFV1: red, green, blue, white),
+// "Raw/colours.mp4" (the same in H.264) and "Raw/long.avi" (10 s) under "Data", loose in either form.
+bool WriteMovies(const RecipeOptions& options, const std::string& dataFolder);
+extern const char* const kMovieFiles[3];
 // The application's tracking data set "StreamingAssets/TrackingKit/Sample.tkds" (target "Poster")
 // and the poster's picture beside it, under "Data"; their paths, ours to replace.
 bool WriteAppTrackingAssets(const RecipeOptions& options, const std::string& dataFolder);
