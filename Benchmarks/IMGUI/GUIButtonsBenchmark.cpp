@@ -129,7 +129,7 @@ Setup& Data()
         auto* s = new Setup();
         SetScreenManagerFactory([]() -> ScreenManager* { return new BenchScreen(); });
         CreateScreenManager();
-        if (!std::getenv("GUI_BUTTONS_LOG")) SetConsoleLogCallback(&Quiet);
+        SetConsoleLogCallback(&Quiet);
         InstallRecordingGraphics();
         GetGraphicsCaps().gles.level = 2;
         GetGraphicsCaps().gles.shaderAPINames[0] = "gles3 ";
