@@ -129,53 +129,62 @@ float Time_get_realtimeSinceStartup()
     return static_cast<float>(GetTimeManager().GetRealtime());
 }
 
-// ---- Screen
+// ---- Screen: a host without a screen manager (tests, tools) answers 0 and ignores the setters.
 int32_t Screen_get_width()
 {
-    return GetScreenManager().GetWidth();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetWidth() : 0;
 }
 
 int32_t Screen_get_height()
 {
-    return GetScreenManager().GetHeight();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetHeight() : 0;
 }
 
 float Screen_get_dpi()
 {
-    return GetScreenManager().GetDPI();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetDPI() : 0.0f;
 }
 
 int32_t Screen_get_fullScreen()
 {
-    return GetScreenManager().IsFullscreen() ? 1 : 0;
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr && screen->IsFullscreen() ? 1 : 0;
 }
 
 // Bit 1 portrait, 2 portrait upside down, 4 landscape left, 8 landscape right.
 template<int kBit>
 int32_t Screen_GetAutorotate()
 {
-    return GetScreenManager().IsOrientationAllowed(kBit) ? 1 : 0;
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr && screen->IsOrientationAllowed(kBit) ? 1 : 0;
 }
 
 template<int kBit>
 void Screen_SetAutorotate(int32_t enabled)
 {
-    GetScreenManager().SetAllowedOrientation(kBit, enabled != 0);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetAllowedOrientation(kBit, enabled != 0);
 }
 
 int32_t Screen_get_orientation()
 {
-    return GetScreenManager().GetScreenOrientation();
+    const ScreenManager* screen = GetScreenManagerPtr();
+    return screen != nullptr ? screen->GetScreenOrientation() : 0;
 }
 
 void Screen_set_orientation(int32_t orientation)
 {
-    GetScreenManager().RequestOrientation(orientation);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->RequestOrientation(orientation);
 }
 
 void Screen_set_sleepTimeout(int32_t seconds)
 {
-    GetScreenManager().SetSleepTimeout(seconds);
+    if (ScreenManager* screen = GetScreenManagerPtr())
+        screen->SetSleepTimeout(seconds);
 }
 
 // ---- Display

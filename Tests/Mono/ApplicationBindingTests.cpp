@@ -286,6 +286,24 @@ TEST_F(ApplicationBindings, RequestedOrientationTurnsARequestedResolution)
     EXPECT_TRUE(PalvoEngine_Screen_get_autorotateToLandscapeLeft(MethodOf(ids::kMethod_PalvoEngine_Screen_get_autorotateToLandscapeLeft)));
 }
 
+TEST_F(ApplicationBindings, ScreenWithoutAScreenManagerAnswersZero)
+{
+    DestroyScreenManager();
+    ASSERT_EQ(GetScreenManagerPtr(), nullptr);
+    EXPECT_EQ(PalvoEngine_Screen_get_width(MethodOf(ids::kMethod_PalvoEngine_Screen_get_width)), 0);
+    EXPECT_EQ(PalvoEngine_Screen_get_height(MethodOf(ids::kMethod_PalvoEngine_Screen_get_height)), 0);
+    EXPECT_EQ(PalvoEngine_Screen_get_dpi(MethodOf(ids::kMethod_PalvoEngine_Screen_get_dpi)), 0.0f);
+    EXPECT_FALSE(PalvoEngine_Screen_get_fullScreen(MethodOf(ids::kMethod_PalvoEngine_Screen_get_fullScreen)));
+    EXPECT_EQ(PalvoEngine_Screen_get_orientation(MethodOf(ids::kMethod_PalvoEngine_Screen_get_orientation)), 0);
+    EXPECT_FALSE(PalvoEngine_Screen_get_autorotateToPortrait(MethodOf(ids::kMethod_PalvoEngine_Screen_get_autorotateToPortrait)));
+    // The setters have nothing to change.
+    PalvoEngine_Screen_set_orientation(3, MethodOf(ids::kMethod_PalvoEngine_Screen_set_orientation));
+    PalvoEngine_Screen_set_autorotateToPortrait(true, MethodOf(ids::kMethod_PalvoEngine_Screen_set_autorotateToPortrait));
+    PalvoEngine_Screen_set_sleepTimeout(-1, MethodOf(ids::kMethod_PalvoEngine_Screen_set_sleepTimeout));
+    EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+    CreateScreenManager();
+}
+
 TEST_F(ApplicationBindings, BothDisplayCallsGiveTheSystemSize)
 {
     static const void* s_Asked;
