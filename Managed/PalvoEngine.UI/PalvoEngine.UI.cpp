@@ -6,13 +6,13 @@ using namespace kovra::vm::translated;
 
 void PalvoEngine_UI_Image__ctor(PalvoEngine_UI_Image* __this, const KovraMethodInfo*)
 {
-    PalvoEngine_UI_Graphic__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_Graphic__ctor));
+    PalvoEngine_UI_MaskableGraphic__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_MaskableGraphic__ctor));
     __this->m_UseLegacyMeshGeneration = false;
 }
 
 void PalvoEngine_UI_Text__ctor(PalvoEngine_UI_Text* __this, const KovraMethodInfo*)
 {
-    PalvoEngine_UI_Graphic__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_Graphic__ctor));
+    PalvoEngine_UI_MaskableGraphic__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_MaskableGraphic__ctor));
     __this->m_UseLegacyMeshGeneration = false;
 }
 

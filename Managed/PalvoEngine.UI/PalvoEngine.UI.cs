@@ -5,12 +5,12 @@ using PalvoEngine;
 
 namespace PalvoEngine.UI
 {
-    public class Image : Graphic
+    public class Image : MaskableGraphic
     {
         public Image();
     }
 
-    public class Text : Graphic
+    public class Text : MaskableGraphic
     {
         [SerializeField] string m_Text;
         public Text();

@@ -1,5 +1,6 @@
 // With --ui: level0's root "UI", an overlay canvas at scale 1 (480 x 640 units on the 480 x 640
-// screen), and its graphics, stored through the script serializer.
+// screen), and its graphics, stored through the script serializer: the test graphics, then images
+// under a stencil mask ("Mask", its own graphic not shown) and under a rectangle mask ("Clip").
 #include <cstring>
 
 #include "KovraSet/Layouts.h"
@@ -33,6 +34,31 @@ const UINode kUINodes[] = {
     {"Sizer", "LayoutPassProbe", kUILayoutPassProbeScriptPathID, 300, 20, 10, 10, {}},
 };
 
+// The UI assembly's components: an image (white, green...), with a stencil mask or a rectangle mask
+// on the same object; (x, y, w, h) from the parent's lower-left corner.
+enum class UIPart
+{
+    Image,
+    MaskImage,
+    RectMask,
+};
+struct UIMaskNode
+{
+    const char* name;
+    const char* parent;
+    UIPart part;
+    float x, y, w, h;
+    PalvoEngine_Color color;
+};
+
+const UIMaskNode kUIMaskNodes[] = {
+    {"Mask", "UI", UIPart::MaskImage, 20, 120, 80, 80, {1, 1, 1, 1}},
+    {"Inside", "Mask", UIPart::Image, 40, 40, 120, 80, {0, 1, 0, 1}},
+    {"Clip", "UI", UIPart::RectMask, 200, 120, 80, 80, {}},
+    {"Clipped", "Clip", UIPart::Image, 40, 40, 120, 80, {1, 0, 1, 1}},
+    {"Gone", "Clip", UIPart::Image, 100, 0, 40, 40, {1, 1, 0, 1}},
+};
+
 UI::RectTransform* AddRect(RecipeFile& file, const char* name, UI::RectTransform* parent, int64_t& pathID)
 {
     Palvo::GameObject* go = CreateGameObjectWithHideFlags(name, false, 0, UI::RectTransform::kClassName, nullptr);
@@ -42,6 +68,53 @@ UI::RectTransform* AddRect(RecipeFile& file, const char* name, UI::RectTransform
     file.Add(go, pathID++);
     file.Add(rect, pathID++);
     return rect;
+}
+
+MonoBehaviour* AddUIComponent(RecipeFile& file, Palvo::GameObject& go, const char* className, int64_t scriptPathID, int64_t& pathID, ScriptingObject*& instance)
+{
+    instance = nullptr;
+    ScriptingClass* klass = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", className);
+    if (klass == nullptr)
+        return nullptr;
+    instance = ScriptingObjectNew(klass);
+    MonoBehaviour* behaviour = AddScriptComponent(file, go, std::string("PalvoEngine.UI.") + className, scriptPathID, pathID++, "PalvoEngine.UI.dll");
+    behaviour->SetClassAndInstance(klass, instance);
+    return behaviour;
+}
+
+void AddMaskNode(RecipeFile& file, const UIMaskNode& node, int64_t& pathID)
+{
+    Palvo::GameObject* parentObject = FindGameObject(file, node.parent);
+    if (parentObject == nullptr)
+        return;
+    UI::RectTransform* rect = AddRect(file, node.name, static_cast<UI::RectTransform*>(parentObject->FindTransform()), pathID);
+    rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
+    rect->SetPivot(Vector2f(0.0f, 0.0f));
+    rect->SetSizeDelta(Vector2f(node.w, node.h));
+    rect->SetAnchoredPosition(Vector2f(node.x, node.y));
+    Palvo::GameObject& go = rect->GetGameObject();
+    ScriptingObject* instance = nullptr;
+    if (node.part != UIPart::RectMask)
+    {
+        auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+        go.AddComponentInternal(renderer);
+        file.Add(renderer, pathID++);
+        AddUIComponent(file, go, "Image", kUIImageScriptPathID, pathID, instance);
+        if (auto* g = reinterpret_cast<PalvoEngine_UI_Graphic*>(instance))
+        {
+            g->m_Color = node.color;
+            g->m_RaycastTarget = true;
+        }
+    }
+    if (node.part == UIPart::MaskImage)
+    {
+        AddUIComponent(file, go, "Mask", kUIMaskScriptPathID, pathID, instance);
+        if (auto* mask = reinterpret_cast<PalvoEngine_UI_Mask*>(instance))
+            mask->m_ShowMaskGraphic = false;
+    }
+    if (node.part == UIPart::RectMask)
+        AddUIComponent(file, go, "RectMask2D", kUIRectMask2DScriptPathID, pathID, instance);
 }
 }
 
@@ -56,6 +129,9 @@ void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const cha
     addScript(file, "ScriptTests.QuadGraphic", kUIQuadGraphicScriptPathID);
     addScript(file, "ScriptTests.ModernQuadGraphic", kUIModernQuadGraphicScriptPathID);
     addScript(file, "ScriptTests.LayoutPassProbe", kUILayoutPassProbeScriptPathID);
+    addScript(file, "PalvoEngine.UI.Image", kUIImageScriptPathID);
+    addScript(file, "PalvoEngine.UI.Mask", kUIMaskScriptPathID);
+    addScript(file, "PalvoEngine.UI.RectMask2D", kUIRectMask2DScriptPathID);
 }
 
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -96,8 +172,13 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
         MonoBehaviour* behaviour = AddScriptComponent(file, go, std::string("ScriptTests.") + node.script, node.scriptPathID, pathID++);
         behaviour->SetClassAndInstance(klass, instance);
     }
+    for (const UIMaskNode& node : kUIMaskNodes)
+        AddMaskNode(file, node, pathID);
     root->GetGameObject().SetActive(true);
     for (const UINode& node : kUINodes)
+        if (Palvo::GameObject* go = FindGameObject(file, node.name))
+            go->SetActive(true);
+    for (const UIMaskNode& node : kUIMaskNodes)
         if (Palvo::GameObject* go = FindGameObject(file, node.name))
             go->SetActive(true);
 }
