@@ -7,15 +7,26 @@
 #   (160, 580) Glass: green at alpha byte 128 over the background (49, 77, 121) -> (24, 166, 60);
 #   (215, 580) and (225, 580): the background (Shrunk, 10 units narrower than nothing, draws
 #   nothing); (305, 615) the background (Sizer is no graphic).
+# With ScriptTests.MaskProbe its four lines exactly and, at frame 3, the images under the stencil
+# mask "Mask" (20, 120, 80, 80; its own graphic not shown) and the rectangle mask "Clip"
+# (200, 120, 80, 80): "Inside" green only inside the mask, "Clipped" magenta only inside the clip,
+# "Gone" (wholly outside the clip) nowhere; the background (49, 77, 121) around them.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 build_sample s --ui --with ScriptTests.UICoreProbe
 build_sample plain --ui
+build_sample masks --ui --with ScriptTests.MaskProbe
 
 expected="probe: UICoreProbe registry UI holds Glass, Shrunk, Swatch
 probe: UICoreProbe Sizer calc-h set-h calc-v set-v
 probe: UICoreProbe after update 1 populated Glass 4, Swatch 4
 probe: UICoreProbe after update 3 populated Swatch 4"
+masked="probe: MaskProbe Inside depth 1 ref 1 Keep Equal read 1 write 0 colour 15
+probe: MaskProbe Mask write ref 1 Replace Always colour 0, restore ref 1 Zero Always colour 0
+probe: MaskProbe Clip rect (-40, -200, 80, 80) valid True, Clipped culled False, Gone culled True
+probe: MaskProbe stencil cache 3 materials"
+maskPixels=("60,580 255 0 0" "80,460 0 255 0" "140,460 49 77 121" "80,420 49 77 121" "40,500 49 77 121"
+  "260,460 255 0 255" "320,460 49 77 121" "260,420 49 77 121" "320,500 49 77 121")
 rest=("160,580 24 166 60" "215,580 49 77 121" "225,580 49 77 121" "305,615 49 77 121")
 
 run() { # API SAMPLE FRAME PNG
@@ -40,5 +51,10 @@ for api in gles3 gles2; do
   run "$api" plain 2 "$tmp/plain.png"
   [ -f "$tmp/plain.png" ] && check_pixels "$tmp/plain.png" 480 640 "60,580 255 0 0" "${rest[@]}"
   if [ -n "$bad" ]; then echo "FAIL $api without the probe:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api without the probe"; fi
+  bad=""
+  run "$api" masks 3 "$tmp/m3.png"
+  if [ "$(grep '^probe: MaskProbe' <<<"$out")" != "$masked" ]; then bad="$bad (probe lines: $(grep '^probe: MaskProbe' <<<"$out"))"; fi
+  [ -f "$tmp/m3.png" ] && check_pixels "$tmp/m3.png" 480 640 "${maskPixels[@]}"
+  if [ -n "$bad" ]; then echo "FAIL $api masks:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api masks"; fi
 done
 exit $fail
