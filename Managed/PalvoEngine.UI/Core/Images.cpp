@@ -1,0 +1,440 @@
+// Hand-written translated code of the image widgets: Image draws its displayed sprite stretched
+// (optionally keeping the sprite's aspect) or nine-sliced, RawImage a texture through a rectangle
+// of texture coordinates. Both build through the vertex helper.
+#include "Managed/PalvoEngine.UI/Core/UICode.h"
+
+using namespace kovra::vm::translated;
+using namespace palvo_ui;
+namespace ids = kovra::ids;
+
+namespace
+{
+using Image = PalvoEngine_UI_Image;
+using Helper = PalvoEngine_UI_VertexHelper;
+
+constexpr int32_t kSimple = 0, kSliced = 1;
+constexpr int32_t kHorizontal = 0, kVertical = 1;
+
+template <typename R = void, typename... A>
+R Virtual(KovraObject* o, uint16_t slot, A... args)
+{
+    using F = R (*)(void*, A..., const KovraMethodInfo*);
+    auto call = VirtualCall<F>(o, slot);
+    return call.function(call.receiver, args..., call.method);
+}
+
+void VerticesDirty(void* g)
+{
+    Virtual(static_cast<KovraObject*>(g), ids::kSlot_PalvoEngine_UI_Graphic_SetVerticesDirty);
+}
+
+void AllDirty(void* g)
+{
+    Virtual(static_cast<KovraObject*>(g), ids::kSlot_PalvoEngine_UI_Graphic_SetAllDirty);
+}
+
+PalvoEngine_Sprite* Displayed(Image* image)
+{
+    return IsLive(NullCheck(image)->m_OverrideSprite) ? image->m_OverrideSprite : image->m_Sprite;
+}
+
+PalvoEngine_Rect AdjustedRect(void* g)
+{
+    return PalvoEngine_UI_Graphic_GetPixelAdjustedRect(static_cast<PalvoEngine_UI_Graphic*>(g), nullptr);
+}
+
+PalvoEngine_Color32 Color32Of(PalvoEngine_UI_Graphic* g)
+{
+    return PalvoEngine_Color32_op_Implicit_Color(g->m_Color, nullptr);
+}
+
+void AddVertex(Helper* vh, float x, float y, PalvoEngine_Color32 c, float u, float v)
+{
+    PalvoEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(vh, PalvoEngine_Vector3{x, y, 0.0f}, c, PalvoEngine_Vector2{u, v}, nullptr);
+}
+
+// Corners min to max, counter-clockwise from the minimum, then its two triangles.
+void AddQuad(Helper* vh, float x0, float y0, float x1, float y1, PalvoEngine_Color32 c, float u0, float v0, float u1, float v1)
+{
+    int32_t start = PalvoEngine_UI_VertexHelper_get_currentVertCount(vh, nullptr);
+    AddVertex(vh, x0, y0, c, u0, v0);
+    AddVertex(vh, x0, y1, c, u0, v1);
+    AddVertex(vh, x1, y1, c, u1, v1);
+    AddVertex(vh, x1, y0, c, u1, v0);
+    PalvoEngine_UI_VertexHelper_AddTriangle(vh, start, start + 1, start + 2, nullptr);
+    PalvoEngine_UI_VertexHelper_AddTriangle(vh, start + 2, start + 3, start, nullptr);
+}
+
+float At(const PalvoEngine_Vector4& v, int32_t i)
+{
+    return i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w;
+}
+
+void Set(PalvoEngine_Vector4& v, int32_t i, float value)
+{
+    (i == 0 ? v.x : i == 1 ? v.y : i == 2 ? v.z : v.w) = value;
+}
+
+// Borders that do not fit an axis shrink in proportion until they meet.
+PalvoEngine_Vector4 AdjustBorders(PalvoEngine_Vector4 border, const PalvoEngine_Rect& rect)
+{
+    for (int32_t axis = 0; axis < 2; ++axis)
+    {
+        float size = axis == 0 ? rect.m_Width : rect.m_Height;
+        float combined = At(border, axis) + At(border, axis + 2);
+        if (size < combined && combined != 0.0f)
+        {
+            float scale = size / combined;
+            Set(border, axis, At(border, axis) * scale);
+            Set(border, axis + 2, At(border, axis + 2) * scale);
+        }
+    }
+    return border;
+}
+
+PalvoEngine_Vector4 Scaled(PalvoEngine_Vector4 v, float divisor)
+{
+    return PalvoEngine_Vector4{v.x / divisor, v.y / divisor, v.z / divisor, v.w / divisor};
+}
+
+// x0, y0, x1, y1 of the sprite's drawn part: trimmed padding stays empty.
+PalvoEngine_Vector4 DrawingDimensions(Image* image, bool preserve)
+{
+    PalvoEngine_Sprite* sprite = Displayed(image);
+    PalvoEngine_Vector4 padding{};
+    float sizeX = 0, sizeY = 0;
+    if (IsLive(sprite))
+    {
+        padding = PalvoEngine_Sprites_DataUtility_GetPadding(sprite, nullptr);
+        PalvoEngine_Rect sr = PalvoEngine_Sprite_get_rect(sprite, nullptr);
+        sizeX = sr.m_Width;
+        sizeY = sr.m_Height;
+    }
+    PalvoEngine_Rect r = AdjustedRect(image);
+    float w = static_cast<float>(PalvoEngine_Mathf_RoundToInt(sizeX, nullptr));
+    float h = static_cast<float>(PalvoEngine_Mathf_RoundToInt(sizeY, nullptr));
+    float fx0 = padding.x / w, fy0 = padding.y / h, fx1 = (w - padding.z) / w, fy1 = (h - padding.w) / h;
+    if (preserve && sizeX * sizeX + sizeY * sizeY > 0.0f)
+    {
+        float spriteRatio = sizeX / sizeY;
+        float rectRatio = r.m_Width / r.m_Height;
+        PalvoEngine_Vector2 pivot = PalvoEngine_RectTransform_get_pivot(PalvoEngine_UI_Graphic_get_rectTransform(image, nullptr), nullptr);
+        if (spriteRatio > rectRatio)
+        {
+            float old = r.m_Height;
+            r.m_Height = r.m_Width * (1.0f / spriteRatio);
+            r.m_YMin += (old - r.m_Height) * pivot.y;
+        }
+        else
+        {
+            float old = r.m_Width;
+            r.m_Width = r.m_Height * spriteRatio;
+            r.m_XMin += (old - r.m_Width) * pivot.x;
+        }
+    }
+    return PalvoEngine_Vector4{r.m_XMin + r.m_Width * fx0, r.m_YMin + r.m_Height * fy0, r.m_XMin + r.m_Width * fx1, r.m_YMin + r.m_Height * fy1};
+}
+
+void SimpleSprite(Image* image, Helper* vh, bool preserve)
+{
+    PalvoEngine_Vector4 v = DrawingDimensions(image, preserve);
+    PalvoEngine_Sprite* sprite = Displayed(image);
+    PalvoEngine_Vector4 uv = IsLive(sprite) ? PalvoEngine_Sprites_DataUtility_GetOuterUV(sprite, nullptr) : PalvoEngine_Vector4{};
+    PalvoEngine_UI_VertexHelper_Clear(vh, nullptr);
+    AddQuad(vh, v.x, v.y, v.z, v.w, Color32Of(image), uv.x, uv.y, uv.z, uv.w);
+}
+
+// Nine cells, column by column and bottom to top; the centre only when it is filled.
+void SlicedSprite(Image* image, Helper* vh)
+{
+    if (!PalvoEngine_UI_Image_get_hasBorder(image, nullptr))
+    {
+        SimpleSprite(image, vh, false);
+        return;
+    }
+    PalvoEngine_Sprite* sprite = Displayed(image);
+    PalvoEngine_Vector4 outer = PalvoEngine_Sprites_DataUtility_GetOuterUV(sprite, nullptr);
+    PalvoEngine_Vector4 inner = PalvoEngine_Sprites_DataUtility_GetInnerUV(sprite, nullptr);
+    float ppu = PalvoEngine_UI_Image_get_pixelsPerUnit(image, nullptr);
+    PalvoEngine_Rect rect = AdjustedRect(image);
+    PalvoEngine_Vector4 border = AdjustBorders(Scaled(PalvoEngine_Sprite_get_border(sprite, nullptr), ppu), rect);
+    PalvoEngine_Vector4 padding = Scaled(PalvoEngine_Sprites_DataUtility_GetPadding(sprite, nullptr), ppu);
+    const float xs[4] = {padding.x, border.x, rect.m_Width - border.z, rect.m_Width - padding.z};
+    const float ys[4] = {padding.y, border.y, rect.m_Height - border.w, rect.m_Height - padding.w};
+    const float us[4] = {outer.x, inner.x, inner.z, outer.z};
+    const float vs[4] = {outer.y, inner.y, inner.w, outer.w};
+    PalvoEngine_Color32 c = Color32Of(image);
+    PalvoEngine_UI_VertexHelper_Clear(vh, nullptr);
+    for (int32_t x = 0; x < 3; ++x)
+        for (int32_t y = 0; y < 3; ++y)
+        {
+            if (!image->m_FillCenter && x == 1 && y == 1) continue;
+            AddQuad(vh, rect.m_XMin + xs[x], rect.m_YMin + ys[y], rect.m_XMin + xs[x + 1], rect.m_YMin + ys[y + 1], c, us[x], vs[y], us[x + 1], vs[y + 1]);
+        }
+}
+
+void CollapseTo(PalvoEngine_UI_Graphic* g, float w, float h)
+{
+    PalvoEngine_RectTransform* rt = NullCheck(PalvoEngine_UI_Graphic_get_rectTransform(g, nullptr));
+    PalvoEngine_RectTransform_set_anchorMax(rt, PalvoEngine_RectTransform_get_anchorMin(rt, nullptr), nullptr);
+    PalvoEngine_RectTransform_set_sizeDelta(rt, PalvoEngine_Vector2{w, h}, nullptr);
+}
+
+PalvoEngine_Texture* MaterialTexture(PalvoEngine_UI_Graphic* g)
+{
+    PalvoEngine_Material* m = Virtual<PalvoEngine_Material*>(g, ids::kSlot_PalvoEngine_UI_Graphic_get_material);
+    return IsLive(m) ? PalvoEngine_Material_get_mainTexture(m, nullptr) : nullptr;
+}
+
+PalvoEngine_Texture* WhiteTexture()
+{
+    return StaticFields<PalvoEngine_UI_Graphic_StaticFields>(ClassOf(ids::kType_PalvoEngine_UI_Graphic))->s_WhiteTexture;
+}
+}
+
+// ---- Image ---------------------------------------------------------------------------------------
+void PalvoEngine_UI_Image__ctor(Image* __this, const KovraMethodInfo*)
+{
+    __this->m_Type = kSimple;
+    __this->m_FillCenter = true;
+    __this->m_FillMethod = 4;
+    __this->m_FillAmount = 1.0f;
+    __this->m_FillClockwise = true;
+    __this->m_EventAlphaThreshold = 1.0f;
+    PalvoEngine_UI_MaskableGraphic__ctor(__this, nullptr);
+    __this->m_UseLegacyMeshGeneration = false;
+}
+
+PalvoEngine_Sprite* PalvoEngine_UI_Image_get_sprite(Image* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_Sprite; }
+
+void PalvoEngine_UI_Image_set_sprite(Image* __this, PalvoEngine_Sprite* value, const KovraMethodInfo*)
+{
+    if (PalvoEngine_Object_op_Equality(NullCheck(__this)->m_Sprite, value, nullptr)) return;
+    __this->m_Sprite = value;
+    AllDirty(__this);
+}
+
+PalvoEngine_Sprite* PalvoEngine_UI_Image_get_overrideSprite(Image* __this, const KovraMethodInfo*) { return Displayed(__this); }
+
+void PalvoEngine_UI_Image_set_overrideSprite(Image* __this, PalvoEngine_Sprite* value, const KovraMethodInfo*)
+{
+    if (PalvoEngine_Object_op_Equality(NullCheck(__this)->m_OverrideSprite, value, nullptr)) return;
+    __this->m_OverrideSprite = value;
+    AllDirty(__this);
+}
+
+int32_t PalvoEngine_UI_Image_get_type(Image* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_Type; }
+bool PalvoEngine_UI_Image_get_preserveAspect(Image* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_PreserveAspect; }
+bool PalvoEngine_UI_Image_get_fillCenter(Image* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_FillCenter; }
+int32_t PalvoEngine_UI_Image_get_fillMethod(Image* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_FillMethod; }
+float PalvoEngine_UI_Image_get_fillAmount(Image* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_FillAmount; }
+bool PalvoEngine_UI_Image_get_fillClockwise(Image* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_FillClockwise; }
+int32_t PalvoEngine_UI_Image_get_fillOrigin(Image* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_FillOrigin; }
+float PalvoEngine_UI_Image_get_eventAlphaThreshold(Image* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_EventAlphaThreshold; }
+void PalvoEngine_UI_Image_set_eventAlphaThreshold(Image* __this, float value, const KovraMethodInfo*) { NullCheck(__this)->m_EventAlphaThreshold = value; }
+
+void PalvoEngine_UI_Image_set_type(Image* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_Type == value) return;
+    __this->m_Type = value;
+    VerticesDirty(__this);
+}
+
+void PalvoEngine_UI_Image_set_preserveAspect(Image* __this, bool value, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_PreserveAspect == value) return;
+    __this->m_PreserveAspect = value;
+    VerticesDirty(__this);
+}
+
+void PalvoEngine_UI_Image_set_fillCenter(Image* __this, bool value, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_FillCenter == value) return;
+    __this->m_FillCenter = value;
+    VerticesDirty(__this);
+}
+
+// Another method starts again from its first origin.
+void PalvoEngine_UI_Image_set_fillMethod(Image* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_FillMethod == value) return;
+    __this->m_FillMethod = value;
+    VerticesDirty(__this);
+    __this->m_FillOrigin = 0;
+}
+
+// A NaN clamps to NaN and is always a change, as the float comparison says.
+void PalvoEngine_UI_Image_set_fillAmount(Image* __this, float value, const KovraMethodInfo*)
+{
+    float clamped = PalvoEngine_Mathf_Clamp01(value, nullptr);
+    if (NullCheck(__this)->m_FillAmount == clamped) return;
+    __this->m_FillAmount = clamped;
+    VerticesDirty(__this);
+}
+
+void PalvoEngine_UI_Image_set_fillClockwise(Image* __this, bool value, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_FillClockwise == value) return;
+    __this->m_FillClockwise = value;
+    VerticesDirty(__this);
+}
+
+void PalvoEngine_UI_Image_set_fillOrigin(Image* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_FillOrigin == value) return;
+    __this->m_FillOrigin = value;
+    VerticesDirty(__this);
+}
+
+PalvoEngine_Texture* PalvoEngine_UI_Image_get_mainTexture(Image* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_Sprite* sprite = Displayed(__this);
+    if (IsLive(sprite)) return reinterpret_cast<PalvoEngine_Texture*>(PalvoEngine_Sprite_get_texture(sprite, nullptr));
+    PalvoEngine_Texture* t = MaterialTexture(__this);
+    return IsLive(t) ? t : WhiteTexture();
+}
+
+bool PalvoEngine_UI_Image_get_hasBorder(Image* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_Sprite* sprite = Displayed(__this);
+    if (!IsLive(sprite)) return false;
+    PalvoEngine_Vector4 b = PalvoEngine_Sprite_get_border(sprite, nullptr);
+    return b.x * b.x + b.y * b.y + b.z * b.z + b.w * b.w > 0.0f;
+}
+
+// The assigned sprite's density over the canvas's reference density.
+float PalvoEngine_UI_Image_get_pixelsPerUnit(Image* __this, const KovraMethodInfo*)
+{
+    float spritePixels = IsLive(NullCheck(__this)->m_Sprite) ? PalvoEngine_Sprite_get_pixelsPerUnit(__this->m_Sprite, nullptr) : 100.0f;
+    PalvoEngine_Canvas* c = PalvoEngine_UI_Graphic_get_canvas(__this, nullptr);
+    float reference = IsLive(c) ? PalvoEngine_Canvas_get_referencePixelsPerUnit(c, nullptr) : 100.0f;
+    return spritePixels / reference;
+}
+
+void PalvoEngine_UI_Image_OnBeforeSerialize(Image*, const KovraMethodInfo*) {}
+
+// Stored origins a method does not have, and amounts outside [0, 1], load as the nearest sound value.
+void PalvoEngine_UI_Image_OnAfterDeserialize(Image* __this, const KovraMethodInfo*)
+{
+    int32_t origin = NullCheck(__this)->m_FillOrigin;
+    bool linear = __this->m_FillMethod == kHorizontal || __this->m_FillMethod == kVertical;
+    if (origin < 0 || (origin > 1 && linear) || origin > 3) __this->m_FillOrigin = 0;
+    __this->m_FillAmount = PalvoEngine_Mathf_Clamp01(__this->m_FillAmount, nullptr);
+}
+
+void PalvoEngine_UI_Image_SetNativeSize(Image* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_Sprite* sprite = Displayed(__this);
+    if (!IsLive(sprite)) return;
+    float ppu = PalvoEngine_UI_Image_get_pixelsPerUnit(__this, nullptr);
+    PalvoEngine_Rect r = PalvoEngine_Sprite_get_rect(sprite, nullptr);
+    CollapseTo(__this, r.m_Width / ppu, r.m_Height / ppu);
+    AllDirty(__this);
+}
+
+void PalvoEngine_UI_Image_OnPopulateMesh(Image* __this, Helper* toFill, const KovraMethodInfo*)
+{
+    if (!IsLive(Displayed(__this)))
+    {
+        PalvoEngine_UI_Graphic_OnPopulateMesh_VertexHelper(__this, toFill, nullptr);
+        return;
+    }
+    switch (__this->m_Type)
+    {
+    case kSimple:
+        SimpleSprite(__this, toFill, __this->m_PreserveAspect);
+        break;
+    case kSliced:
+        SlicedSprite(__this, toFill);
+        break;
+    default:
+        break;
+    }
+}
+
+void PalvoEngine_UI_Image_CalculateLayoutInputHorizontal(Image*, const KovraMethodInfo*) {}
+void PalvoEngine_UI_Image_CalculateLayoutInputVertical(Image*, const KovraMethodInfo*) {}
+float PalvoEngine_UI_Image_get_minWidth(Image*, const KovraMethodInfo*) { return 0.0f; }
+float PalvoEngine_UI_Image_get_minHeight(Image*, const KovraMethodInfo*) { return 0.0f; }
+float PalvoEngine_UI_Image_get_flexibleWidth(Image*, const KovraMethodInfo*) { return -1.0f; }
+float PalvoEngine_UI_Image_get_flexibleHeight(Image*, const KovraMethodInfo*) { return -1.0f; }
+int32_t PalvoEngine_UI_Image_get_layoutPriority(Image*, const KovraMethodInfo*) { return 0; }
+
+namespace
+{
+float Preferred(Image* image, bool horizontal)
+{
+    PalvoEngine_Sprite* sprite = Displayed(image);
+    if (!IsLive(sprite)) return 0.0f;
+    float ppu = PalvoEngine_UI_Image_get_pixelsPerUnit(image, nullptr);
+    if (image->m_Type == kSliced || image->m_Type == 2)
+    {
+        PalvoEngine_Vector2 min = PalvoEngine_Sprites_DataUtility_GetMinSize(sprite, nullptr);
+        return (horizontal ? min.x : min.y) / ppu;
+    }
+    PalvoEngine_Rect r = PalvoEngine_Sprite_get_rect(sprite, nullptr);
+    return (horizontal ? r.m_Width : r.m_Height) / ppu;
+}
+}
+
+float PalvoEngine_UI_Image_get_preferredWidth(Image* __this, const KovraMethodInfo*) { return Preferred(NullCheck(__this), true); }
+float PalvoEngine_UI_Image_get_preferredHeight(Image* __this, const KovraMethodInfo*) { return Preferred(NullCheck(__this), false); }
+
+// ---- RawImage ------------------------------------------------------------------------------------
+void PalvoEngine_UI_RawImage__ctor(PalvoEngine_UI_RawImage* __this, const KovraMethodInfo*)
+{
+    __this->m_UVRect = PalvoEngine_Rect{0.0f, 0.0f, 1.0f, 1.0f};
+    PalvoEngine_UI_MaskableGraphic__ctor(__this, nullptr);
+    __this->m_UseLegacyMeshGeneration = false;
+}
+
+PalvoEngine_Texture* PalvoEngine_UI_RawImage_get_mainTexture(PalvoEngine_UI_RawImage* __this, const KovraMethodInfo*)
+{
+    if (IsLive(NullCheck(__this)->m_Texture)) return __this->m_Texture;
+    PalvoEngine_Texture* t = MaterialTexture(__this);
+    return IsLive(t) ? t : WhiteTexture();
+}
+
+PalvoEngine_Texture* PalvoEngine_UI_RawImage_get_texture(PalvoEngine_UI_RawImage* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_Texture; }
+
+void PalvoEngine_UI_RawImage_set_texture(PalvoEngine_UI_RawImage* __this, PalvoEngine_Texture* value, const KovraMethodInfo*)
+{
+    if (PalvoEngine_Object_op_Equality(NullCheck(__this)->m_Texture, value, nullptr)) return;
+    __this->m_Texture = value;
+    VerticesDirty(__this);
+    Virtual(__this, ids::kSlot_PalvoEngine_UI_Graphic_SetMaterialDirty);
+}
+
+PalvoEngine_Rect PalvoEngine_UI_RawImage_get_uvRect(PalvoEngine_UI_RawImage* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_UVRect; }
+
+void PalvoEngine_UI_RawImage_set_uvRect(PalvoEngine_UI_RawImage* __this, PalvoEngine_Rect value, const KovraMethodInfo*)
+{
+    const PalvoEngine_Rect& r = NullCheck(__this)->m_UVRect;
+    if (r.m_XMin == value.m_XMin && r.m_YMin == value.m_YMin && r.m_Width == value.m_Width && r.m_Height == value.m_Height) return;
+    __this->m_UVRect = value;
+    VerticesDirty(__this);
+}
+
+void PalvoEngine_UI_RawImage_SetNativeSize(PalvoEngine_UI_RawImage* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_Texture* t = Virtual<PalvoEngine_Texture*>(__this, ids::kSlot_PalvoEngine_UI_Graphic_get_mainTexture);
+    if (!IsLive(t)) return;
+    float tw = static_cast<float>(Virtual<int32_t>(t, ids::kSlot_PalvoEngine_Texture_get_width));
+    float th = static_cast<float>(Virtual<int32_t>(t, ids::kSlot_PalvoEngine_Texture_get_height));
+    int32_t w = PalvoEngine_Mathf_RoundToInt(tw * __this->m_UVRect.m_Width, nullptr);
+    int32_t h = PalvoEngine_Mathf_RoundToInt(th * __this->m_UVRect.m_Height, nullptr);
+    CollapseTo(__this, static_cast<float>(w), static_cast<float>(h));
+}
+
+// The rectangle's x and x + width: a negative size mirrors; coordinates outside 0 to 1 follow the
+// texture's wrap mode.
+void PalvoEngine_UI_RawImage_OnPopulateMesh(PalvoEngine_UI_RawImage* __this, Helper* vh, const KovraMethodInfo*)
+{
+    PalvoEngine_Texture* t = Virtual<PalvoEngine_Texture*>(__this, ids::kSlot_PalvoEngine_UI_Graphic_get_mainTexture);
+    PalvoEngine_UI_VertexHelper_Clear(vh, nullptr);
+    if (!IsLive(t)) return;
+    PalvoEngine_Rect r = AdjustedRect(__this);
+    const PalvoEngine_Rect& uv = __this->m_UVRect;
+    AddQuad(vh, r.m_XMin, r.m_YMin, r.m_XMin + r.m_Width, r.m_YMin + r.m_Height, Color32Of(__this), uv.m_XMin, uv.m_YMin, uv.m_XMin + uv.m_Width,
+            uv.m_YMin + uv.m_Height);
+}

@@ -1,0 +1,238 @@
+// Images and raw images through the runtime on real objects: their properties and stored values,
+// the quads they put in a vertex helper for each drawing type, and their native sizes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/Textures/Sprite.h"
+#include "Runtime/Textures/Texture2D.h"
+#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Tests/PalvoEngine.UI/UITestSupport.h"
+
+namespace ui_image_tests
+{
+using namespace kovra::vm::translated;
+namespace ids = kovra::ids;
+using Helper = PalvoEngine_UI_VertexHelper;
+using Image = PalvoEngine_UI_Image;
+using Floats = std::vector<float>;
+
+constexpr int32_t kSimple = 0, kSliced = 1, kTiled = 2, kFilled = 3;
+constexpr int32_t kHorizontal = 0, kRadial360 = 4;
+
+class UIImages : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        canvas = NewCanvas("UI");
+        canvasRect = static_cast<UI::RectTransform*>(ListenerObject(canvas).FindTransform());
+        helper = As<Helper>(NewObject(ids::kType_PalvoEngine_UI_VertexHelper));
+        PalvoEngine_UI_VertexHelper__ctor_0(helper, nullptr);
+    }
+
+    // A graphic of a UI class on a w x h rect under the canvas, anchors at the corner, pivot as given.
+    template <class G>
+    G* NewElement(const char* className, float w, float h, Vector2f pivot = Vector2f(0, 0))
+    {
+        UI::RectTransform* rect = NewRect(className, canvasRect);
+        rect->SetAnchorMin(Vector2f(0, 0));
+        rect->SetAnchorMax(Vector2f(0, 0));
+        rect->SetPivot(pivot);
+        rect->SetSizeDelta(Vector2f(w, h));
+        auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+        rect->GetGameObject().AddComponentInternal(renderer);
+        renderer->OnAfterLoad(4);
+        return reinterpret_cast<G*>(NewScript(rect->GetGameObject(), className, "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    }
+    static Texture2D* NewTexture(int width, int height)
+    {
+        Texture2D* texture = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+        EXPECT_TRUE(texture->InitTexture(width, height, kTexFormatRGBA32, 0, 1, -1, nullptr));
+        return texture;
+    }
+    // A sprite over the whole of a texture of its size, at 100 pixels per unit.
+    static PalvoEngine_Sprite* NewSprite(float w, float h, Vector4f border = Vector4f(0, 0, 0, 0))
+    {
+        Sprite* sprite = NewObjectWithInstanceID<Sprite>(kMemSprites);
+        sprite->SetRect(Rectf(0, 0, w, h));
+        sprite->SetBorder(border);
+        sprite->SetPixelsToUnits(100.0f);
+        SpriteRenderData& data = sprite->GetRenderData();
+        data.textureRect = Rectf(0, 0, w, h);
+        if (w >= 1 && h >= 1) data.texture = PPtr<Texture2D>(NewTexture(static_cast<int>(w), static_cast<int>(h)));
+        return reinterpret_cast<PalvoEngine_Sprite*>(GetOrCreateManagedWrapper(sprite));
+    }
+    static UI::RectTransform* RectOf(void* component) { return static_cast<UI::RectTransform*>(ListenerObject(component).FindTransform()); }
+
+    void Populate(Image* image) { PalvoEngine_UI_Image_OnPopulateMesh(image, helper, nullptr); }
+    int32_t VertexCount() const { return PalvoEngine_UI_VertexHelper_get_currentVertCount(helper, nullptr); }
+    // x0 y0 x1 y1 of quad k (its first and third vertex) and of its texture coordinates.
+    Floats QuadPositions(int32_t k) const
+    {
+        PalvoEngine_Vector3 a = LoadElement<PalvoEngine_Vector3>(helper->m_Positions->_items, 4 * k);
+        PalvoEngine_Vector3 b = LoadElement<PalvoEngine_Vector3>(helper->m_Positions->_items, 4 * k + 2);
+        return {a.x, a.y, b.x, b.y};
+    }
+    Floats QuadUVs(int32_t k) const
+    {
+        PalvoEngine_Vector2 a = LoadElement<PalvoEngine_Vector2>(helper->m_Uv0S->_items, 4 * k);
+        PalvoEngine_Vector2 b = LoadElement<PalvoEngine_Vector2>(helper->m_Uv0S->_items, 4 * k + 2);
+        return {a.x, a.y, b.x, b.y};
+    }
+
+    PalvoEngine_Canvas* canvas = nullptr;
+    UI::RectTransform* canvasRect = nullptr;
+    Helper* helper = nullptr;
+};
+
+// Another fill method starts from origin 0, the same keeps it; amounts clamp into [0, 1]; stored
+// origins a method does not have and amounts out of range load as 0.
+TEST_F(UIImages, FillSettingsAreKeptInTheirRanges)
+{
+    Image* image = NewElement<Image>("Image", 10, 10);
+    EXPECT_EQ(PalvoEngine_UI_Image_get_fillMethod(image, nullptr), kRadial360);
+    PalvoEngine_UI_Image_set_fillOrigin(image, 2, nullptr);
+    PalvoEngine_UI_Image_set_fillMethod(image, kRadial360, nullptr);
+    EXPECT_EQ(PalvoEngine_UI_Image_get_fillOrigin(image, nullptr), 2);
+    PalvoEngine_UI_Image_set_fillMethod(image, kHorizontal, nullptr);
+    EXPECT_EQ(PalvoEngine_UI_Image_get_fillOrigin(image, nullptr), 0);
+
+    PalvoEngine_UI_Image_set_fillAmount(image, 1.5f, nullptr);
+    EXPECT_EQ(PalvoEngine_UI_Image_get_fillAmount(image, nullptr), 1.0f);
+    PalvoEngine_UI_Image_set_fillAmount(image, std::numeric_limits<float>::quiet_NaN(), nullptr);
+
+    struct Stored
+    {
+        int32_t method, origin;
+        float amount;
+        int32_t loadedOrigin;
+        float loadedAmount;
+    } cases[] = {{kHorizontal, 3, -2.0f, 0, 0.0f}, {kRadial360, -2, 0.5f, 0, 0.5f}, {kRadial360, 7, 2.0f, 0, 1.0f}, {kRadial360, 3, 1.0f, 3, 1.0f},
+                 {kHorizontal, 1, 0.25f, 1, 0.25f}};
+    for (const Stored& c : cases)
+    {
+        image->m_FillMethod = c.method;
+        image->m_FillOrigin = c.origin;
+        image->m_FillAmount = c.amount;
+        PalvoEngine_UI_Image_OnAfterDeserialize(image, nullptr);
+        EXPECT_EQ(image->m_FillOrigin, c.loadedOrigin) << c.method << " " << c.origin;
+        EXPECT_EQ(image->m_FillAmount, c.loadedAmount) << c.method << " " << c.origin;
+    }
+}
+
+// Without any sprite every type draws the graphic's quad over the rectangle, uv (0, 0) to (1, 1).
+TEST_F(UIImages, WithoutASpriteEveryTypeDrawsTheGraphicQuad)
+{
+    Image* image = NewElement<Image>("Image", 40, 20);
+    for (int32_t type : {kSimple, kSliced, kTiled, kFilled})
+    {
+        image->m_Type = type;
+        Populate(image);
+        ASSERT_EQ(VertexCount(), 4) << type;
+        EXPECT_EQ(QuadPositions(0), (Floats{0, 0, 40, 20})) << type;
+        EXPECT_EQ(QuadUVs(0), (Floats{0, 0, 1, 1})) << type;
+    }
+}
+
+// A 100 x 50 sprite kept in its aspect in a 100 x 100 rectangle about its centre: 100 x 50, centred.
+TEST_F(UIImages, PreservedAspectKeepsThePivotsPlace)
+{
+    Image* image = NewElement<Image>("Image", 100, 100, Vector2f(0.5f, 0.5f));
+    image->m_Sprite = NewSprite(100, 50);
+    image->m_PreserveAspect = true;
+    Populate(image);
+    ASSERT_EQ(VertexCount(), 4);
+    EXPECT_EQ(QuadPositions(0), (Floats{-50, -25, 50, 25}));
+    EXPECT_EQ(QuadUVs(0), (Floats{0, 0, 1, 1}));
+    image->m_PreserveAspect = false;
+    Populate(image);
+    EXPECT_EQ(QuadPositions(0), (Floats{-50, -50, 50, 50}));
+}
+
+// Sliced without a border: one quad, the aspect not kept. Borders of 20 and 40 units on a width of
+// 30 shrink to 10 and 20; the cells go column by column, bottom to top.
+TEST_F(UIImages, SlicedImagesShrinkBordersThatDoNotFit)
+{
+    Image* image = NewElement<Image>("Image", 30, 10);
+    image->m_Type = kSliced;
+    image->m_PreserveAspect = true;
+    image->m_Sprite = NewSprite(100, 50);
+    Populate(image);
+    ASSERT_EQ(VertexCount(), 4);
+    EXPECT_EQ(QuadPositions(0), (Floats{0, 0, 30, 10}));
+
+    // 100 x 10 px with borders 20 (left) and 40 (right) px at 100 px per unit on a reference of 100.
+    image->m_Sprite = NewSprite(100, 10, Vector4f(20, 0, 40, 0));
+    Populate(image);
+    ASSERT_EQ(VertexCount(), 36);
+    EXPECT_EQ(QuadPositions(0), (Floats{0, 0, 10, 0}));
+    EXPECT_EQ(QuadPositions(1), (Floats{0, 0, 10, 10}));
+    EXPECT_EQ(QuadPositions(4), (Floats{10, 0, 10, 10}));
+    EXPECT_EQ(QuadPositions(7), (Floats{10, 0, 30, 10}));
+    // Texture coordinates: the inner edges at 20 / 100 and 60 / 100.
+    EXPECT_EQ(QuadUVs(1), (Floats{0, 0, 0.2f, 1}));
+    EXPECT_EQ(QuadUVs(7), (Floats{0.6f, 0, 1, 1}));
+
+    image->m_FillCenter = false;
+    Populate(image);
+    EXPECT_EQ(VertexCount(), 32);
+}
+
+// 200 x 100 px at 100 px per unit: size delta (200, 100), the anchors collapsed to their minimum.
+TEST_F(UIImages, NativeSizeComesFromTheSprite)
+{
+    Image* image = NewElement<Image>("Image", 10, 10);
+    UI::RectTransform* rect = RectOf(image);
+    rect->SetAnchorMin(Vector2f(0.25f, 0.5f));
+    rect->SetAnchorMax(Vector2f(0.75f, 1.0f));
+    PalvoEngine_UI_Image_SetNativeSize(image, nullptr);
+    EXPECT_EQ(rect->GetAnchorMax(), Vector2f(0.75f, 1.0f));
+    image->m_Sprite = NewSprite(200, 100);
+    PalvoEngine_UI_Image_SetNativeSize(image, nullptr);
+    EXPECT_EQ(rect->GetAnchorMax(), Vector2f(0.25f, 0.5f));
+    EXPECT_EQ(rect->GetSizeDelta(), Vector2f(200, 100));
+    EXPECT_EQ(PalvoEngine_UI_Image_get_preferredWidth(image, nullptr), 200.0f);
+}
+
+// A sprite of no size divides by zero: the floats pass on, nothing reads outside its buffers.
+TEST_F(UIImages, AZeroSizeSpriteDrawsWithoutFault)
+{
+    Image* image = NewElement<Image>("Image", 10, 10);
+    image->m_Sprite = NewSprite(0, 0, Vector4f(1, 1, 1, 1));
+    for (int32_t type : {kSimple, kSliced})
+    {
+        image->m_Type = type;
+        Populate(image);
+        EXPECT_GE(VertexCount(), 4) << type;
+    }
+}
+
+// (0, 0, 0.5, 1) of 256 x 128: 128 x 128; 5 x 0.5 = 2.5 rounds to even, 2.
+TEST_F(UIImages, RawImageNativeSizeIsTheTexturesCoveredPart)
+{
+    auto* raw = NewElement<PalvoEngine_UI_RawImage>("RawImage", 10, 10);
+    UI::RectTransform* rect = RectOf(raw);
+    rect->SetAnchorMax(Vector2f(1, 1));
+    PalvoEngine_UI_RawImage_set_texture(raw, reinterpret_cast<PalvoEngine_Texture*>(GetOrCreateManagedWrapper(NewTexture(256, 128))), nullptr);
+    PalvoEngine_UI_RawImage_set_uvRect(raw, Rect(0, 0, 0.5f, 1), nullptr);
+    PalvoEngine_UI_RawImage_SetNativeSize(raw, nullptr);
+    EXPECT_EQ(rect->GetSizeDelta(), Vector2f(128, 128));
+    EXPECT_EQ(rect->GetAnchorMax(), Vector2f(0, 0));
+
+    PalvoEngine_UI_RawImage_set_texture(raw, reinterpret_cast<PalvoEngine_Texture*>(GetOrCreateManagedWrapper(NewTexture(5, 4))), nullptr);
+    PalvoEngine_UI_RawImage_SetNativeSize(raw, nullptr);
+    EXPECT_EQ(rect->GetSizeDelta(), Vector2f(2, 4));
+
+    // The quad takes the uv rectangle's corners.
+    PalvoEngine_UI_RawImage_set_uvRect(raw, Rect(0.25f, 0.5f, -0.25f, 0.5f), nullptr);
+    PalvoEngine_UI_RawImage_OnPopulateMesh(raw, helper, nullptr);
+    ASSERT_EQ(VertexCount(), 4);
+    EXPECT_EQ(QuadUVs(0), (Floats{0.25f, 0.5f, 0, 1}));
+}
+}
