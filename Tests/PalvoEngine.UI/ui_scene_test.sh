@@ -10,7 +10,11 @@
 # With ScriptTests.MaskProbe its four lines exactly and, at frame 3, the images under the stencil
 # mask "Mask" (20, 120, 80, 80; its own graphic not shown) and the rectangle mask "Clip"
 # (200, 120, 80, 80): "Inside" green only inside the mask, "Clipped" magenta only inside the clip,
-# "Gone" (wholly outside the clip) nowhere; the background (49, 77, 121) around them.
+# "Gone" (wholly outside the clip) nowhere; the background (49, 77, 121) around them. "Panel"
+# (260, 20, 200, 100) nine-slices "Button" (32 x 16 texels of "Checker", 8-texel cells, red at the
+# bottom left alternating with blue; borders of 4): its corners and edges keep their texels, the
+# centre stretches texels 4 to 28 by 4 to 12. "Raw" (380, 140, 80, 80) shows "Checker"'s bottom-left
+# quarter: 2 x 2 cells, red at the bottom left.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 build_sample s --ui --with ScriptTests.UICoreProbe
@@ -26,7 +30,9 @@ probe: MaskProbe Mask write ref 1 Replace Always colour 0, restore ref 1 Zero Al
 probe: MaskProbe Clip rect (-40, -200, 80, 80) valid True, Clipped culled False, Gone culled True
 probe: MaskProbe stencil cache 3 materials"
 maskPixels=("60,580 255 0 0" "80,460 0 255 0" "140,460 49 77 121" "80,420 49 77 121" "40,500 49 77 121"
-  "260,460 255 0 255" "320,460 49 77 121" "260,420 49 77 121" "320,500 49 77 121")
+  "260,460 255 0 255" "320,460 49 77 121" "260,420 49 77 121" "320,500 49 77 121"
+  "262,618 255 0 0" "328,593 0 0 255" "392,593 255 0 0" "328,547 255 0 0" "392,547 0 0 255" "458,522 255 0 0" "458,618 0 0 255"
+  "400,480 255 0 0" "440,480 0 0 255" "400,440 0 0 255" "440,440 255 0 0")
 rest=("160,580 24 166 60" "215,580 49 77 121" "225,580 49 77 121" "305,615 49 77 121")
 
 run() { # API SAMPLE FRAME PNG
