@@ -6,7 +6,7 @@
 #   comes after that Update: two player loops run before it), red in the sample without the probe;
 #   (160, 580) Glass: green at alpha byte 128 over the background (49, 77, 121) -> (24, 166, 60);
 #   (215, 580) and (225, 580): the background (Shrunk, 10 units narrower than nothing, draws
-#   nothing); (305, 615) the background (Sizer is no graphic).
+#   nothing); (305, 615) Panel's blue cell of the stretched centre below (Sizer is no graphic).
 # With ScriptTests.MaskProbe its four lines exactly and, at frame 3, the images under the stencil
 # mask "Mask" (20, 120, 80, 80; its own graphic not shown) and the rectangle mask "Clip"
 # (200, 120, 80, 80): "Inside" green only inside the mask, "Clipped" magenta only inside the clip,
@@ -33,7 +33,7 @@ maskPixels=("60,580 255 0 0" "80,460 0 255 0" "140,460 49 77 121" "80,420 49 77 
   "260,460 255 0 255" "320,460 49 77 121" "260,420 49 77 121" "320,500 49 77 121"
   "262,618 255 0 0" "328,593 0 0 255" "392,593 255 0 0" "328,547 255 0 0" "392,547 0 0 255" "458,522 255 0 0" "458,618 0 0 255"
   "400,480 255 0 0" "440,480 0 0 255" "400,440 0 0 255" "440,440 255 0 0")
-rest=("160,580 24 166 60" "215,580 49 77 121" "225,580 49 77 121" "305,615 49 77 121")
+rest=("160,580 24 166 60" "215,580 49 77 121" "225,580 49 77 121" "305,615 0 0 255")
 
 run() { # API SAMPLE FRAME PNG
   local api="$1" sample="$2" frame="$3" png="$4" env=() rc
