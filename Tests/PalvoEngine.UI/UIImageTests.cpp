@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
@@ -234,5 +235,121 @@ TEST_F(UIImages, RawImageNativeSizeIsTheTexturesCoveredPart)
     PalvoEngine_UI_RawImage_OnPopulateMesh(raw, helper, nullptr);
     ASSERT_EQ(VertexCount(), 4);
     EXPECT_EQ(QuadUVs(0), (Floats{0.25f, 0.5f, 0, 1}));
+}
+}
+
+namespace ui_effect_tests
+{
+using namespace kovra::vm::translated;
+namespace ids = kovra::ids;
+using Floats = std::vector<float>;
+
+class UIEffects : public ui_image_tests::UIImages
+{
+protected:
+    // A 10 x 10 quad with alpha 200 in the helper: 4 vertices, triangles (0, 1, 2) and (2, 3, 0).
+    void FillQuad()
+    {
+        PalvoEngine_UI_VertexHelper_Clear(helper, nullptr);
+        const float corners[4][2] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+        for (const auto& c : corners)
+            PalvoEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(helper, PalvoEngine_Vector3{c[0], c[1], 0}, PalvoEngine_Color32{255, 255, 255, 200},
+                                                                        PalvoEngine_Vector2{0, 0}, nullptr);
+        PalvoEngine_UI_VertexHelper_AddTriangle(helper, 0, 1, 2, nullptr);
+        PalvoEngine_UI_VertexHelper_AddTriangle(helper, 2, 3, 0, nullptr);
+    }
+    template <class E>
+    E* AddEffect(void* graphic, const char* className)
+    {
+        return reinterpret_cast<E*>(NewScript(ListenerObject(graphic), className, "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    }
+    Floats Position(int32_t i) const
+    {
+        PalvoEngine_Vector3 p = LoadElement<PalvoEngine_Vector3>(helper->m_Positions->_items, i);
+        return {p.x, p.y};
+    }
+    std::vector<int> Colour(int32_t i) const
+    {
+        PalvoEngine_Color32 c = LoadElement<PalvoEngine_Color32>(helper->m_Colors->_items, i);
+        return {c.r, c.g, c.b, c.a};
+    }
+    static void SetEnabled(void* component, bool enabled)
+    {
+        static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(static_cast<ScriptingObject*>(component)))->SetEnabled(enabled);
+    }
+};
+
+// Six records become twelve: the first six moved by (1, -1) in black at 127 x 200 / 255 = 99, then
+// the unshifted six. Disabled, the mesh is left as it was.
+TEST_F(UIEffects, AShadowPutsOffsetCopiesBeforeTheRecords)
+{
+    auto* image = NewElement<PalvoEngine_UI_Image>("Image", 10, 10);
+    auto* shadow = AddEffect<PalvoEngine_UI_Shadow>(image, "Shadow");
+    FillQuad();
+    PalvoEngine_UI_Shadow_ModifyMesh(shadow, helper, nullptr);
+    ASSERT_EQ(VertexCount(), 12);
+    const Floats source[6] = {{0, 0}, {0, 10}, {10, 10}, {10, 10}, {10, 0}, {0, 0}};
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(Position(i), (Floats{source[i][0] + 1, source[i][1] - 1})) << i;
+        EXPECT_EQ(Colour(i), (std::vector<int>{0, 0, 0, 99})) << i;
+        EXPECT_EQ(Position(6 + i), source[i]) << i;
+        EXPECT_EQ(Colour(6 + i), (std::vector<int>{255, 255, 255, 200})) << i;
+    }
+
+    PalvoEngine_UI_Shadow_set_useGraphicAlpha(shadow, false, nullptr);
+    FillQuad();
+    PalvoEngine_UI_Shadow_ModifyMesh(shadow, helper, nullptr);
+    EXPECT_EQ(Colour(0), (std::vector<int>{0, 0, 0, 127}));
+
+    SetEnabled(shadow, false);
+    FillQuad();
+    PalvoEngine_UI_Shadow_ModifyMesh(shadow, helper, nullptr);
+    EXPECT_EQ(VertexCount(), 4);
+}
+
+// Thirty records: copies at (1, -1), (1, 1), (-1, -1), (-1, 1), then the unshifted six.
+TEST_F(UIEffects, AnOutlineMakesFourCopies)
+{
+    auto* image = NewElement<PalvoEngine_UI_Image>("Image", 10, 10);
+    auto* outline = AddEffect<PalvoEngine_UI_Outline>(image, "Outline");
+    FillQuad();
+    PalvoEngine_UI_Outline_ModifyMesh(outline, helper, nullptr);
+    ASSERT_EQ(VertexCount(), 30);
+    EXPECT_EQ(Position(0), (Floats{1, -1}));
+    EXPECT_EQ(Position(6), (Floats{1, 1}));
+    EXPECT_EQ(Position(12), (Floats{-1, -1}));
+    EXPECT_EQ(Position(18), (Floats{-1, 1}));
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(Colour(24 + i), (std::vector<int>{255, 255, 255, 200})) << i;
+    EXPECT_EQ(Position(25), (Floats{0, 10}));
+}
+
+// Distances stay within 600 each way; the same distance again dirties nothing.
+TEST_F(UIEffects, ShadowDistancesAreClamped)
+{
+    auto* image = NewElement<PalvoEngine_UI_Image>("Image", 10, 10);
+    auto* shadow = AddEffect<PalvoEngine_UI_Shadow>(image, "Shadow");
+    PalvoEngine_UI_Shadow_set_effectDistance(shadow, PalvoEngine_Vector2{1000, -1000}, nullptr);
+    PalvoEngine_Vector2 stored = PalvoEngine_UI_Shadow_get_effectDistance(shadow, nullptr);
+    EXPECT_EQ((Floats{stored.x, stored.y}), (Floats{600, -600}));
+    image->m_VertsDirty = false;
+    PalvoEngine_UI_Shadow_set_effectDistance(shadow, PalvoEngine_Vector2{600, -600}, nullptr);
+    EXPECT_FALSE(image->m_VertsDirty);
+    PalvoEngine_UI_Shadow_set_effectDistance(shadow, PalvoEngine_Vector2{2, 2}, nullptr);
+    EXPECT_TRUE(image->m_VertsDirty);
+}
+
+// uv1 takes the position, also while the effect is disabled.
+TEST_F(UIEffects, PositionAsUV1WritesEvenWhenDisabled)
+{
+    auto* image = NewElement<PalvoEngine_UI_Image>("Image", 10, 10);
+    auto* effect = AddEffect<PalvoEngine_UI_PositionAsUV1>(image, "PositionAsUV1");
+    SetEnabled(effect, false);
+    FillQuad();
+    PalvoEngine_UI_PositionAsUV1_ModifyMesh(effect, helper, nullptr);
+    ASSERT_EQ(VertexCount(), 4);
+    PalvoEngine_Vector2 uv1 = LoadElement<PalvoEngine_Vector2>(helper->m_Uv1S->_items, 2);
+    EXPECT_EQ((Floats{uv1.x, uv1.y}), (Floats{10, 10}));
 }
 }
