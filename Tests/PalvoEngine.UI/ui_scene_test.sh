@@ -7,7 +7,8 @@
 #   (160, 580) Glass: green at alpha byte 128 over the background (49, 77, 121) -> (24, 166, 60);
 #   (215, 580) and (225, 580): the background (Shrunk, 10 units narrower than nothing, draws
 #   nothing); (305, 615) Panel's blue cell of the stretched centre below (Sizer is no graphic).
-# With ScriptTests.MaskProbe its four lines exactly and, at frame 3, the images under the stencil
+# With ScriptTests.MaskProbe its four lines exactly and, at frame 3, Swatch's black shadow 10 units
+# right and down ((105, 590) and (60, 625)), the images under the stencil
 # mask "Mask" (20, 120, 80, 80; its own graphic not shown) and the rectangle mask "Clip"
 # (200, 120, 80, 80): "Inside" green only inside the mask, "Clipped" magenta only inside the clip,
 # "Gone" (wholly outside the clip) nowhere; the background (49, 77, 121) around them. "Panel"
@@ -29,7 +30,7 @@ masked="probe: MaskProbe Inside depth 1 ref 1 Keep Equal read 1 write 0 colour 1
 probe: MaskProbe Mask write ref 1 Replace Always colour 0, restore ref 1 Zero Always colour 0
 probe: MaskProbe Clip rect (-40, -200, 80, 80) valid True, Clipped culled False, Gone culled True
 probe: MaskProbe stencil cache 3 materials"
-maskPixels=("60,580 255 0 0" "80,460 0 255 0" "140,460 49 77 121" "80,420 49 77 121" "40,500 49 77 121"
+maskPixels=("60,580 255 0 0" "105,590 0 0 0" "60,625 0 0 0" "80,460 0 255 0" "140,460 49 77 121" "80,420 49 77 121" "40,500 49 77 121"
   "260,460 255 0 255" "320,460 49 77 121" "260,420 49 77 121" "320,500 49 77 121"
   "262,618 255 0 0" "328,593 0 0 255" "392,593 255 0 0" "328,547 255 0 0" "392,547 0 0 255" "458,522 255 0 0" "458,618 0 0 255"
   "400,480 255 0 0" "440,480 0 0 255" "400,440 0 0 255" "440,440 255 0 0")

@@ -212,6 +212,7 @@ inline constexpr int64_t kUIImageScriptPathID = 163;
 inline constexpr int64_t kUIMaskScriptPathID = 164;
 inline constexpr int64_t kUIRectMask2DScriptPathID = 165;
 inline constexpr int64_t kUIRawImageScriptPathID = 166;
+inline constexpr int64_t kUIShadowScriptPathID = 167;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);

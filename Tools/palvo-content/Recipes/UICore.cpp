@@ -1,7 +1,8 @@
 // With --ui: level0's root "UI", an overlay canvas at scale 1 (480 x 640 units on the 480 x 640
-// screen), and its graphics, stored through the script serializer: the test graphics, then images
-// under a stencil mask ("Mask", its own graphic not shown) and under a rectangle mask ("Clip"), a
-// nine-sliced "Panel" of the sprite "Button" and a raw image "Raw" of a quarter of "Checker".
+// screen), and its graphics, stored through the script serializer: the test graphics (the swatch
+// with a shadow), then images under a stencil mask ("Mask", its own graphic not shown) and under a
+// rectangle mask ("Clip"), a nine-sliced "Panel" of the sprite "Button" and a raw image "Raw" of a
+// quarter of "Checker".
 #include <cstring>
 #include <vector>
 
@@ -183,6 +184,7 @@ void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const cha
     addScript(file, "PalvoEngine.UI.Mask", kUIMaskScriptPathID);
     addScript(file, "PalvoEngine.UI.RectMask2D", kUIRectMask2DScriptPathID);
     addScript(file, "PalvoEngine.UI.RawImage", kUIRawImageScriptPathID);
+    addScript(file, "PalvoEngine.UI.Shadow", kUIShadowScriptPathID);
 }
 
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -222,6 +224,15 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
         }
         MonoBehaviour* behaviour = AddScriptComponent(file, go, std::string("ScriptTests.") + node.script, node.scriptPathID, pathID++);
         behaviour->SetClassAndInstance(klass, instance);
+        // The swatch casts an opaque black shadow 10 units right and down.
+        ScriptingObject* effect = nullptr;
+        if (std::strcmp(node.name, "Swatch") == 0 && AddUIComponent(file, go, "Shadow", kUIShadowScriptPathID, pathID, effect) != nullptr)
+        {
+            auto* shadow = reinterpret_cast<PalvoEngine_UI_Shadow*>(effect);
+            shadow->m_EffectColor = PalvoEngine_Color{0, 0, 0, 1};
+            shadow->m_EffectDistance = PalvoEngine_Vector2{10, -10};
+            shadow->m_UseGraphicAlpha = true;
+        }
     }
     std::vector<Palvo::GameObject*> made{&root->GetGameObject()};
     for (const UIMaskNode& node : kUIMaskNodes)
