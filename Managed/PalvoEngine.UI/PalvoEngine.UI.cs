@@ -4,6 +4,8 @@ using System;
 using PalvoEngine;
 using PalvoEngine.Serialization;
 
+[assembly: StringLiteral("UITiledVertexLimit", "The tiled image needs more than 65000 vertices: the tiles past the limit are left out.")]
+
 namespace PalvoEngine.UI
 {
     public class Image : MaskableGraphic, ISerializationCallbackReceiver, ILayoutElement

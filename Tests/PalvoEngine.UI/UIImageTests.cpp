@@ -214,6 +214,131 @@ TEST_F(UIImages, AZeroSizeSpriteDrawsWithoutFault)
     }
 }
 
+// Below 0.001 nothing is drawn; from 0.001 on the cut part.
+TEST_F(UIImages, FilledImagesDrawFromATenthOfAPercent)
+{
+    Image* image = NewElement<Image>("Image", 100, 100);
+    image->m_Sprite = NewSprite(100, 100);
+    image->m_Type = kFilled;
+    image->m_FillAmount = 0.0005f;
+    Populate(image);
+    EXPECT_EQ(VertexCount(), 0);
+    image->m_FillAmount = 0.001f;
+    Populate(image);
+    EXPECT_EQ(VertexCount(), 4);
+    image->m_FillAmount = std::numeric_limits<float>::quiet_NaN();
+    Populate(image);
+    EXPECT_LE(VertexCount(), 16);
+}
+
+// Horizontal from the right, a quarter of 0 to 100: x 75 to 100 over the texture's right quarter.
+TEST_F(UIImages, AHorizontalFillCutsTheTextureInStep)
+{
+    Image* image = NewElement<Image>("Image", 100, 100);
+    image->m_Sprite = NewSprite(100, 100);
+    image->m_Type = kFilled;
+    image->m_FillMethod = kHorizontal;
+    image->m_FillOrigin = 1;
+    image->m_FillAmount = 0.25f;
+    Populate(image);
+    ASSERT_EQ(VertexCount(), 4);
+    EXPECT_EQ(QuadPositions(0), (Floats{75, 0, 100, 100}));
+    EXPECT_EQ(QuadUVs(0), (Floats{0.75f, 0, 1, 1}));
+}
+
+// Radial360, clockwise from the bottom: the quarters bottom-left, top-left, top-right,
+// bottom-right fill in turn; a whole fill is one quad.
+TEST_F(UIImages, ARadialFillDrawsItsQuarters)
+{
+    Image* image = NewElement<Image>("Image", 100, 100);
+    image->m_Sprite = NewSprite(100, 100);
+    image->m_Type = kFilled;
+    image->m_FillMethod = kRadial360;
+    image->m_FillOrigin = 0;
+    image->m_FillClockwise = true;
+    struct Case
+    {
+        float amount;
+        int32_t vertices;
+    } cases[] = {{0.5f, 8}, {0.25f, 4}, {1.0f, 4}, {0.3f, 8}};
+    for (const Case& c : cases)
+    {
+        image->m_FillAmount = c.amount;
+        Populate(image);
+        ASSERT_EQ(VertexCount(), c.vertices) << c.amount;
+        if (c.amount == 1.0f)
+            EXPECT_EQ(QuadPositions(0), (Floats{0, 0, 100, 100}));
+        else
+            EXPECT_EQ(QuadPositions(0), (Floats{0, 0, 50, 50})) << c.amount;
+    }
+    image->m_FillAmount = 0.5f;
+    Populate(image);
+    EXPECT_EQ(QuadPositions(1), (Floats{0, 50, 50, 100}));
+    EXPECT_EQ(QuadUVs(1), (Floats{0, 0.5f, 0.5f, 1}));
+    // At 0.3 the top-left quarter is swept a fifth of the way: it is cut, not whole.
+    image->m_FillAmount = 0.3f;
+    Populate(image);
+    EXPECT_NE(QuadPositions(1), (Floats{0, 50, 50, 100}));
+}
+
+// A centre 100 wide with tiles of 30: columns at 0, 30, 60 and a last one 10 wide showing a third
+// of the tile's texture.
+TEST_F(UIImages, TiledImagesCutTheirLastTile)
+{
+    Image* image = NewElement<Image>("Image", 100, 30);
+    image->m_Sprite = NewSprite(30, 30);
+    image->m_Type = kTiled;
+    Populate(image);
+    ASSERT_EQ(VertexCount(), 16);
+    EXPECT_EQ(QuadPositions(2), (Floats{60, 0, 90, 30}));
+    EXPECT_EQ(QuadPositions(3), (Floats{90, 0, 100, 30}));
+    EXPECT_FLOAT_EQ(QuadUVs(3)[2], 1.0f / 3.0f);
+    EXPECT_EQ(QuadUVs(2), (Floats{0, 0, 1, 1}));
+
+    image->m_FillCenter = false;
+    Populate(image);
+    EXPECT_EQ(VertexCount(), 0);
+}
+
+// A sprite that is all border has no tile: its centre is one stretched quad, then the strips and
+// corners. A negative density gives a negative tile: stretched too. A canvas reference density of
+// -1 is kept at 0.0001, which makes tiles of 0.00003 units: the vertex limit ends the drawing.
+TEST_F(UIImages, TilesThatCannotStepStretchTheCentre)
+{
+    Image* image = NewElement<Image>("Image", 40, 40);
+    image->m_Sprite = NewSprite(8, 8, Vector4f(4, 4, 4, 4));
+    image->m_Type = kTiled;
+    Populate(image);
+    ASSERT_EQ(VertexCount(), 36);
+    EXPECT_EQ(QuadPositions(0), (Floats{4, 4, 36, 36}));
+
+    PalvoEngine_Sprite* negative = NewSprite(30, 30);
+    static_cast<Sprite*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(negative)))->SetPixelsToUnits(-100.0f);
+    image->m_Sprite = negative;
+    Populate(image);
+    ASSERT_EQ(VertexCount(), 4);
+    EXPECT_EQ(QuadPositions(0), (Floats{0, 0, 40, 40}));
+
+    image->m_Sprite = NewSprite(30, 30);
+    PalvoEngine_Canvas_set_referencePixelsPerUnit(canvas, -1, nullptr);
+    Populate(image);
+    EXPECT_EQ(VertexCount(), 65000);
+}
+
+// Tiles of 0.3 units over 100 x 100 would need 111,556 quads: the mesh stops at its limit with one
+// warning.
+TEST_F(UIImages, TilingStopsAtTheVertexLimit)
+{
+    Image* image = NewElement<Image>("Image", 100, 100);
+    image->m_Sprite = NewSprite(30, 30);
+    image->m_Type = kTiled;
+    PalvoEngine_Canvas_set_referencePixelsPerUnit(canvas, 1, nullptr);
+    Dispatched().clear();
+    Populate(image);
+    EXPECT_EQ(VertexCount(), 65000);
+    EXPECT_EQ(Dispatched(), (std::vector<std::string>{"2 The tiled image needs more than 65000 vertices: the tiles past the limit are left out."}));
+}
+
 // (0, 0, 0.5, 1) of 256 x 128: 128 x 128; 5 x 0.5 = 2.5 rounds to even, 2.
 TEST_F(UIImages, RawImageNativeSizeIsTheTexturesCoveredPart)
 {

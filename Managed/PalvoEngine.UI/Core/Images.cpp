@@ -1,6 +1,7 @@
 // Hand-written translated code of the image widgets: Image draws its displayed sprite stretched
-// (optionally keeping the sprite's aspect) or nine-sliced, RawImage a texture through a rectangle
-// of texture coordinates. Both build through the vertex helper.
+// (optionally keeping the sprite's aspect), nine-sliced, tiled or filled (cut along an axis or
+// radially), RawImage a texture through a rectangle of texture coordinates. Both build through the
+// vertex helper.
 #include "Managed/PalvoEngine.UI/Core/UICode.h"
 
 using namespace kovra::vm::translated;
@@ -12,8 +13,10 @@ namespace
 using Image = PalvoEngine_UI_Image;
 using Helper = PalvoEngine_UI_VertexHelper;
 
-constexpr int32_t kSimple = 0, kSliced = 1;
-constexpr int32_t kHorizontal = 0, kVertical = 1;
+constexpr int32_t kSimple = 0, kSliced = 1, kTiled = 2, kFilled = 3;
+constexpr int32_t kHorizontal = 0, kVertical = 1, kRadial90 = 2, kRadial180 = 3, kRadial360 = 4;
+// The graphic's mesh holds at most this many vertices.
+constexpr int32_t kVertexLimit = 65000;
 
 template <typename R = void, typename... A>
 R Virtual(KovraObject* o, uint16_t slot, A... args)
@@ -170,6 +173,313 @@ void SlicedSprite(Image* image, Helper* vh)
         {
             if (!image->m_FillCenter && x == 1 && y == 1) continue;
             AddQuad(vh, rect.m_XMin + xs[x], rect.m_YMin + ys[y], rect.m_XMin + xs[x + 1], rect.m_YMin + ys[y + 1], c, us[x], vs[y], us[x + 1], vs[y + 1]);
+        }
+}
+
+// Quads of a tiled image until the mesh would pass its vertex limit; then one warning and no more.
+struct TileWriter
+{
+    Helper* vh;
+    PalvoEngine_Color32 color;
+    bool full = false;
+
+    bool Add(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1)
+    {
+        if (full) return false;
+        if (PalvoEngine_UI_VertexHelper_get_currentVertCount(vh, nullptr) + 4 > kVertexLimit)
+        {
+            full = true;
+            PalvoEngine_Debug_LogWarning_Object(As<System_Object>(Text(ids::kLiteral_UITiledVertexLimit)), MethodOf(ids::kMethod_PalvoEngine_Debug_LogWarning_Object));
+            return false;
+        }
+        AddQuad(vh, x0, y0, x1, y1, color, u0, v0, u1, v1);
+        return true;
+    }
+};
+
+// A tile size that cannot step (zero, negative, not a number or infinite, as a reference density of
+// 0 or less gives) stretches the centre instead of tiling it: otherwise the loops would not end.
+float TileSize(float tile, float span)
+{
+    return tile > 0.0f && tile < 3.0e38f ? tile : span;
+}
+
+void TiledSprite(Image* image, Helper* vh)
+{
+    PalvoEngine_Sprite* sprite = Displayed(image);
+    PalvoEngine_Vector4 outer = PalvoEngine_Sprites_DataUtility_GetOuterUV(sprite, nullptr);
+    PalvoEngine_Vector4 inner = PalvoEngine_Sprites_DataUtility_GetInnerUV(sprite, nullptr);
+    PalvoEngine_Vector4 border = PalvoEngine_Sprite_get_border(sprite, nullptr);
+    PalvoEngine_Rect size = PalvoEngine_Sprite_get_rect(sprite, nullptr);
+    PalvoEngine_Rect rect = AdjustedRect(image);
+    float ppu = PalvoEngine_UI_Image_get_pixelsPerUnit(image, nullptr);
+    float tileW = (size.m_Width - border.x - border.z) / ppu;
+    float tileH = (size.m_Height - border.y - border.w) / ppu;
+    border = AdjustBorders(Scaled(border, ppu), rect);
+    float u0 = inner.x, v0 = inner.y, u1 = inner.z, v1 = inner.w;
+    float xMin = border.x, xMax = rect.m_Width - border.z, yMin = border.y, yMax = rect.m_Height - border.w;
+    PalvoEngine_UI_VertexHelper_Clear(vh, nullptr);
+    tileW = TileSize(tileW, xMax - xMin);
+    tileH = TileSize(tileH, yMax - yMin);
+    TileWriter w{vh, Color32Of(image)};
+    const float ox = rect.m_XMin, oy = rect.m_YMin;
+    if (image->m_FillCenter)
+    {
+        float cv = v1;
+        for (float y1 = yMin; y1 < yMax && !w.full; y1 += tileH)
+        {
+            float y2 = y1 + tileH;
+            if (y2 > yMax)
+            {
+                cv = v0 + (v1 - v0) * (yMax - y1) / (y2 - y1);
+                y2 = yMax;
+            }
+            float cu = u1;
+            for (float x1 = xMin; x1 < xMax && !w.full; x1 += tileW)
+            {
+                float x2 = x1 + tileW;
+                if (x2 > xMax)
+                {
+                    cu = u0 + (u1 - u0) * (xMax - x1) / (x2 - x1);
+                    x2 = xMax;
+                }
+                w.Add(x1 + ox, y1 + oy, x2 + ox, y2 + oy, u0, v0, cu, cv);
+            }
+        }
+    }
+    if (!PalvoEngine_UI_Image_get_hasBorder(image, nullptr)) return;
+    float cv = v1;
+    for (float y1 = yMin; y1 < yMax && !w.full; y1 += tileH)
+    {
+        float y2 = y1 + tileH;
+        if (y2 > yMax)
+        {
+            cv = v0 + (v1 - v0) * (yMax - y1) / (y2 - y1);
+            y2 = yMax;
+        }
+        w.Add(ox, y1 + oy, xMin + ox, y2 + oy, outer.x, v0, u0, cv);
+        w.Add(xMax + ox, y1 + oy, rect.m_Width + ox, y2 + oy, u1, v0, outer.z, cv);
+    }
+    float cu = u1;
+    for (float x1 = xMin; x1 < xMax && !w.full; x1 += tileW)
+    {
+        float x2 = x1 + tileW;
+        if (x2 > xMax)
+        {
+            cu = u0 + (u1 - u0) * (xMax - x1) / (x2 - x1);
+            x2 = xMax;
+        }
+        w.Add(x1 + ox, oy, x2 + ox, yMin + oy, u0, outer.y, cu, v0);
+        w.Add(x1 + ox, yMax + oy, x2 + ox, rect.m_Height + oy, u0, v1, cu, outer.w);
+    }
+    w.Add(ox, oy, xMin + ox, yMin + oy, outer.x, outer.y, u0, v0);
+    w.Add(xMax + ox, oy, rect.m_Width + ox, yMin + oy, u1, outer.y, outer.z, v0);
+    w.Add(ox, yMax + oy, xMin + ox, rect.m_Height + oy, outer.x, v1, u0, outer.w);
+    w.Add(xMax + ox, yMax + oy, rect.m_Width + ox, rect.m_Height + oy, u1, v1, outer.z, outer.w);
+}
+
+// Four corners (x, y) in array order, as the filled drawing keeps them.
+struct Corners
+{
+    float x[4], y[4];
+};
+
+float Lerp(float a, float b, float t)
+{
+    return PalvoEngine_Mathf_Lerp(a, b, t, nullptr);
+}
+
+void AddCorners(Helper* vh, const Corners& p, const Corners& t, PalvoEngine_Color32 c)
+{
+    int32_t start = PalvoEngine_UI_VertexHelper_get_currentVertCount(vh, nullptr);
+    for (int32_t i = 0; i < 4; ++i)
+        AddVertex(vh, p.x[i], p.y[i], c, t.x[i], t.y[i]);
+    PalvoEngine_UI_VertexHelper_AddTriangle(vh, start, start + 1, start + 2, nullptr);
+    PalvoEngine_UI_VertexHelper_AddTriangle(vh, start + 2, start + 3, start, nullptr);
+}
+
+// The part of the square around p[corner] a ray at the angle sweeps, in place.
+void CutCorners(Corners& p, float c, float s, bool invert, int32_t corner)
+{
+    int32_t i0 = corner, i1 = (corner + 1) % 4, i2 = (corner + 2) % 4, i3 = (corner + 3) % 4;
+    if ((corner & 1) == 1)
+    {
+        if (s > c)
+        {
+            c /= s;
+            s = 1;
+            if (invert)
+            {
+                p.x[i1] = Lerp(p.x[i0], p.x[i2], c);
+                p.x[i2] = p.x[i1];
+            }
+        }
+        else if (c > s)
+        {
+            s /= c;
+            c = 1;
+            if (!invert)
+            {
+                p.y[i2] = Lerp(p.y[i0], p.y[i2], s);
+                p.y[i3] = p.y[i2];
+            }
+        }
+        else
+        {
+            c = 1;
+            s = 1;
+        }
+        if (!invert)
+            p.x[i3] = Lerp(p.x[i0], p.x[i2], c);
+        else
+            p.y[i1] = Lerp(p.y[i0], p.y[i2], s);
+    }
+    else
+    {
+        if (c > s)
+        {
+            s /= c;
+            c = 1;
+            if (!invert)
+            {
+                p.y[i1] = Lerp(p.y[i0], p.y[i2], s);
+                p.y[i2] = p.y[i1];
+            }
+        }
+        else if (s > c)
+        {
+            c /= s;
+            s = 1;
+            if (invert)
+            {
+                p.x[i2] = Lerp(p.x[i0], p.x[i2], c);
+                p.x[i3] = p.x[i2];
+            }
+        }
+        else
+        {
+            c = 1;
+            s = 1;
+        }
+        if (invert)
+            p.y[i3] = Lerp(p.y[i0], p.y[i2], s);
+        else
+            p.x[i1] = Lerp(p.x[i0], p.x[i2], c);
+    }
+}
+
+// A NaN fill is below nothing and above nothing: it draws the part whole, as a fill of 1 would.
+bool RadialCut(Corners& p, Corners& t, float fill, bool invert, int32_t corner)
+{
+    if (fill < 0.001f) return false;
+    if ((corner & 1) == 1) invert = !invert;
+    if (!invert && fill > 0.999f) return true;
+    float angle = PalvoEngine_Mathf_Clamp01(fill, nullptr);
+    if (invert) angle = 1.0f - angle;
+    angle *= 1.5707964f;
+    float c = static_cast<float>(System_Math_Cos(angle, nullptr)), s = static_cast<float>(System_Math_Sin(angle, nullptr));
+    CutCorners(p, c, s, invert, corner);
+    CutCorners(t, c, s, invert, corner);
+    return true;
+}
+
+void SetPart(Corners& p, Corners& t, const PalvoEngine_Vector4& v, const PalvoEngine_Vector4& uv, float fx0, float fx1, float fy0, float fy1)
+{
+    p.x[0] = p.x[1] = Lerp(v.x, v.z, fx0);
+    p.x[2] = p.x[3] = Lerp(v.x, v.z, fx1);
+    p.y[0] = p.y[3] = Lerp(v.y, v.w, fy0);
+    p.y[1] = p.y[2] = Lerp(v.y, v.w, fy1);
+    t.x[0] = t.x[1] = Lerp(uv.x, uv.z, fx0);
+    t.x[2] = t.x[3] = Lerp(uv.x, uv.z, fx1);
+    t.y[0] = t.y[3] = Lerp(uv.y, uv.w, fy0);
+    t.y[1] = t.y[2] = Lerp(uv.y, uv.w, fy1);
+}
+
+void FilledSprite(Image* image, Helper* vh, bool preserve)
+{
+    PalvoEngine_UI_VertexHelper_Clear(vh, nullptr);
+    float a = image->m_FillAmount;
+    if (a < 0.001f) return;
+    PalvoEngine_Vector4 v = DrawingDimensions(image, preserve);
+    PalvoEngine_Vector4 uv = PalvoEngine_Sprites_DataUtility_GetOuterUV(Displayed(image), nullptr);
+    PalvoEngine_Color32 c = Color32Of(image);
+    int32_t method = image->m_FillMethod, origin = image->m_FillOrigin;
+    if (method == kHorizontal)
+    {
+        float f = (uv.z - uv.x) * a;
+        if (origin == 1)
+        {
+            v.x = v.z - (v.z - v.x) * a;
+            uv.x = uv.z - f;
+        }
+        else
+        {
+            v.z = v.x + (v.z - v.x) * a;
+            uv.z = uv.x + f;
+        }
+    }
+    else if (method == kVertical)
+    {
+        float f = (uv.w - uv.y) * a;
+        if (origin == 1)
+        {
+            v.y = v.w - (v.w - v.y) * a;
+            uv.y = uv.w - f;
+        }
+        else
+        {
+            v.w = v.y + (v.w - v.y) * a;
+            uv.w = uv.y + f;
+        }
+    }
+    Corners p, t;
+    SetPart(p, t, v, uv, 0, 1, 0, 1);
+    if (a >= 1.0f || method == kHorizontal || method == kVertical)
+    {
+        AddCorners(vh, p, t, c);
+        return;
+    }
+    bool clockwise = image->m_FillClockwise;
+    if (method == kRadial90)
+    {
+        if (RadialCut(p, t, a, clockwise, origin)) AddCorners(vh, p, t, c);
+        return;
+    }
+    if (method == kRadial180)
+    {
+        for (int32_t side = 0; side < 2; ++side)
+        {
+            int32_t even = origin > 1 ? 1 : 0;
+            float fx0, fx1, fy0, fy1;
+            if (origin == 0 || origin == 2)
+            {
+                fy0 = 0;
+                fy1 = 1;
+                fx0 = side == even ? 0.0f : 0.5f;
+                fx1 = side == even ? 0.5f : 1.0f;
+            }
+            else
+            {
+                fx0 = 0;
+                fx1 = 1;
+                fy0 = side == even ? 0.5f : 0.0f;
+                fy1 = side == even ? 1.0f : 0.5f;
+            }
+            SetPart(p, t, v, uv, fx0, fx1, fy0, fy1);
+            float value = PalvoEngine_Mathf_Clamp01(clockwise ? a * 2 - side : a * 2 - (1 - side), nullptr);
+            if (RadialCut(p, t, value, clockwise, (side + origin + 3) % 4)) AddCorners(vh, p, t, c);
+        }
+        return;
+    }
+    if (method == kRadial360)
+        for (int32_t part = 0; part < 4; ++part)
+        {
+            float fx0 = part < 2 ? 0.0f : 0.5f, fx1 = part < 2 ? 0.5f : 1.0f;
+            float fy0 = part == 0 || part == 3 ? 0.0f : 0.5f, fy1 = part == 0 || part == 3 ? 0.5f : 1.0f;
+            SetPart(p, t, v, uv, fx0, fx1, fy0, fy1);
+            int32_t k = (part + origin) % 4;
+            float value = PalvoEngine_Mathf_Clamp01(clockwise ? a * 4 - k : a * 4 - (3 - k), nullptr);
+            if (RadialCut(p, t, value, clockwise, (part + 2) % 4)) AddCorners(vh, p, t, c);
         }
 }
 
@@ -347,6 +657,12 @@ void PalvoEngine_UI_Image_OnPopulateMesh(Image* __this, Helper* toFill, const Ko
     case kSliced:
         SlicedSprite(__this, toFill);
         break;
+    case kTiled:
+        TiledSprite(__this, toFill);
+        break;
+    case kFilled:
+        FilledSprite(__this, toFill, __this->m_PreserveAspect);
+        break;
     default:
         break;
     }
@@ -367,7 +683,7 @@ float Preferred(Image* image, bool horizontal)
     PalvoEngine_Sprite* sprite = Displayed(image);
     if (!IsLive(sprite)) return 0.0f;
     float ppu = PalvoEngine_UI_Image_get_pixelsPerUnit(image, nullptr);
-    if (image->m_Type == kSliced || image->m_Type == 2)
+    if (image->m_Type == kSliced || image->m_Type == kTiled)
     {
         PalvoEngine_Vector2 min = PalvoEngine_Sprites_DataUtility_GetMinSize(sprite, nullptr);
         return (horizontal ? min.x : min.y) / ppu;
