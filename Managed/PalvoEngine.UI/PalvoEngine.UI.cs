@@ -4,11 +4,13 @@ using System;
 using PalvoEngine;
 using PalvoEngine.Serialization;
 
+[assembly: StringLiteral("UIAlphaTestFailed", "The alpha of the image's texture cannot be tested: ")]
+[assembly: StringLiteral("UIAlphaTestFailedEnd", " The point counts as a hit.")]
 [assembly: StringLiteral("UITiledVertexLimit", "The tiled image needs more than 65000 vertices: the tiles past the limit are left out.")]
 
 namespace PalvoEngine.UI
 {
-    public class Image : MaskableGraphic, ISerializationCallbackReceiver, ILayoutElement
+    public class Image : MaskableGraphic, ISerializationCallbackReceiver, ILayoutElement, IRaycastLocationFilter
     {
         public enum Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 }
         public enum FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 }
@@ -49,6 +51,8 @@ namespace PalvoEngine.UI
         public virtual float preferredHeight { get; }
         public virtual float flexibleHeight { get; }
         public virtual int layoutPriority { get; }
+        public virtual bool IsRaycastLocationValid(Vector2 screenPoint, Camera eventCamera);
+        Vector2 MapCoordinate(Vector2 local, Rect rect);
     }
 
     // A texture (not a sprite) drawn over the rectangle through a rectangle of texture coordinates.

@@ -11,6 +11,8 @@
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Math/ColorRGBA32.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
@@ -476,5 +478,101 @@ TEST_F(UIEffects, PositionAsUV1WritesEvenWhenDisabled)
     ASSERT_EQ(VertexCount(), 4);
     PalvoEngine_Vector2 uv1 = LoadElement<PalvoEngine_Vector2>(helper->m_Uv1S->_items, 2);
     EXPECT_EQ((Floats{uv1.x, uv1.y}), (Floats{10, 10}));
+}
+}
+
+namespace ui_hit_tests
+{
+using namespace kovra::vm::translated;
+namespace ids = kovra::ids;
+
+class UIHits : public ui_image_tests::UIImages
+{
+protected:
+    UI::CanvasGroup* AddGroup(Transform& at, bool blocks, bool ignoreParents)
+    {
+        auto* group = NewObjectWithInstanceID<UI::CanvasGroup>(kMemBaseObject);
+        group->SetStoredBlocksRaycasts(blocks);
+        group->SetStoredIgnoreParentGroups(ignoreParents);
+        at.GetGameObject().AddComponentInternal(group);
+        group->OnAfterLoad(4);
+        return group;
+    }
+    static bool Hit(void* graphic, float x, float y)
+    {
+        return PalvoEngine_UI_Graphic_Raycast(static_cast<PalvoEngine_UI_Graphic*>(graphic), PalvoEngine_Vector2{x, y}, nullptr, nullptr);
+    }
+    static PalvoEngine_Color RendererColour(void* graphic)
+    {
+        return PalvoEngine_CanvasRenderer_GetColor(PalvoEngine_UI_Graphic_get_canvasRenderer(static_cast<PalvoEngine_UI_Graphic*>(graphic), nullptr), nullptr);
+    }
+    static std::vector<float> Values(PalvoEngine_Color c) { return {c.r, c.g, c.b, c.a}; }
+    static void SetEnabled(void* component, bool enabled)
+    {
+        static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(static_cast<ScriptingObject*>(component)))->SetEnabled(enabled);
+    }
+};
+
+// A group that does not block vetoes the graphics below it; a nearer group that ignores its
+// parents decides alone, and the farther groups are not asked.
+TEST_F(UIHits, CanvasGroupsVetoHitsNearestFirst)
+{
+    auto* image = NewElement<ui_image_tests::Image>("Image", 10, 10);
+    EXPECT_TRUE(Hit(image, 0, 0));
+    AddGroup(*canvasRect, false, false);
+    EXPECT_FALSE(Hit(image, 0, 0));
+    AddGroup(*RectOf(image), true, true);
+    EXPECT_TRUE(Hit(image, 0, 0));
+    SetEnabled(image, false);
+    EXPECT_FALSE(Hit(image, 0, 0));
+}
+
+// A target equal to the renderer's colour starts nothing; an alpha fade of a red renderer ends at
+// (1, 0, 0, 0.5); on an inactive object the end colour is set at once.
+TEST_F(UIHits, FadesChangeTheRenderersColour)
+{
+    auto* image = NewElement<ui_image_tests::Image>("Image", 10, 10);
+    PalvoEngine_CanvasRenderer* renderer = PalvoEngine_UI_Graphic_get_canvasRenderer(image, nullptr);
+    PalvoEngine_CanvasRenderer_SetColor(renderer, PalvoEngine_Color{1, 0, 0, 1}, nullptr);
+    PalvoEngine_UI_Graphic_CrossFadeColor_Color_Single_Boolean_Boolean(image, PalvoEngine_Color{1, 0, 0, 1}, 0.2f, true, true, nullptr);
+    EXPECT_EQ(image->m_ColorTweenRunner->m_Tween, nullptr);
+
+    PalvoEngine_UI_Graphic_CrossFadeAlpha(image, 0.5f, 0.2f, true, nullptr);
+    for (int frame = 0; frame < 10000 && RendererColour(image).a != 0.5f; ++frame)
+        Frame();
+    EXPECT_EQ(Values(RendererColour(image)), (std::vector<float>{1, 0, 0, 0.5f}));
+
+    ListenerObject(image).SetActive(false);
+    PalvoEngine_UI_Graphic_CrossFadeColor_Color_Single_Boolean_Boolean(image, PalvoEngine_Color{0, 0, 1, 0.25f}, 5.0f, true, true, nullptr);
+    EXPECT_EQ(Values(RendererColour(image)), (std::vector<float>{0, 0, 1, 0.25f}));
+}
+
+// Threshold 0.5 over a readable 4 x 4 sprite whose left half is transparent: a point over the left
+// half is no hit, one over the right half is; without a threshold every point is.
+TEST_F(UIHits, TheAlphaThresholdTestsTheSpritesTexels)
+{
+    auto* image = NewElement<ui_image_tests::Image>("Image", 4, 4);
+    PalvoEngine_Sprite* sprite = NewSprite(4, 4);
+    auto* native = static_cast<Sprite*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(sprite)));
+    Texture2D* texture = native->GetRenderData().texture;
+    ColorRGBA32 texels[16];
+    for (int i = 0; i < 16; ++i)
+        texels[i] = (i % 4) < 2 ? ColorRGBA32(0, 0, 0, 0) : ColorRGBA32(255, 255, 255, 255);
+    texture->SetPixels32(0, texels, 16);
+    texture->SetIsReadable(true);
+    image->m_Sprite = sprite;
+    // The canvas is 100 x 100 about the origin; the image lies at (-50, -50) to (-46, -46).
+    EXPECT_TRUE(PalvoEngine_UI_Image_IsRaycastLocationValid(image, PalvoEngine_Vector2{-49.5f, -48}, nullptr, nullptr));
+    PalvoEngine_UI_Image_set_eventAlphaThreshold(image, 0.5f, nullptr);
+    EXPECT_FALSE(PalvoEngine_UI_Image_IsRaycastLocationValid(image, PalvoEngine_Vector2{-49.5f, -48}, nullptr, nullptr));
+    EXPECT_TRUE(PalvoEngine_UI_Image_IsRaycastLocationValid(image, PalvoEngine_Vector2{-46.5f, -48}, nullptr, nullptr));
+
+    // Unreadable: logged for each hit, and a hit.
+    texture->SetIsReadable(false);
+    Dispatched().clear();
+    EXPECT_TRUE(PalvoEngine_UI_Image_IsRaycastLocationValid(image, PalvoEngine_Vector2{-49.5f, -48}, nullptr, nullptr));
+    EXPECT_TRUE(PalvoEngine_UI_Image_IsRaycastLocationValid(image, PalvoEngine_Vector2{-49.5f, -48}, nullptr, nullptr));
+    ASSERT_EQ(Dispatched().size(), 2u);
+    EXPECT_EQ(Dispatched()[0].rfind("0 The alpha of the image's texture cannot be tested: ", 0), 0u) << Dispatched()[0];
 }
 }

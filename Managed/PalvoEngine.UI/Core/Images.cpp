@@ -696,6 +696,80 @@ float Preferred(Image* image, bool horizontal)
 float PalvoEngine_UI_Image_get_preferredWidth(Image* __this, const KovraMethodInfo*) { return Preferred(NullCheck(__this), true); }
 float PalvoEngine_UI_Image_get_preferredHeight(Image* __this, const KovraMethodInfo*) { return Preferred(NullCheck(__this), false); }
 
+// A point in the rectangle (from its lower-left corner) to the sprite's pixels: the borders map one
+// to one, a sliced centre stretches over the sprite's centre, a tiled one repeats it. The
+// displayed sprite is read, so an image showing only an override sprite maps through that one.
+PalvoEngine_Vector2 PalvoEngine_UI_Image_MapCoordinate(Image* __this, PalvoEngine_Vector2 local, PalvoEngine_Rect rect, const KovraMethodInfo*)
+{
+    PalvoEngine_Sprite* sprite = Displayed(NullCheck(__this));
+    PalvoEngine_Rect s = PalvoEngine_Sprite_get_rect(sprite, nullptr);
+    if (__this->m_Type == kSimple || __this->m_Type == kFilled)
+        return PalvoEngine_Vector2{local.x * s.m_Width / rect.m_Width, local.y * s.m_Height / rect.m_Height};
+    PalvoEngine_Vector4 border = PalvoEngine_Sprite_get_border(sprite, nullptr);
+    PalvoEngine_Vector4 adjusted = AdjustBorders(Scaled(border, PalvoEngine_UI_Image_get_pixelsPerUnit(__this, nullptr)), rect);
+    float point[2] = {local.x, local.y};
+    const float rectSize[2] = {rect.m_Width, rect.m_Height};
+    const float spriteSize[2] = {s.m_Width, s.m_Height};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        float low = At(adjusted, i), high = At(adjusted, i + 2);
+        if (point[i] <= low) continue;
+        if (rectSize[i] - point[i] <= high)
+        {
+            point[i] -= rectSize[i] - spriteSize[i];
+            continue;
+        }
+        if (__this->m_Type == kSliced)
+        {
+            float f = PalvoEngine_Mathf_InverseLerp(low, rectSize[i] - high, point[i], nullptr);
+            point[i] = Lerp(At(border, i), spriteSize[i] - At(border, i + 2), f);
+        }
+        else
+            point[i] = PalvoEngine_Mathf_Repeat(point[i] - low, spriteSize[i] - At(border, i) - At(border, i + 2), nullptr) + At(border, i);
+    }
+    return PalvoEngine_Vector2{point[0], point[1]};
+}
+
+// A texture whose pixels cannot be read logs for each hit and counts as a hit.
+bool PalvoEngine_UI_Image_IsRaycastLocationValid(Image* __this, PalvoEngine_Vector2 screenPoint, PalvoEngine_Camera* eventCamera, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_EventAlphaThreshold >= 1.0f) return true;
+    PalvoEngine_Sprite* sprite = Displayed(__this);
+    if (!IsLive(sprite)) return true;
+    PalvoEngine_RectTransform* rt = PalvoEngine_UI_Graphic_get_rectTransform(__this, nullptr);
+    PalvoEngine_Vector2 local{};
+    if (!PalvoEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(rt, screenPoint, eventCamera, &local, nullptr)) local = PalvoEngine_Vector2{};
+    PalvoEngine_Rect rect = AdjustedRect(__this);
+    PalvoEngine_Vector2 pivot = PalvoEngine_RectTransform_get_pivot(rt, nullptr);
+    local.x += pivot.x * rect.m_Width;
+    local.y += pivot.y * rect.m_Height;
+    local = PalvoEngine_UI_Image_MapCoordinate(__this, local, rect, nullptr);
+    try
+    {
+        PalvoEngine_Rect t = PalvoEngine_Sprite_get_textureRect(sprite, nullptr);
+        PalvoEngine_Texture2D* texture = PalvoEngine_Sprite_get_texture(sprite, nullptr);
+        float nx = local.x / t.m_Width, ny = local.y / t.m_Height;
+        auto* asTexture = reinterpret_cast<KovraObject*>(NullCheck(texture));
+        float tw = static_cast<float>(Virtual<int32_t>(asTexture, ids::kSlot_PalvoEngine_Texture_get_width));
+        float th = static_cast<float>(Virtual<int32_t>(asTexture, ids::kSlot_PalvoEngine_Texture_get_height));
+        float u = Lerp(t.m_XMin, t.m_XMin + t.m_Width, nx) / tw;
+        float v = Lerp(t.m_YMin, t.m_YMin + t.m_Height, ny) / th;
+        return PalvoEngine_Texture2D_GetPixelBilinear(texture, u, v, nullptr).a >= __this->m_EventAlphaThreshold;
+    }
+    catch (const KovraExceptionWrapper& e)
+    {
+        KovraObject* error = e.exception();
+        if (!AsInstance<KovraObject>(error, ClassOf(ids::kType_PalvoEngine_PalvoException))) Raise(error);
+        using F = System_String* (*)(void*, const KovraMethodInfo*);
+        auto call = VirtualCall<F>(error, ids::kSlot_System_Exception_get_Message);
+        System_String* message = System_String_Concat_String_String(
+            System_String_Concat_String_String(Text(ids::kLiteral_UIAlphaTestFailed), call.function(call.receiver, call.method), nullptr),
+            Text(ids::kLiteral_UIAlphaTestFailedEnd), nullptr);
+        PalvoEngine_Debug_LogError_Object_Object(As<System_Object>(message), __this, MethodOf(ids::kMethod_PalvoEngine_Debug_LogError_Object_Object));
+        return true;
+    }
+}
+
 // ---- RawImage ------------------------------------------------------------------------------------
 void PalvoEngine_UI_RawImage__ctor(PalvoEngine_UI_RawImage* __this, const KovraMethodInfo*)
 {

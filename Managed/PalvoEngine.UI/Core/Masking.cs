@@ -90,7 +90,7 @@ namespace PalvoEngine.UI
     }
 
     [RequiredComponentsAttribute(typeof(RectTransform))]
-    public class Mask : UIComponent, IMaterialModifier
+    public class Mask : UIComponent, IMaterialModifier, IRaycastLocationFilter
     {
         RectTransform m_RectTransform;
         [FormerlySerializedAs("m_ShowGraphic")] [SerializeField] bool m_ShowMaskGraphic;
@@ -136,7 +136,7 @@ namespace PalvoEngine.UI
     }
 
     [RequiredComponentsAttribute(typeof(RectTransform))]
-    public class RectMask2D : UIComponent, IClipper
+    public class RectMask2D : UIComponent, IClipper, IRaycastLocationFilter
     {
         readonly CanvasRectCalculator m_CanvasRectCalculator;
         RectTransform m_RectTransform;
