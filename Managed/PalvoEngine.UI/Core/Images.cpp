@@ -51,9 +51,12 @@ PalvoEngine_Color32 Color32Of(PalvoEngine_UI_Graphic* g)
     return PalvoEngine_Color32_op_Implicit_Color(g->m_Color, nullptr);
 }
 
+// The vertex helper's default normal and tangent, given here so that each vertex is one call.
 void AddVertex(Helper* vh, float x, float y, PalvoEngine_Color32 c, float u, float v)
 {
-    PalvoEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2(vh, PalvoEngine_Vector3{x, y, 0.0f}, c, PalvoEngine_Vector2{u, v}, nullptr);
+    PalvoEngine_UI_VertexHelper_AddVert_Vector3_Color32_Vector2_Vector2_Vector3_Vector4(vh, PalvoEngine_Vector3{x, y, 0.0f}, c, PalvoEngine_Vector2{u, v},
+                                                                                        PalvoEngine_Vector2{0.0f, 0.0f}, PalvoEngine_Vector3{0.0f, 0.0f, -1.0f},
+                                                                                        PalvoEngine_Vector4{1.0f, 0.0f, 0.0f, -1.0f}, nullptr);
 }
 
 // Corners min to max, counter-clockwise from the minimum, then its two triangles.
@@ -150,17 +153,18 @@ void SimpleSprite(Image* image, Helper* vh, bool preserve)
 // Nine cells, column by column and bottom to top; the centre only when it is filled.
 void SlicedSprite(Image* image, Helper* vh)
 {
-    if (!PalvoEngine_UI_Image_get_hasBorder(image, nullptr))
+    PalvoEngine_Sprite* sprite = Displayed(image);
+    PalvoEngine_Vector4 spriteBorder = PalvoEngine_Sprite_get_border(sprite, nullptr);
+    if (!(spriteBorder.x * spriteBorder.x + spriteBorder.y * spriteBorder.y + spriteBorder.z * spriteBorder.z + spriteBorder.w * spriteBorder.w > 0.0f))
     {
         SimpleSprite(image, vh, false);
         return;
     }
-    PalvoEngine_Sprite* sprite = Displayed(image);
     PalvoEngine_Vector4 outer = PalvoEngine_Sprites_DataUtility_GetOuterUV(sprite, nullptr);
     PalvoEngine_Vector4 inner = PalvoEngine_Sprites_DataUtility_GetInnerUV(sprite, nullptr);
     float ppu = PalvoEngine_UI_Image_get_pixelsPerUnit(image, nullptr);
     PalvoEngine_Rect rect = AdjustedRect(image);
-    PalvoEngine_Vector4 border = AdjustBorders(Scaled(PalvoEngine_Sprite_get_border(sprite, nullptr), ppu), rect);
+    PalvoEngine_Vector4 border = AdjustBorders(Scaled(spriteBorder, ppu), rect);
     PalvoEngine_Vector4 padding = Scaled(PalvoEngine_Sprites_DataUtility_GetPadding(sprite, nullptr), ppu);
     const float xs[4] = {padding.x, border.x, rect.m_Width - border.z, rect.m_Width - padding.z};
     const float ys[4] = {padding.y, border.y, rect.m_Height - border.w, rect.m_Height - padding.w};
