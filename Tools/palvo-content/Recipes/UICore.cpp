@@ -13,6 +13,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -234,6 +235,13 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
             shadow->m_UseGraphicAlpha = true;
         }
     }
+    // The images' sprite is written under its former name, which the player reads through the
+    // checked reader into "m_Sprite".
+    file.treeEdits.emplace_back(MonoBehaviour::kClassID, [](TypeTree& tree) {
+        for (int i = 0; i < tree.NodeCount(); ++i)
+            if (tree[i].level == 1 && tree[i].name == "m_Sprite" && tree[i].type == "PPtr<$Sprite>")
+                tree[i].name = "m_Frame";
+    });
     std::vector<Palvo::GameObject*> made{&root->GetGameObject()};
     for (const UIMaskNode& node : kUIMaskNodes)
         if (Palvo::GameObject* go = AddMaskNode(file, node, made, pathID))
