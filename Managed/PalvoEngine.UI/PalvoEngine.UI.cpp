@@ -1,18 +1,12 @@
-// Hand-written translated code of the widgets the application reaches: both build their mesh
-// through the vertex helper, as every graphic class of the UI does.
+// Hand-written translated code of the text widget (the images are in Core/Images.cpp): it builds
+// its mesh through the vertex helper, as every graphic class of the UI does.
 #include "Managed/PalvoEngine.UI/Core/UICode.h"
 
 using namespace kovra::vm::translated;
 
-void PalvoEngine_UI_Image__ctor(PalvoEngine_UI_Image* __this, const KovraMethodInfo*)
-{
-    PalvoEngine_UI_Graphic__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_Graphic__ctor));
-    __this->m_UseLegacyMeshGeneration = false;
-}
-
 void PalvoEngine_UI_Text__ctor(PalvoEngine_UI_Text* __this, const KovraMethodInfo*)
 {
-    PalvoEngine_UI_Graphic__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_Graphic__ctor));
+    PalvoEngine_UI_MaskableGraphic__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_MaskableGraphic__ctor));
     __this->m_UseLegacyMeshGeneration = false;
 }
 

@@ -109,7 +109,13 @@ namespace PalvoEngine
         public static void ForceUpdateCanvases();
     }
 
-    public sealed class CanvasGroup : Component
+    // A component that may veto a pointer hit on the graphics at or below its object.
+    public interface IRaycastLocationFilter
+    {
+        bool IsRaycastLocationValid(Vector2 sp, Camera eventCamera);
+    }
+
+    public sealed class CanvasGroup : Component, IRaycastLocationFilter
     {
         public CanvasGroup();
         public extern float alpha { get; set; }

@@ -48,3 +48,11 @@ namespace PalvoEngine.Sprites
         static extern void Internal_GetMinSize(Sprite sprite, out Vector2 output);
     }
 }
+
+namespace PalvoEngine.Rendering
+{
+    // The values the render state and the materials' stencil properties take.
+    public enum StencilOp { Keep = 0, Zero = 1, Replace = 2, IncrementSaturate = 3, DecrementSaturate = 4, Invert = 5, IncrementWrap = 6, DecrementWrap = 7 }
+    public enum CompareFunction { Disabled = 0, Never = 1, Less = 2, Equal = 3, LessEqual = 4, Greater = 5, NotEqual = 6, GreaterEqual = 7, Always = 8 }
+    public enum ColorWriteMask { Alpha = 1, Blue = 2, Green = 4, Red = 8, All = 15 }
+}

@@ -98,3 +98,29 @@ void ScriptTests_ClipperProbe_PerformClipping(ScriptTests_ClipperProbe* __this, 
 {
     Log(__this->id, "clip");
 }
+
+void ScriptTests_ClippableProbe__ctor(ScriptTests_ClippableProbe* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+void ScriptTests_ClippableProbe_RecalculateClipping(ScriptTests_ClippableProbe* __this, const KovraMethodInfo*)
+{
+    Log(__this->id, "recalculate");
+}
+
+PalvoEngine_RectTransform* ScriptTests_ClippableProbe_get_rectTransform(ScriptTests_ClippableProbe* __this, const KovraMethodInfo*)
+{
+    auto* type = As<System_Type>(TypeObject(kovra::ids::kType_PalvoEngine_RectTransform));
+    return reinterpret_cast<PalvoEngine_RectTransform*>(PalvoEngine_Component_GetComponent_Type(__this, type, nullptr));
+}
+
+void ScriptTests_ClippableProbe_Cull(ScriptTests_ClippableProbe* __this, PalvoEngine_Rect, bool validRect, const KovraMethodInfo*)
+{
+    Log(__this->id, std::string("cull ") + (validRect ? "valid" : "invalid"));
+}
+
+void ScriptTests_ClippableProbe_SetClipRect(ScriptTests_ClippableProbe* __this, PalvoEngine_Rect r, bool validRect, const KovraMethodInfo*)
+{
+    Log(__this->id, "setclip " + Number(r.m_XMin) + " " + Number(r.m_YMin) + " " + Number(r.m_Width) + " " + Number(r.m_Height) + " " + (validRect ? "valid" : "invalid"));
+}

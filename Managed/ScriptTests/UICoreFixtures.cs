@@ -39,4 +39,15 @@ namespace ScriptTests
         public ClipperProbe();
         public void PerformClipping();
     }
+
+    // Logs "<id> setclip <x> <y> <w> <h> <valid>" and "<id> cull <valid>".
+    public class ClippableProbe : MonoBehaviour, IClippable
+    {
+        public int id;
+        public ClippableProbe();
+        public void RecalculateClipping();
+        public RectTransform rectTransform { get; }
+        public void Cull(Rect clipRect, bool validRect);
+        public void SetClipRect(Rect value, bool validRect);
+    }
 }

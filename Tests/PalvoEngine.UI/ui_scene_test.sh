@@ -6,17 +6,35 @@
 #   comes after that Update: two player loops run before it), red in the sample without the probe;
 #   (160, 580) Glass: green at alpha byte 128 over the background (49, 77, 121) -> (24, 166, 60);
 #   (215, 580) and (225, 580): the background (Shrunk, 10 units narrower than nothing, draws
-#   nothing); (305, 615) the background (Sizer is no graphic).
+#   nothing); (305, 615) Panel's blue cell of the stretched centre below (Sizer is no graphic).
+# With ScriptTests.MaskProbe its four lines exactly and, at frame 3, Swatch's black shadow 10 units
+# right and down ((105, 590) and (60, 625)), the images under the stencil
+# mask "Mask" (20, 120, 80, 80; its own graphic not shown) and the rectangle mask "Clip"
+# (200, 120, 80, 80): "Inside" green only inside the mask, "Clipped" magenta only inside the clip,
+# "Gone" (wholly outside the clip) nowhere; the background (49, 77, 121) around them. "Panel"
+# (260, 20, 200, 100) nine-slices "Button" (32 x 16 texels of "Checker", 8-texel cells, red at the
+# bottom left alternating with blue; borders of 4): its corners and edges keep their texels, the
+# centre stretches texels 4 to 28 by 4 to 12. "Raw" (380, 140, 80, 80) shows "Checker"'s bottom-left
+# quarter: 2 x 2 cells, red at the bottom left.
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 build_sample s --ui --with ScriptTests.UICoreProbe
 build_sample plain --ui
+build_sample masks --ui --with ScriptTests.MaskProbe
 
 expected="probe: UICoreProbe registry UI holds Glass, Shrunk, Swatch
 probe: UICoreProbe Sizer calc-h set-h calc-v set-v
 probe: UICoreProbe after update 1 populated Glass 4, Swatch 4
 probe: UICoreProbe after update 3 populated Swatch 4"
-rest=("160,580 24 166 60" "215,580 49 77 121" "225,580 49 77 121" "305,615 49 77 121")
+masked="probe: MaskProbe Inside depth 1 ref 1 Keep Equal read 1 write 0 colour 15
+probe: MaskProbe Mask write ref 1 Replace Always colour 0, restore ref 1 Zero Always colour 0
+probe: MaskProbe Clip rect (-40, -200, 80, 80) valid True, Clipped culled False, Gone culled True
+probe: MaskProbe stencil cache 3 materials"
+maskPixels=("60,580 255 0 0" "105,590 0 0 0" "60,625 0 0 0" "80,460 0 255 0" "140,460 49 77 121" "80,420 49 77 121" "40,500 49 77 121"
+  "260,460 255 0 255" "320,460 49 77 121" "260,420 49 77 121" "320,500 49 77 121"
+  "262,618 255 0 0" "328,593 0 0 255" "392,593 255 0 0" "328,547 255 0 0" "392,547 0 0 255" "458,522 255 0 0" "458,618 0 0 255"
+  "400,480 255 0 0" "440,480 0 0 255" "400,440 0 0 255" "440,440 255 0 0")
+rest=("160,580 24 166 60" "215,580 49 77 121" "225,580 49 77 121" "305,615 0 0 255")
 
 run() { # API SAMPLE FRAME PNG
   local api="$1" sample="$2" frame="$3" png="$4" env=() rc
@@ -40,5 +58,10 @@ for api in gles3 gles2; do
   run "$api" plain 2 "$tmp/plain.png"
   [ -f "$tmp/plain.png" ] && check_pixels "$tmp/plain.png" 480 640 "60,580 255 0 0" "${rest[@]}"
   if [ -n "$bad" ]; then echo "FAIL $api without the probe:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api without the probe"; fi
+  bad=""
+  run "$api" masks 3 "$tmp/m3.png"
+  if [ "$(grep '^probe: MaskProbe' <<<"$out")" != "$masked" ]; then bad="$bad (probe lines: $(grep '^probe: MaskProbe' <<<"$out"))"; fi
+  [ -f "$tmp/m3.png" ] && check_pixels "$tmp/m3.png" 480 640 "${maskPixels[@]}"
+  if [ -n "$bad" ]; then echo "FAIL $api masks:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api masks"; fi
 done
 exit $fail

@@ -280,7 +280,10 @@ bool SerializedFileWriter::Write(std::vector<uint8_t>& out)
         if (trees.find(typeID) == trees.end())
         {
             GenerateTypeTree(*s.object, trees[typeID], 0);
+            // A script's tree takes the edits of its object's class (the script components').
             auto edit = m_TreeEdits.find(typeID);
+            if (edit == m_TreeEdits.end() && typeID < 0)
+                edit = m_TreeEdits.find(s.object->GetClassID());
             if (edit != m_TreeEdits.end())
                 edit->second(trees[typeID]);
         }

@@ -391,10 +391,78 @@ void PalvoEngine_UI_Graphic_OnPopulateMesh_VertexHelper(Graphic* __this, PalvoEn
 
 void PalvoEngine_UI_Graphic_SetNativeSize(Graphic*, const KovraMethodInfo*) {}
 
-// The hit test proper (alpha, filters) belongs to the raycaster's step; the base accepts.
-bool PalvoEngine_UI_Graphic_Raycast(Graphic* __this, PalvoEngine_Vector2, PalvoEngine_Camera*, const KovraMethodInfo*)
+// Every raycast filter from this object up to the root may veto the point. The nearest canvas
+// group is always asked; one that ignores its parent groups stops the groups above from being
+// asked, not the other filters.
+bool PalvoEngine_UI_Graphic_Raycast(Graphic* __this, PalvoEngine_Vector2 sp, PalvoEngine_Camera* eventCamera, const KovraMethodInfo*)
 {
-    return Active(__this);
+    if (!PalvoEngine_Behaviour_get_isActiveAndEnabled(NullCheck(__this), nullptr)) return false;
+    KovraClass* filter = ClassOf(kovra::ids::kType_PalvoEngine_IRaycastLocationFilter);
+    KovraClass* group = ClassOf(kovra::ids::kType_PalvoEngine_CanvasGroup);
+    System_Collections_Generic_List_1_System_Object* list = GetComponentList();
+    bool ignoreParentGroups = false;
+    for (PalvoEngine_Transform* t = PalvoEngine_Component_get_transform(__this, nullptr); IsLive(t); t = PalvoEngine_Transform_get_parent(t, nullptr))
+    {
+        PalvoEngine_Component_GetComponents_Type_List_1_PalvoEngine_Component_(t, TypeOf(kovra::ids::kType_PalvoEngine_Component),
+                                                                               reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Component*>(list), nullptr);
+        for (int32_t i = 0; i < Count(list); ++i)
+        {
+            KovraObject* c = At(list, i);
+            if (!c || !AsInstance<KovraObject>(c, filter)) continue;
+            if (c->klass == group)
+            {
+                if (ignoreParentGroups) continue;
+                ignoreParentGroups = PalvoEngine_CanvasGroup_get_ignoreParentGroups(reinterpret_cast<PalvoEngine_CanvasGroup*>(c), nullptr);
+            }
+            using F = bool (*)(void*, PalvoEngine_Vector2, PalvoEngine_Camera*, const KovraMethodInfo*);
+            auto call = InterfaceCall<F>(c, filter, kovra::ids::kSlot_PalvoEngine_IRaycastLocationFilter_IsRaycastLocationValid);
+            if (!call.function(call.receiver, sp, eventCamera, call.method))
+            {
+                ReleaseComponentList(list);
+                return false;
+            }
+        }
+    }
+    ReleaseComponentList(list);
+    return true;
+}
+
+void PalvoEngine_UI_Graphic_CrossFadeColor_Color_Single_Boolean_Boolean(Graphic* __this, PalvoEngine_Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha,
+                                                                        const KovraMethodInfo*)
+{
+    PalvoEngine_UI_Graphic_CrossFadeColor_Color_Single_Boolean_Boolean_Boolean(__this, targetColor, duration, ignoreTimeScale, useAlpha, true, nullptr);
+}
+
+// The canvas renderer's colour fades; the graphic's colour and mesh stay. A target equal to the
+// present colour starts nothing, and a running fade goes on.
+void PalvoEngine_UI_Graphic_CrossFadeColor_Color_Single_Boolean_Boolean_Boolean(Graphic* __this, PalvoEngine_Color targetColor, float duration, bool ignoreTimeScale,
+                                                                                bool useAlpha, bool useRGB, const KovraMethodInfo*)
+{
+    PalvoEngine_CanvasRenderer* renderer = PalvoEngine_UI_Graphic_get_canvasRenderer(__this, nullptr);
+    if (!IsLive(renderer) || (!useRGB && !useAlpha)) return;
+    PalvoEngine_Color current = PalvoEngine_CanvasRenderer_GetColor(renderer, nullptr);
+    if (current.r == targetColor.r && current.g == targetColor.g && current.b == targetColor.b && current.a == targetColor.a) return;
+    PalvoEngine_UI_ColorTween tween{};
+    tween.m_StartColor = PalvoEngine_CanvasRenderer_GetColor(renderer, nullptr);
+    tween.m_TargetColor = targetColor;
+    tween.m_Duration = duration;
+    tween.m_IgnoreTimeScale = ignoreTimeScale;
+    tween.m_TweenMode = useRGB && useAlpha ? 0 : useRGB ? 1 : 2;
+    auto* setter = As<PalvoEngine_Events_ListenerDelegate_1_PalvoEngine_Color>(
+        NewDelegate(kovra::ids::kType_PalvoEngine_Events_ListenerDelegate_1_PalvoEngine_Color, renderer, kovra::ids::kMethod_PalvoEngine_CanvasRenderer_SetColor));
+    PalvoEngine_UI_ColorTween_AddOnChangedCallback(&tween, setter, nullptr);
+    PalvoEngine_UI_TweenRunner_1_PalvoEngine_UI_ColorTween_StartTween(__this->m_ColorTweenRunner, tween, nullptr);
+}
+
+void PalvoEngine_UI_Graphic_CrossFadeAlpha(Graphic* __this, float alpha, float duration, bool ignoreTimeScale, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_Graphic_CrossFadeColor_Color_Single_Boolean_Boolean_Boolean(__this, PalvoEngine_UI_Graphic_CreateColorFromAlpha(alpha, nullptr), duration, ignoreTimeScale,
+                                                                                true, false, nullptr);
+}
+
+PalvoEngine_Color PalvoEngine_UI_Graphic_CreateColorFromAlpha(float alpha, const KovraMethodInfo*)
+{
+    return PalvoEngine_Color{0.0f, 0.0f, 0.0f, alpha};
 }
 
 PalvoEngine_Rect PalvoEngine_UI_Graphic_GetPixelAdjustedRect(Graphic* __this, const KovraMethodInfo*)

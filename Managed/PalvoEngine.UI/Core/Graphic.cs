@@ -105,6 +105,10 @@ namespace PalvoEngine.UI
         protected virtual void OnPopulateMesh(VertexHelper vh);
         public virtual void SetNativeSize();
         public virtual bool Raycast(Vector2 sp, Camera eventCamera);
+        public virtual void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha);
+        void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
+        public virtual void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+        static Color CreateColorFromAlpha(float alpha);
         protected override void OnRectTransformDimensionsChange();
         protected override void OnBeforeTransformParentChanged();
         protected override void OnTransformParentChanged();

@@ -18,8 +18,8 @@ using Vertices = System_Collections_Generic_List_1_PalvoEngine_UIVertex;
 
 // The list instances' accessors under one name each.
 #define PALVO_UI_LIST_OPS(L, I, T)                                                                                                   \
-    [[maybe_unused]] int32_t Count(L* l) { return System_Collections_Generic_List_1_##I##_get_Count(l, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_##I##_get_Count)); } \
-    [[maybe_unused]] void Add(L* l, T v) { System_Collections_Generic_List_1_##I##_Add(l, v, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_##I##_Add)); } \
+    [[maybe_unused]] int32_t Count(L* l) { return System_Collections_Generic_List_1_##I##_get_Count(l, nullptr); } \
+    [[maybe_unused]] void Add(L* l, T v) { System_Collections_Generic_List_1_##I##_Add(l, v, nullptr); } \
     [[maybe_unused]] T Get(L* l, int32_t i) { return System_Collections_Generic_List_1_##I##_get_Item(l, i, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_##I##_get_Item)); } \
     [[maybe_unused]] void Put(L* l, int32_t i, T v) { System_Collections_Generic_List_1_##I##_set_Item(l, i, v, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_##I##_set_Item)); } \
     [[maybe_unused]] void Empty(L* l) { System_Collections_Generic_List_1_##I##_Clear(l, MethodOf(kovra::ids::kMethod_System_Collections_Generic_List_1_##I##_Clear)); }

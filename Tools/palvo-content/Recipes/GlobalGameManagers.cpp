@@ -44,6 +44,9 @@ void Configure(Object& manager, RecipeFile& file, const RecipeOptions& options)
     }
     if (MonoManager* mono = dynamic_cast<MonoManager*>(&manager))
         mono->m_AssemblyNames = options.app ? AppAssemblyNames() : SampleAssemblyNames();
+    // The UI sample's images and masks are the UI assembly's own components.
+    if (auto* mono = dynamic_cast<MonoManager*>(&manager); mono != nullptr && options.ui && !options.app)
+        mono->m_AssemblyNames.insert(mono->m_AssemblyNames.begin() + 1, "PalvoEngine.UI.dll");
     // The application's back button: "escape".
     if (InputManager* input = dynamic_cast<InputManager*>(&manager); input != nullptr && options.app)
     {

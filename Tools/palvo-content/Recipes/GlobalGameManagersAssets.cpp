@@ -33,7 +33,7 @@ RecipeFile BuildGlobalGameManagersAssets(const RecipeOptions& options)
                 MonoScript* script = NewObjectWithInstanceID<MonoScript>(kMemBaseObject);
                 SplitScriptClassName(name, script->m_Namespace, script->m_ClassName);
                 script->SetName(script->m_ClassName.c_str());
-                script->m_AssemblyName = "ScriptTests.dll";
+                script->m_AssemblyName = script->m_Namespace == "PalvoEngine.UI" ? "PalvoEngine.UI.dll" : "ScriptTests.dll";
                 f.Add(script, pathID);
             });
         if (BuildsHumProbe(options))

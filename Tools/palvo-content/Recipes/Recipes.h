@@ -205,11 +205,16 @@ Palvo::GameObject* AddLayoutRoot(RecipeFile& file, const RecipeOptions& options,
 // "Group"), "UI Under", "UI Camera" (in front of "Main Camera") and "UI World", their elements'
 // canvas renderers filled by the probe's calls; stored from pathID on.
 void AddCanvasProbeFixture(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
-// With --ui: level0's root "UI" and its graphics (Recipes/UICore.cpp); their scripts in the
-// managers' assets file.
+// With --ui: level0's root "UI" and its graphics (Recipes/UICore.cpp), with a stencil mask and a
+// rectangle mask; their scripts in the managers' assets file.
 inline constexpr int64_t kUIQuadGraphicScriptPathID = 160;
 inline constexpr int64_t kUIModernQuadGraphicScriptPathID = 161;
 inline constexpr int64_t kUILayoutPassProbeScriptPathID = 162;
+inline constexpr int64_t kUIImageScriptPathID = 163;
+inline constexpr int64_t kUIMaskScriptPathID = 164;
+inline constexpr int64_t kUIRectMask2DScriptPathID = 165;
+inline constexpr int64_t kUIRawImageScriptPathID = 166;
+inline constexpr int64_t kUIShadowScriptPathID = 167;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);

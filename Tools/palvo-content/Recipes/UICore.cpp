@@ -1,6 +1,10 @@
 // With --ui: level0's root "UI", an overlay canvas at scale 1 (480 x 640 units on the 480 x 640
-// screen), and its graphics, stored through the script serializer.
+// screen), and its graphics, stored through the script serializer: the test graphics (the swatch
+// with a shadow), then images under a stencil mask ("Mask", its own graphic not shown) and under a
+// rectangle mask ("Clip"), a nine-sliced "Panel" of the sprite "Button" and a raw image "Raw" of a
+// quarter of "Checker".
 #include <cstring>
+#include <vector>
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -9,6 +13,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -33,6 +38,52 @@ const UINode kUINodes[] = {
     {"Sizer", "LayoutPassProbe", kUILayoutPassProbeScriptPathID, 300, 20, 10, 10, {}},
 };
 
+// The UI assembly's components: an image (white, green...), with a stencil mask or a rectangle mask
+// on the same object; (x, y, w, h) from the parent's lower-left corner.
+enum class UIPart
+{
+    Image,
+    MaskImage,
+    RectMask,
+    SlicedImage,  // sprite "Button"
+    RawImage,     // texture "Checker", its bottom-left quarter
+};
+struct UIMaskNode
+{
+    const char* name;
+    const char* parent;
+    UIPart part;
+    float x, y, w, h;
+    PalvoEngine_Color color;
+};
+
+const UIMaskNode kUIMaskNodes[] = {
+    {"Mask", "UI", UIPart::MaskImage, 20, 120, 80, 80, {1, 1, 1, 1}},
+    {"Inside", "Mask", UIPart::Image, 40, 40, 120, 80, {0, 1, 0, 1}},
+    {"Clip", "UI", UIPart::RectMask, 200, 120, 80, 80, {}},
+    {"Clipped", "Clip", UIPart::Image, 40, 40, 120, 80, {1, 0, 1, 1}},
+    {"Gone", "Clip", UIPart::Image, 100, 0, 40, 40, {1, 1, 0, 1}},
+    {"Panel", "UI", UIPart::SlicedImage, 260, 20, 200, 100, {1, 1, 1, 1}},
+    {"Raw", "UI", UIPart::RawImage, 380, 140, 80, 80, {1, 1, 1, 1}},
+};
+
+// Where the sample's "Checker" texture lies in the shared assets file.
+constexpr int64_t kCheckerTexturePathID = 10;
+
+// A managed engine object standing for an object of another file of the bundle.
+template <class T>
+T* ExternalObject(RecipeFile& file, const char* className, const char* fileName, int64_t pathID)
+{
+    ScriptingClass* klass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine", className);
+    if (klass == nullptr)
+        return nullptr;
+    auto* object = reinterpret_cast<PalvoEngine_Object*>(ScriptingObjectNew(klass));
+    const int32_t id = Object::NextRuntimeInstanceIDNoLock();
+    file.externals.push_back(RecipeFile::External{id, fileName, pathID});
+    object->m_InstanceID = id;
+    return reinterpret_cast<T*>(object);
+}
+
 UI::RectTransform* AddRect(RecipeFile& file, const char* name, UI::RectTransform* parent, int64_t& pathID)
 {
     Palvo::GameObject* go = CreateGameObjectWithHideFlags(name, false, 0, UI::RectTransform::kClassName, nullptr);
@@ -42,6 +93,80 @@ UI::RectTransform* AddRect(RecipeFile& file, const char* name, UI::RectTransform
     file.Add(go, pathID++);
     file.Add(rect, pathID++);
     return rect;
+}
+
+MonoBehaviour* AddUIComponent(RecipeFile& file, Palvo::GameObject& go, const char* className, int64_t scriptPathID, int64_t& pathID, ScriptingObject*& instance)
+{
+    instance = nullptr;
+    ScriptingClass* klass = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", className);
+    if (klass == nullptr)
+        return nullptr;
+    instance = ScriptingObjectNew(klass);
+    MonoBehaviour* behaviour = AddScriptComponent(file, go, std::string("PalvoEngine.UI.") + className, scriptPathID, pathID++, "PalvoEngine.UI.dll");
+    behaviour->SetClassAndInstance(klass, instance);
+    return behaviour;
+}
+
+// Parents by name among the canvas and the nodes made before (level0 has other objects of these
+// names).
+Palvo::GameObject* AddMaskNode(RecipeFile& file, const UIMaskNode& node, const std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    Palvo::GameObject* parentObject = nullptr;
+    for (Palvo::GameObject* go : made)
+        if (std::strcmp(go->GetName(), node.parent) == 0)
+            parentObject = go;
+    if (parentObject == nullptr)
+        return nullptr;
+    UI::RectTransform* rect = AddRect(file, node.name, static_cast<UI::RectTransform*>(parentObject->FindTransform()), pathID);
+    rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
+    rect->SetPivot(Vector2f(0.0f, 0.0f));
+    rect->SetSizeDelta(Vector2f(node.w, node.h));
+    rect->SetAnchoredPosition(Vector2f(node.x, node.y));
+    Palvo::GameObject& go = rect->GetGameObject();
+    ScriptingObject* instance = nullptr;
+    if (node.part != UIPart::RectMask)
+    {
+        auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+        go.AddComponentInternal(renderer);
+        file.Add(renderer, pathID++);
+        if (node.part == UIPart::RawImage)
+            AddUIComponent(file, go, "RawImage", kUIRawImageScriptPathID, pathID, instance);
+        else
+            AddUIComponent(file, go, "Image", kUIImageScriptPathID, pathID, instance);
+        if (auto* g = reinterpret_cast<PalvoEngine_UI_Graphic*>(instance))
+        {
+            g->m_Color = node.color;
+            g->m_RaycastTarget = true;
+        }
+        if (auto* image = reinterpret_cast<PalvoEngine_UI_Image*>(instance); image != nullptr && node.part == UIPart::SlicedImage)
+        {
+            image->m_Sprite = ExternalObject<PalvoEngine_Sprite>(file, "Sprite", "sharedassets0.assets", kBadgeSpritePathID);
+            image->m_Type = 1;
+        }
+        // The instance is not constructed: the stored fields take the image's defaults here.
+        if (auto* image = reinterpret_cast<PalvoEngine_UI_Image*>(instance); image != nullptr && node.part != UIPart::RawImage)
+        {
+            image->m_FillCenter = true;
+            image->m_FillMethod = 4;
+            image->m_FillAmount = 1.0f;
+            image->m_FillClockwise = true;
+        }
+        if (auto* raw = reinterpret_cast<PalvoEngine_UI_RawImage*>(instance); raw != nullptr && node.part == UIPart::RawImage)
+        {
+            raw->m_Texture = ExternalObject<PalvoEngine_Texture>(file, "Texture2D", "sharedassets0.assets", kCheckerTexturePathID);
+            raw->m_UVRect = PalvoEngine_Rect{0.0f, 0.0f, 0.25f, 0.25f};
+        }
+    }
+    if (node.part == UIPart::MaskImage)
+    {
+        AddUIComponent(file, go, "Mask", kUIMaskScriptPathID, pathID, instance);
+        if (auto* mask = reinterpret_cast<PalvoEngine_UI_Mask*>(instance))
+            mask->m_ShowMaskGraphic = false;
+    }
+    if (node.part == UIPart::RectMask)
+        AddUIComponent(file, go, "RectMask2D", kUIRectMask2DScriptPathID, pathID, instance);
+    return &go;
 }
 }
 
@@ -56,6 +181,11 @@ void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const cha
     addScript(file, "ScriptTests.QuadGraphic", kUIQuadGraphicScriptPathID);
     addScript(file, "ScriptTests.ModernQuadGraphic", kUIModernQuadGraphicScriptPathID);
     addScript(file, "ScriptTests.LayoutPassProbe", kUILayoutPassProbeScriptPathID);
+    addScript(file, "PalvoEngine.UI.Image", kUIImageScriptPathID);
+    addScript(file, "PalvoEngine.UI.Mask", kUIMaskScriptPathID);
+    addScript(file, "PalvoEngine.UI.RectMask2D", kUIRectMask2DScriptPathID);
+    addScript(file, "PalvoEngine.UI.RawImage", kUIRawImageScriptPathID);
+    addScript(file, "PalvoEngine.UI.Shadow", kUIShadowScriptPathID);
 }
 
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -95,9 +225,31 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
         }
         MonoBehaviour* behaviour = AddScriptComponent(file, go, std::string("ScriptTests.") + node.script, node.scriptPathID, pathID++);
         behaviour->SetClassAndInstance(klass, instance);
+        // The swatch casts an opaque black shadow 10 units right and down.
+        ScriptingObject* effect = nullptr;
+        if (std::strcmp(node.name, "Swatch") == 0 && AddUIComponent(file, go, "Shadow", kUIShadowScriptPathID, pathID, effect) != nullptr)
+        {
+            auto* shadow = reinterpret_cast<PalvoEngine_UI_Shadow*>(effect);
+            shadow->m_EffectColor = PalvoEngine_Color{0, 0, 0, 1};
+            shadow->m_EffectDistance = PalvoEngine_Vector2{10, -10};
+            shadow->m_UseGraphicAlpha = true;
+        }
     }
+    // The images' sprite is written under its former name, which the player reads through the
+    // checked reader into "m_Sprite".
+    file.treeEdits.emplace_back(MonoBehaviour::kClassID, [](TypeTree& tree) {
+        for (int i = 0; i < tree.NodeCount(); ++i)
+            if (tree[i].level == 1 && tree[i].name == "m_Sprite" && tree[i].type == "PPtr<$Sprite>")
+                tree[i].name = "m_Frame";
+    });
+    std::vector<Palvo::GameObject*> made{&root->GetGameObject()};
+    for (const UIMaskNode& node : kUIMaskNodes)
+        if (Palvo::GameObject* go = AddMaskNode(file, node, made, pathID))
+            made.push_back(go);
     root->GetGameObject().SetActive(true);
     for (const UINode& node : kUINodes)
         if (Palvo::GameObject* go = FindGameObject(file, node.name))
             go->SetActive(true);
+    for (Palvo::GameObject* go : made)
+        go->SetActive(true);
 }

@@ -1,9 +1,17 @@
 // UI/Default: canvas geometry, its vertex colour times the texture plus the alpha-only add, blended
 // over what is behind; outside the clip rectangle (in canvas space) when clipping, nothing. The
 // depth test is the canvas's: always over the screen, less-or-equal among a camera's renderers.
+// Stencil state and colour mask come from the material, so masks can write and test the stencil.
 Shader "UI/Default" {
     Properties {
         _MainTex ("Sprite Texture", 2D) = "white" { }
+        _StencilCompare ("Stencil Comparison", Float) = 8
+        _StencilRef ("Stencil ID", Float) = 0
+        _StencilPass ("Stencil Operation", Float) = 0
+        _StencilWriteMask ("Stencil Write Mask", Float) = 255
+        _StencilReadMask ("Stencil Read Mask", Float) = 255
+        _ColorWriteMask ("Color Mask", Float) = 15
+        _UseAlphaClip ("Use Alpha Clip", Float) = 0
     }
     SubShader {
         Tags { "Queue"="Transparent" "RenderType"="Transparent" }
@@ -11,6 +19,14 @@ Shader "UI/Default" {
             Cull Off ZWrite Off
             ZTest [palvo_GUIZTestMode]
             Blend SrcAlpha OneMinusSrcAlpha
+            ColorMask [_ColorWriteMask]
+            Stencil {
+                Ref [_StencilRef]
+                Comp [_StencilCompare]
+                Pass [_StencilPass]
+                ReadMask [_StencilReadMask]
+                WriteMask [_StencilWriteMask]
+            }
             Program "vp" {
                 SubProgram "metal " { GpuProgramIndex 4 }
                 SubProgram "gles " { GpuProgramIndex 0 }
