@@ -361,8 +361,22 @@ void GameObject::EraseComponentEntry(const Component* component)
     SyncFrontTransform();
 }
 
+void GameObject::RememberNoMatch(const void* key, uint32_t generation)
+{
+    // A stale answer for the same key is replaced first, so two keys asked in turn both stay.
+    for (NoMatchMemo& memo : m_NoMatch)
+        if (memo.key == key)
+        {
+            memo = NoMatchMemo{key, m_ComponentsVersion, generation};
+            return;
+        }
+    m_NoMatch[m_NextNoMatch] = NoMatchMemo{key, m_ComponentsVersion, generation};
+    m_NextNoMatch = static_cast<uint8_t>((m_NextNoMatch + 1) % 2);
+}
+
 void GameObject::SyncFrontTransform()
 {
+    NoteComponentsChanged();
     m_FrontTransform = !m_Components.empty() && IsTransformClass(m_Components.front().classID) ? m_Components.front().component.Get() : nullptr;
 }
 
@@ -587,6 +601,7 @@ void GameObject::UpdateActiveListMembership()
 void GameObject::CheckConsistency()
 {
     Super::CheckConsistency();
+    NoteComponentsChanged();
     const int32_t id = GetInstanceID();
 
     // 1. The same component listed more than once.

@@ -157,7 +157,25 @@ public:
     bool EnsureSingleTransform();
     // Data as it was loaded, before CheckConsistency repairs it (which also brings the front
     // transform up to date).
-    std::vector<ComponentPair>& GetComponentsForLoading() { return m_Components; }
+    std::vector<ComponentPair>& GetComponentsForLoading()
+    {
+        NoteComponentsChanged();
+        return m_Components;
+    }
+    // Counts changes of the component list, and of what a component is (a behaviour given its
+    // script tells its owner): remembered answers about the list compare it.
+    uint32_t GetComponentsVersion() const { return m_ComponentsVersion; }
+    void NoteComponentsChanged() { ++m_ComponentsVersion; }
+    // A query asked on every rebuild (a search by script interface) mostly finds nothing: the answer
+    // is kept here, beside the list, valid while the version and the caller's generation hold.
+    bool RemembersNoMatch(const void* key, uint32_t generation) const
+    {
+        for (const NoMatchMemo& memo : m_NoMatch)
+            if (memo.key == key && memo.version == m_ComponentsVersion && memo.generation == generation)
+                return true;
+        return false;
+    }
+    void RememberNoMatch(const void* key, uint32_t generation);
 
     // State.
     uint32_t GetLayer() const { return m_Layer; }
@@ -194,8 +212,18 @@ private:
     // After every change of the list: the component at its front when that is a transform.
     void SyncFrontTransform();
 
+    struct NoMatchMemo
+    {
+        const void* key = nullptr;
+        uint32_t version = 0;
+        uint32_t generation = 0;
+    };
+
     std::vector<ComponentPair> m_Components;
     Component* m_FrontTransform = nullptr;
+    uint32_t m_ComponentsVersion = 1;
+    uint8_t m_NextNoMatch = 0;
+    NoMatchMemo m_NoMatch[2];
     uint32_t m_Layer = 0;
     uint16_t m_Tag = 0;
     bool m_IsActive = false;

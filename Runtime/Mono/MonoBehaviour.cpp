@@ -410,6 +410,14 @@ void MonoBehaviour::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
 }
 
+// Queries by script class remember answers per game object; a new class is a change of its list.
+// Not told on destruction: the game object may already be gone, and the removal tells it.
+void MonoBehaviour::NoteClassChanged()
+{
+    if (Palvo::GameObject* go = GetGameObjectPtr())
+        go->NoteComponentsChanged();
+}
+
 void MonoBehaviour::ReleaseScriptCache()
 {
     m_Methods = nullptr;
@@ -546,6 +554,7 @@ void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, ScriptingObject
     if (GetInstance() != nullptr)
         SetManagedWrapper(nullptr);
     ReleaseScriptCache();
+    NoteClassChanged();
     // The content tools and engine-only programs load script components without a runtime.
     if (!IsScriptingRuntimeInitialized())
         return;
@@ -554,6 +563,7 @@ void MonoBehaviour::RebuildScriptInstance(ScriptingClass* klass, ScriptingObject
     {
         m_ScriptCache = GetOrBuildScriptCache(script != nullptr ? script->GetClass() : klass, this);
         m_ScriptCache->Retain();
+        NoteClassChanged();
     }
     if (!IsValidScriptKind(m_ScriptCache->scriptKind))
     {

@@ -179,6 +179,7 @@ private:
     void ChangeScriptInstance(ScriptingClass* klass, ScriptingObject* instance);
     void RebuildScriptInstance(ScriptingClass* klass, ScriptingObject* instance, MonoScript* script);
     void ReleaseScriptCache();
+    void NoteClassChanged();
     void LazyStart();
     void AddToCallLists();
     void RemoveFromCallLists();

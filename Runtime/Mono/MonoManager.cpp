@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "libkovra/vm/EmbeddingApi.h"
@@ -285,6 +286,7 @@ MonoManager::MonoManager(int32_t memoryLabel, ObjectCreationMode mode) : GlobalG
 
 MonoManager::~MonoManager()
 {
+    ForgetComponentQueryAnswers();
     if (s_LoadingManager == this)
         s_LoadingManager = nullptr;
     // Objects destroyed after the manager release their script caches through this slot.
@@ -437,6 +439,7 @@ void MonoManager::RebuildClassTables()
     int32_t highest = -1;
     for (int32_t id : classIDs)
         highest = std::max(highest, id);
+    ForgetComponentQueryAnswers();
     m_ClassIDToClass.assign(static_cast<size_t>(highest + 1 > 0 ? highest + 1 : 1), nullptr);
     m_ClassToClassID.clear();
 

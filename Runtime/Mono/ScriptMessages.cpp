@@ -1,5 +1,6 @@
 #include "Runtime/Mono/ScriptMessages.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -142,13 +143,52 @@ struct Matcher
     }
 };
 
-Matcher Classify(ScriptingClass* klass)
+// Bumped when the engine classes' managed classes change: every remembered answer goes.
+std::atomic<uint32_t> g_QueryGeneration{1};
+
+Matcher ClassifyUncached(ScriptingClass* klass)
 {
     MonoManager* manager = GetMonoManagerPtr();
     const int32_t classID = manager != nullptr ? manager->GetClassIDForScriptingClass(klass) : -1;
     if (classID >= 0)
         return Matcher{kSearchEngineClass, classID, klass};
     return Matcher{ScriptingClassIsInterface(klass) ? kSearchInterface : kSearchScriptClass, -1, klass};
+}
+
+// The same few types are asked again and again (a rebuild asks for its modifiers each time): the
+// last answer of each thread is kept.
+Matcher Classify(ScriptingClass* klass)
+{
+    thread_local struct
+    {
+        ScriptingClass* klass;
+        uint32_t generation;
+        Matcher matcher;
+    } last{};
+    const uint32_t generation = g_QueryGeneration.load(std::memory_order_relaxed);
+    if (last.klass != klass || last.generation != generation)
+        last = {klass, generation, ClassifyUncached(klass)};
+    return last.matcher;
+}
+
+void ListFields(ScriptingClass* listClass, const ScriptingField** items, const ScriptingField** size, const ScriptingField** version)
+{
+    thread_local struct
+    {
+        ScriptingClass* klass;
+        uint32_t generation;
+        const ScriptingField *items, *size, *version;
+    } last{};
+    const uint32_t generation = g_QueryGeneration.load(std::memory_order_relaxed);
+    if (last.klass != listClass || last.generation != generation)
+    {
+        last.klass = listClass;
+        last.generation = generation;
+        ScriptingGenericListFields(listClass, &last.items, &last.size, &last.version);
+    }
+    *items = last.items;
+    *size = last.size;
+    *version = last.version;
 }
 
 // Appends the matches of one game object; true when the first one is all that is wanted and found.
@@ -221,7 +261,15 @@ ScriptingObject* RunComponentQuery(const ComponentQuery& query)
     if (query.gameObject != nullptr)
     {
         Palvo::GameObject& go = *query.gameObject;
-        if (query.recursive == 0)
+        // Searches by script class or interface read every behaviour and its class; an answer of
+        // none is kept on the game object until its list changes.
+        if (query.recursive == 0 && matcher.kind != kSearchEngineClass)
+        {
+            const uint32_t generation = g_QueryGeneration.load(std::memory_order_relaxed);
+            if (!go.RemembersNoMatch(klass, generation) && !SearchGameObject(go, matcher, single, found) && found.empty())
+                go.RememberNoMatch(klass, generation);
+        }
+        else if (query.recursive == 0)
             SearchGameObject(go, matcher, single, found);
         else if (query.upwards == 1)
         {
@@ -250,7 +298,7 @@ ScriptingObject* RunComponentQuery(const ComponentQuery& query)
     }
     ScriptingClass* listClass = ScriptingObjectGetClass(query.resultList);
     const ScriptingField *itemsField, *sizeField, *versionField;
-    ScriptingGenericListFields(listClass, &itemsField, &sizeField, &versionField);
+    ListFields(listClass, &itemsField, &sizeField, &versionField);
     if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
         ScriptingRaiseArgumentException("The result list is not a List<T>.");
     ScriptingArray*& items = FieldAt<ScriptingArray*>(query.resultList, itemsField);
@@ -265,6 +313,11 @@ ScriptingObject* RunComponentQuery(const ComponentQuery& query)
     FieldAt<int32_t>(query.resultList, sizeField) = count;
     FieldAt<int32_t>(query.resultList, versionField) += 1;
     return nullptr;
+}
+
+void ForgetComponentQueryAnswers()
+{
+    g_QueryGeneration.fetch_add(1, std::memory_order_relaxed);
 }
 
 ScriptingObject* FindComponentOfManagedType(Palvo::GameObject& go, ScriptingObject* type)

@@ -42,5 +42,8 @@ struct ComponentQuery
 // The first match's wrapper (single result), a new array of the matches (no list), or null after
 // filling the list. A null type raises System.ArgumentException.
 ScriptingObject* RunComponentQuery(const ComponentQuery& query);
+// Drops every game object's remembered "no match" answers (the managed classes of engine classes
+// are about to change).
+void ForgetComponentQueryAnswers();
 ScriptingObject* FindComponentOfManagedType(Palvo::GameObject& go, ScriptingObject* type);
 ScriptingObject* FindComponentByTypeName(Palvo::GameObject& go, const char* name);

@@ -359,8 +359,16 @@ bool ScriptingClassIsGenericList(ScriptingClass* klass)
 {
     // Asked on every list argument of the mesh and canvas calls: the record read in place, and only
     // a generic instance (a list object's class always is one) has its name compared.
-    return klass != nullptr && (klass->genericClass != nullptr || klass->genericContainerIndex >= 0) && std::strcmp(klass->name, "List`1") == 0 &&
-           klass->image == kovra_core_library_image();
+    if (klass == nullptr || (klass->genericClass == nullptr && klass->genericContainerIndex < 0))
+        return false;
+    // Compared in line, one character at a time (never past the name's end): a library call per
+    // argument showed in the rebuild of every graphic.
+    const char* name = klass->name;
+    const char expected[] = "List`1";
+    for (size_t i = 0; i < sizeof(expected); ++i)
+        if (name[i] != expected[i])
+            return false;
+    return klass->image == kovra_core_library_image();
 }
 
 const ScriptingField* ScriptingGenericListItemsField(ScriptingClass* klass)

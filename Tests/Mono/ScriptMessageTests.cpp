@@ -330,6 +330,37 @@ TEST_F(ComponentQueryTest, AllResultsIntoANewArrayAndIntoAList)
         EXPECT_EQ(ScriptingArrayGetElement(list->_items, i), nullptr);
 }
 
+// A search by interface or script class that found nothing is remembered on the game object; every
+// change of what the game object holds shows in the next answer. The enabled state is no change.
+TEST_F(ComponentQueryTest, RememberedAnswersFollowTheComponentList)
+{
+    Palvo::GameObject* go = CreateGameObjectWithName("holder");
+    ScriptingClass* interfaceClass = Class("IProbeInterface");
+    ScriptingClass* scriptClass = Class("MessageBase");
+    auto find = [&](ScriptingClass* klass) { return Single(*go, klass, false, 0, true); };
+    auto both = [&] { return std::vector<ScriptingObject*>{find(interfaceClass), find(scriptClass)}; };
+    const std::vector<ScriptingObject*> none{nullptr, nullptr};
+    EXPECT_EQ(both(), none);
+    EXPECT_EQ(both(), none) << "asked again";
+
+    MonoBehaviour* probe = AddScript(*go, "InterfaceProbe");
+    EXPECT_EQ(find(interfaceClass), probe->GetInstance()) << "added";
+    EXPECT_EQ(find(scriptClass), nullptr);
+    probe->SetEnabled(false);
+    EXPECT_EQ(find(interfaceClass), probe->GetInstance()) << "disabled";
+    DestroyObjectImmediate(probe);
+    EXPECT_EQ(both(), none) << "destroyed";
+
+    // A behaviour added without its class, then given one.
+    MonoBehaviour* later = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
+    later->ResetToDefaults();
+    go->AddComponentInternal(later);
+    EXPECT_EQ(both(), none);
+    later->SetClassAndInstance(Class("MessageProbe"), nullptr);
+    EXPECT_EQ(find(scriptClass), later->GetInstance()) << "class set later";
+    EXPECT_EQ(find(interfaceClass), nullptr);
+}
+
 TEST_F(ComponentQueryTest, ByTypeName)
 {
     EXPECT_EQ(FindComponentByTypeName(*root, "Transform"), GetOrCreateManagedWrapper(root->FindTransform()));

@@ -8,6 +8,7 @@
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Managed/ScriptTests/UIGraphicFixtures.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
@@ -255,6 +256,37 @@ TEST_F(UIGraphics, BothMeshPathsDrawTheQuadAndANegativeRectangleDrawsNothing)
         EXPECT_EQ((std::vector<int>{v.color.r, v.color.g, v.color.b, v.color.a}), (std::vector<int>{255, 0, 0, 255}));
     }
     EXPECT_EQ(Indices(h), (std::vector<int32_t>{0, 1, 2, 2, 3, 0}));
+}
+
+// The engine remembers that a game object has no mesh modifier; each change of its components
+// between rebuilds shows in the next one, and the enabled state changes nothing.
+TEST_F(UIGraphics, ModifiersChangedBetweenRebuildsAreSeen)
+{
+    auto* g = NewGraphic("Quad", 80, 80);
+    auto rebuild = [&] {
+        PalvoEngine_UI_Graphic_SetVerticesDirty(g, nullptr);
+        RunQueue();
+        EXPECT_EQ(TakePopulations(), (Lines{"Quad 4"}));
+        return TakeProbeLines();
+    };
+    EXPECT_TRUE(rebuild().empty());
+    EXPECT_TRUE(rebuild().empty());
+
+    auto* modifier = reinterpret_cast<ScriptTests_MeshModifierProbe*>(NewScript(ListenerObject(g), "MeshModifierProbe"));
+    modifier->id = 1;
+    EXPECT_EQ(rebuild(), (Lines{"1 modify 4"})) << "added";
+    auto* native = static_cast<MonoBehaviour*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(modifier)));
+    native->SetEnabled(false);
+    EXPECT_EQ(rebuild(), (Lines{"1 modify 4"})) << "disabled";
+    DestroyObjectImmediate(native);
+    EXPECT_TRUE(rebuild().empty()) << "destroyed";
+
+    MonoBehaviour* later = NewObjectWithInstanceID<MonoBehaviour>(kMemBaseObject);
+    later->ResetToDefaults();
+    ListenerObject(g).AddComponentInternal(later);
+    EXPECT_TRUE(rebuild().empty()) << "no script yet";
+    later->SetClassAndInstance(FindScriptingClass("ScriptTests.dll", "ScriptTests", "MeshModifierProbe"), nullptr);
+    EXPECT_EQ(rebuild(), (Lines{"0 modify 4"})) << "script set later";
 }
 
 // A graphic whose renderer is missing raises into the queue, which logs it and draws the rest; too

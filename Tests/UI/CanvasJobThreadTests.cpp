@@ -125,6 +125,51 @@ TEST_P(CanvasJobsTest, BlocksMovedUpKeepTheirOrder)
     }
 }
 
+// 2,000 records in two materials taken in turn: every element's vertices and indices land in its
+// place, the first material's 1,000 first, then the other's, each its own sub-batch from zero.
+TEST_P(CanvasJobsTest, EveryElementIsWrittenInItsPlace)
+{
+    constexpr int kElements = 2000;
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Mesh* mesh = FiveQuads();
+    Material* second = NewUIMaterial();
+    const bool secondFirst = second->GetInstanceID() < material->GetInstanceID();
+    for (int i = 0; i < kElements; ++i)
+    {
+        UI::RectTransform* node = Node("E", &TransformOf(*canvas));
+        node->SetLocalPosition(Place(i));
+        CanvasRenderer* r = Add<CanvasRenderer>(*node);
+        r->SetMesh(mesh);
+        r->SetMaterialCount(1);
+        r->SetMaterial(i % 2 == 0 ? material : second, 0);
+    }
+    Update(*canvas);
+    EXPECT_EQ(SubBatches(*canvas), (std::vector<ui_test::SubBatchView>{{0, 30000, 0, 20000}, {60000, 30000, 20000, 20000}}));
+    const std::vector<UIVertex> vertices = Written<UIVertex>(canvas->GetDrawData().GetVertexBuffer());
+    const std::vector<uint16_t> indices = Written<uint16_t>(canvas->GetDrawData().GetIndexBuffer());
+    ASSERT_EQ(vertices.size(), 40000u);
+    ASSERT_EQ(indices.size(), 60000u);
+    const float corner[4][2] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
+    const uint16_t pattern[6] = {0, 2, 1, 1, 2, 3};
+    int wrong = 0;
+    for (int k = 0; k < kElements; ++k)
+    {
+        // Drawn element k: the k-th of the first material drawn, then the rest.
+        const int half = k / 1000, within = k % 1000;
+        const int record = 2 * within + ((half == 1) != secondFirst ? 1 : 0);
+        const Vector3f at = Place(record);
+        for (int v = 0; v < 20; ++v)
+        {
+            const Vector3f& p = vertices[static_cast<size_t>(20 * k + v)].position;
+            const float x = at.x + 10.0f * static_cast<float>(v / 4) + corner[v % 4][0], y = at.y + corner[v % 4][1];
+            wrong += p.x != x || p.y != y ? 1 : 0;
+        }
+        for (int i = 0; i < 30; ++i)
+            wrong += indices[static_cast<size_t>(30 * k + i)] != 20 * within + 4 * (i / 6) + pattern[i % 6] ? 1 : 0;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // A renderer destroyed, or its canvas, while the canvas's jobs run: the detach waits for them.
 TEST_P(CanvasJobsTest, WhatGoesWhileABuildRuns)
 {
