@@ -68,6 +68,11 @@ function(kovra_managed_set set)
   endif()
   palvo_warnings(kovra_set_${set})
   palvo_unity(kovra_set_${set} PALVO_UNITY_MANAGED)
+  # The set's declarations (tens of thousands of lines) are most of a hand-written file's compile,
+  # and the files are compiled one by one: parsed once per set instead.
+  target_precompile_headers(kovra_set_${set} PRIVATE "${gen_dir}/Ids.h" "${gen_dir}/Methods.h")
+  # The registration has flags of its own in some trees (and includes the headers itself).
+  set_source_files_properties("${gen_dir}/Registration.cpp" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set_target_properties(kovra_set_${set} PROPERTIES KOVRA_DATA_DIRECTORY "${data_dir}" KOVRA_METADATA "${metadata}"
     KOVRA_GENERATED_DIRECTORY "${gen_root}")
   # The class library's internal calls, against this set's signatures; the runtime (linked whole by

@@ -65,10 +65,11 @@ endfunction()
 
 # GCC collects its own garbage every few dozen megabytes of a unit's memory by default; a batch
 # of files or a test program grows far beyond that, and the collections are several percent of
-# its compile. Collecting only past the larger limits changes nothing in what is built.
+# its compile. Collecting only past a gigabyte (about once for the largest test program, never for
+# most units) changes nothing in what is built; the largest unit then peaks near 1.7 GB.
 option(PALVO_GCC_GC_LIMITS "Let GCC collect its memory less often while compiling" ON)
 if(PALVO_GCC_GC_LIMITS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=131072)
+  add_compile_options(--param=ggc-min-expand=400 --param=ggc-min-heapsize=1048576)
 endif()
 
 # A compiler cache when one is installed: a second build of the same sources (a fresh clone in the
