@@ -17,6 +17,13 @@
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${PALVO_JOBS:-$(nproc)}"
+# By default no more compiles than the memory holds: the largest test program's unit peaks near
+# 1.7 GB, so many processors with little memory would run out.
+if [ -z "${PALVO_JOBS:-}" ]; then
+  mem_jobs=$(( $(awk '/^MemAvailable:/ {print $2}' /proc/meminfo) / 1500000 ))
+  [ "$mem_jobs" -lt 1 ] && mem_jobs=1
+  [ "$jobs" -gt "$mem_jobs" ] && jobs=$mem_jobs
+fi
 
 # Test programs (CMake targets made with palvo_test) whose tests run again under
 # ThreadSanitizer. Only these, and what they link, are built in the ThreadSanitizer tree (its
