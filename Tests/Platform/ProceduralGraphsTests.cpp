@@ -239,6 +239,37 @@ TEST_F(ProceduralGraphsTest, SeedDecidesTheNoise)
     EXPECT_NE(first, other);
 }
 
+// The run writes a noise output's bytes in the pass that computes it: they must be the node's own
+// grey levels rounded to bytes, opaque, on every row and column of an output that is not square.
+TEST_F(ProceduralGraphsTest, NoiseBytesAreTheEvaluatedGreyLevels)
+{
+    AssemblyGraph graph = NoiseGraph(12);
+    graph.outputs[0].height = 5;
+    Push({graph});
+    const uint32_t formatted = LinkOne(11, Plain(11));
+    const int32_t seed[4] = {3, 0, 0, 0};
+    ASSERT_EQ(HandleSetInput(handle, 0, 0, 4, seed, nullptr), kOk);
+    const std::vector<uint8_t> bytes = Render(formatted);
+    std::vector<float> grey(12 * 5 * 4);
+    ASSERT_EQ(HandleEvaluateNode(handle, 11, grey.data(), grey.size()), kOk);
+    ASSERT_EQ(bytes.size(), 12u * 5u * 4u);
+    bool varies = false;
+    for (size_t p = 0; p < 12 * 5; ++p)
+    {
+        SCOPED_TRACE(p);
+        const float v = grey[p * 4];
+        ASSERT_TRUE(v >= 0.0f && v < 1.0f);
+        EXPECT_EQ(grey[p * 4 + 3], 1.0f);
+        const uint8_t level = static_cast<uint8_t>(v * 255.0f + 0.5f);
+        EXPECT_EQ(bytes[p * 4], level);
+        EXPECT_EQ(bytes[p * 4 + 1], level);
+        EXPECT_EQ(bytes[p * 4 + 2], level);
+        EXPECT_EQ(bytes[p * 4 + 3], 0xFF);
+        varies |= bytes[p * 4] != bytes[0];
+    }
+    EXPECT_TRUE(varies);
+}
+
 TEST_F(ProceduralGraphsTest, BakedConstantsLeaveTheInputListAndOutputSizeFollowsThem)
 {
     AssemblyGraph graph = NoiseGraph(4);
