@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <etc1.h>
+
 namespace ProceduralGraphs
 {
 namespace
@@ -636,7 +638,12 @@ size_t LevelBytes(uint32_t format, uint32_t width, uint32_t height)
 {
     if (format == kKitFormatRGBA8)
         return size_t(width) * height * 4;
-    return size_t((width + 3) / 4) * ((height + 3) / 4) * (format == kKitFormatBlock8 ? 8 : 16);
+    return size_t((width + 3) / 4) * ((height + 3) / 4) * (format == kKitFormatBlock8 || format == kKitFormatETC ? 8 : 16);
+}
+
+bool KnownFormat(uint32_t format)
+{
+    return format == kKitFormatRGBA8 || format == kKitFormatBlock8 || format == kKitFormatBlock16 || format == kKitFormatETC;
 }
 
 void EncodeLevel(uint32_t format, const uint8_t* rgba, uint32_t width, uint32_t height, uint8_t* out)
@@ -644,6 +651,19 @@ void EncodeLevel(uint32_t format, const uint8_t* rgba, uint32_t width, uint32_t 
     if (format == kKitFormatRGBA8)
     {
         std::memcpy(out, rgba, size_t(width) * height * 4);
+        return;
+    }
+    if (format == kKitFormatETC)
+    {
+        // The reference encoder takes packed RGB (ETC1 has no alpha). A level is padded to whole
+        // blocks by repeating its edge, as for the other block formats: the encoder's own
+        // handling of partial blocks loses the colour.
+        const uint32_t paddedWidth = (width + 3) / 4 * 4, paddedHeight = (height + 3) / 4 * 4;
+        std::vector<uint8_t> rgb(size_t(paddedWidth) * paddedHeight * 3);
+        for (uint32_t y = 0; y < paddedHeight; ++y)
+            for (uint32_t x = 0; x < paddedWidth; ++x)
+                std::memcpy(&rgb[(size_t(y) * paddedWidth + x) * 3], rgba + (size_t(std::min(y, height - 1)) * width + std::min(x, width - 1)) * 4, 3);
+        etc1_encode_image(rgb.data(), paddedWidth, paddedHeight, 3, paddedWidth * 3, out);
         return;
     }
     for (uint32_t by = 0; by < (height + 3) / 4; ++by)
@@ -749,7 +769,7 @@ int LinkerHandleSetOutputFormat(LinkerHandle* handle, uint32_t* resultUID, uint3
 {
     if (handle == nullptr || resultUID == nullptr || kind != kOutputKindFormatted)
         return kErrorInvalidArgument;
-    if (format != kKitFormatRGBA8 && format != kKitFormatBlock8 && format != kKitFormatBlock16)
+    if (!KnownFormat(format))
         return kErrorUnsupportedFormat;
     const Graph* owner = nullptr;
     for (const ChannelEntry& entry : shuffle.channels)
@@ -920,7 +940,7 @@ int HandleInit(Handle** out, Context* context, const uint8_t* linkedData, size_t
                 r.ok = false;
         }
         f.shuffle.customFlag = r.U32();
-        if (f.format != kKitFormatRGBA8 && f.format != kKitFormatBlock8 && f.format != kKitFormatBlock16)
+        if (!KnownFormat(f.format))
             r.ok = false;
     }
     const uint32_t constants = r.Count(kConstantBytes);
@@ -1152,7 +1172,7 @@ int HandleRun(Handle* handle, uint32_t mode)
         result.width = static_cast<uint16_t>(width);
         result.height = static_cast<uint16_t>(height);
         result.format[0] = static_cast<uint8_t>(f.format);
-        result.format[1] = static_cast<uint8_t>(f.format == kKitFormatRGBA8 ? 4 : (f.format == kKitFormatBlock8 ? 8 : 16));
+        result.format[1] = static_cast<uint8_t>(f.format == kKitFormatRGBA8 ? 4 : (f.format == kKitFormatBlock16 ? 16 : 8));
         result.mipCount = static_cast<uint8_t>(f.mips == 0 ? 0 : levels);
         result.pixels = pixels;
         result.size = total;

@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include <etc1.h>
+
 #include "Platform/ProceduralGraphs/ProceduralGraphAssembly.h"
 #include "Platform/ProceduralGraphs/ProceduralGraphs.h"
 
@@ -323,6 +325,49 @@ TEST_F(ProceduralGraphsTest, BlockFormatOfOneColour)
     Push({graph});
     // Red is 565 0xF800 for both endpoints: every index 0.
     EXPECT_EQ(Render(LinkOne(1, Plain(1), 1, 1)), (std::vector<uint8_t>{0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}));
+}
+
+// Format 11 is ETC1: 8 bytes a 4 x 4 block on every level (a 2 x 2 and a 1 x 1 level take a block
+// each); the reference decoder gives the flat colour back, on each level's own pixels, within
+// ETC1's step of the base colour.
+TEST_F(ProceduralGraphsTest, EtcFormatOfOneColourOnEveryLevel)
+{
+    AssemblyGraph graph;
+    graph.name = "Flat";
+    AssemblyNode colour;
+    colour.kind = kNodeConstantColor;
+    colour.arg[0] = FloatBits(0.0f);
+    colour.arg[1] = FloatBits(0.5f);
+    colour.arg[2] = FloatBits(1.0f);
+    colour.arg[3] = FloatBits(1.0f);
+    graph.nodes = {colour};
+    AssemblyOutput output;
+    output.uid = 1;
+    output.width = 4;
+    output.height = 4;
+    graph.outputs = {output};
+    Push({graph});
+    const std::vector<uint8_t> bytes = Render(LinkOne(1, Plain(1), kKitFormatETC, 0));
+    ASSERT_EQ(bytes.size(), 3u * 8u);
+    EXPECT_EQ(delivered.results[0].format[0], 11);
+    EXPECT_EQ(delivered.results[0].format[1], 8);
+    EXPECT_EQ(delivered.results[0].mipCount, 0);
+    for (size_t level = 0; level < 3; ++level)
+    {
+        SCOPED_TRACE(level);
+        uint8_t rgb[16 * 3];
+        ASSERT_EQ(etc1_decode_image(bytes.data() + level * 8, rgb, 4, 4, 3, 12), 0);
+        // Only the level's own pixels: the rest of a block is padding.
+        const size_t side = size_t(4) >> level;
+        for (size_t p = 0; p < 16; ++p)
+        {
+            if (p % 4 >= side || p / 4 >= side)
+                continue;
+            EXPECT_NEAR(rgb[p * 3], 0, 8);
+            EXPECT_NEAR(rgb[p * 3 + 1], 128, 8);
+            EXPECT_NEAR(rgb[p * 3 + 2], 255, 8);
+        }
+    }
 }
 
 TEST(ProceduralGraphsAssembly, DamagedAssembliesAreRefused)
