@@ -35,6 +35,7 @@ struct Fixture
     SubstanceArchiveData* archive = nullptr;
     ProceduralMaterialData record;
     std::vector<float> evaluated;
+    std::string library;
     std::string folder;
     std::vector<uint8_t> compressed;
     std::vector<uint8_t> decompressed;
@@ -51,6 +52,7 @@ Fixture& Get()
     static char library[] = "/tmp/substance-bench-XXXXXX";
     if (mkdtemp(library) == nullptr)
         return f;
+    f.library = library;
     PalvoSetLibraryPath(library);
     f.system = new SubstanceSystem();
     SetSubstanceSystem(f.system);
@@ -208,5 +210,8 @@ int main(int argc, char** argv)
         {{"GenerateMaterial of a 256x256 RGBA32 noise output / the kit's node evaluation of the same graph", "BM_GenerateMaterial", "BM_EvaluateNode", "<= 1.1"},
          {"ReadCacheFile of it / Lz4Decompressor of the same bytes", "BM_ReadCacheFile", "BM_Lz4Decompress", "<= 1.2"}});
     CleanupBundleCacheManager();
+    // The library folder holds the cache file: nothing is left behind.
+    if (!Get().library.empty())
+        DeleteFileOrDirectory(Get().library);
     return result;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <etc1.h>
+
 namespace ProceduralGraphs
 {
 namespace
@@ -402,6 +404,72 @@ void InputColor(const Input& input, float out[4])
     out[3] = input.type >= 3 ? input.value[3] : 1.0f;
 }
 
+// Value noise of rows first to last - 1 into floats, or straight into RGBA bytes (the run of an
+// output that is a noise node needs no float copy). Both share one computation of g, so the bytes
+// equal those converted from the floats.
+template<class T>
+void NoiseRows(const Graph& graph, const Node& node, uint32_t width, uint32_t height, uint32_t first, uint32_t last, T* __restrict out)
+{
+    const uint32_t seed = static_cast<uint32_t>(static_cast<int32_t>(graph.inputs[node.arg[0]].value[0]));
+    const uint32_t cells = node.arg[1];
+    std::vector<float> lattice(size_t(cells) * cells);
+    for (uint32_t j = 0; j < cells; ++j)
+        for (uint32_t i = 0; i < cells; ++i)
+            lattice[size_t(j) * cells + i] = static_cast<float>(Hash(i, j, seed) >> 8) / 16777216.0f;
+    // The columns' cells and weights are the same on every row: worked out once.
+    std::vector<uint32_t> columns(size_t(width) * 2);
+    std::vector<float> weights(width);
+    std::vector<float> line(sizeof(T) == 1 ? width : 0);
+    for (uint32_t x = 0; x < width; ++x)
+    {
+        const float fx = (static_cast<float>(x) + 0.5f) * static_cast<float>(cells) / static_cast<float>(width) - 0.5f;
+        const float px = std::floor(fx);
+        weights[x] = (fx - px) * (fx - px) * (3.0f - 2.0f * (fx - px));
+        columns[size_t(x) * 2] = static_cast<uint32_t>(static_cast<int32_t>(px) + static_cast<int32_t>(cells)) % cells;
+        columns[size_t(x) * 2 + 1] = (columns[size_t(x) * 2] + 1) % cells;
+    }
+    for (uint32_t y = first; y < last; ++y)
+    {
+        const float fy = (static_cast<float>(y) + 0.5f) * static_cast<float>(cells) / static_cast<float>(height) - 0.5f;
+        const float py = std::floor(fy);
+        const float ty = (fy - py) * (fy - py) * (3.0f - 2.0f * (fy - py));
+        const uint32_t y0 = static_cast<uint32_t>(static_cast<int32_t>(py) + static_cast<int32_t>(cells)) % cells, y1 = (y0 + 1) % cells;
+        const float* row0 = &lattice[size_t(y0) * cells];
+        const float* row1 = &lattice[size_t(y1) * cells];
+        T* row = out + size_t(y - first) * width * 4;
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            const float tx = weights[x];
+            const uint32_t x0 = columns[size_t(x) * 2], x1 = columns[size_t(x) * 2 + 1];
+            const float bottom = row0[x0] + (row0[x1] - row0[x0]) * tx;
+            const float top = row1[x0] + (row1[x1] - row1[x0]) * tx;
+            const float g = bottom + (top - bottom) * ty;
+            if constexpr (sizeof(T) == 1)
+                line[x] = g;
+            else
+            {
+                T* p = row + size_t(x) * 4;
+                p[0] = p[1] = p[2] = g;
+                p[3] = 1.0f;
+            }
+        }
+        if constexpr (sizeof(T) == 1)
+        {
+            // The row's grey levels become opaque grey pixels in a loop of its own, which the
+            // compiler turns into vector instructions.
+            for (uint32_t x = 0; x < width; ++x)
+            {
+                float b = line[x] * 255.0f + 0.5f;
+                b = b > 0.0f ? b : 0.0f;
+                b = b < 255.0f ? b : 255.0f;
+                const uint32_t v = static_cast<uint32_t>(static_cast<int32_t>(b));
+                const uint32_t pixel = v | (v << 8) | (v << 16) | 0xFF000000u;
+                std::memcpy(row + size_t(x) * 4, &pixel, 4);
+            }
+        }
+    }
+}
+
 // Rows first to last - 1 of the output at width x height; row 0 of the result is row `first`.
 // `values` holds one buffer per node; a caller that evaluates band after band passes the same one.
 bool Evaluate(const Graph& graph, const Output& output, uint32_t width, uint32_t height, uint32_t first, uint32_t last, std::vector<std::vector<float>>& values)
@@ -455,36 +523,7 @@ bool Evaluate(const Graph& graph, const Output& output, uint32_t width, uint32_t
                 }
             break;
         }
-        case kNodeNoise:
-        {
-            const uint32_t seed = static_cast<uint32_t>(static_cast<int32_t>(graph.inputs[node.arg[0]].value[0]));
-            const uint32_t cells = node.arg[1];
-            std::vector<float> lattice(size_t(cells) * cells);
-            for (uint32_t j = 0; j < cells; ++j)
-                for (uint32_t i = 0; i < cells; ++i)
-                    lattice[size_t(j) * cells + i] = static_cast<float>(Hash(i, j, seed) >> 8) / 16777216.0f;
-            for (uint32_t y = first; y < last; ++y)
-            {
-                const float fy = (static_cast<float>(y) + 0.5f) * static_cast<float>(cells) / static_cast<float>(height) - 0.5f;
-                const float py = std::floor(fy);
-                const float ty = (fy - py) * (fy - py) * (3.0f - 2.0f * (fy - py));
-                const uint32_t y0 = static_cast<uint32_t>(static_cast<int32_t>(py) + static_cast<int32_t>(cells)) % cells, y1 = (y0 + 1) % cells;
-                for (uint32_t x = 0; x < width; ++x)
-                {
-                    const float fx = (static_cast<float>(x) + 0.5f) * static_cast<float>(cells) / static_cast<float>(width) - 0.5f;
-                    const float px = std::floor(fx);
-                    const float tx = (fx - px) * (fx - px) * (3.0f - 2.0f * (fx - px));
-                    const uint32_t x0 = static_cast<uint32_t>(static_cast<int32_t>(px) + static_cast<int32_t>(cells)) % cells, x1 = (x0 + 1) % cells;
-                    const float bottom = lattice[size_t(y0) * cells + x0] + (lattice[size_t(y0) * cells + x1] - lattice[size_t(y0) * cells + x0]) * tx;
-                    const float top = lattice[size_t(y1) * cells + x0] + (lattice[size_t(y1) * cells + x1] - lattice[size_t(y1) * cells + x0]) * tx;
-                    const float g = bottom + (top - bottom) * ty;
-                    float* p = &v[(size_t(y - first) * width + x) * 4];
-                    p[0] = p[1] = p[2] = g;
-                    p[3] = 1.0f;
-                }
-            }
-            break;
-        }
+        case kNodeNoise: NoiseRows(graph, node, width, height, first, last, v.data()); break;
         case kNodeInvert:
         {
             const std::vector<float>& a = values[node.arg[0]];
@@ -599,7 +638,12 @@ size_t LevelBytes(uint32_t format, uint32_t width, uint32_t height)
 {
     if (format == kKitFormatRGBA8)
         return size_t(width) * height * 4;
-    return size_t((width + 3) / 4) * ((height + 3) / 4) * (format == kKitFormatBlock8 ? 8 : 16);
+    return size_t((width + 3) / 4) * ((height + 3) / 4) * (format == kKitFormatBlock8 || format == kKitFormatETC ? 8 : 16);
+}
+
+bool KnownFormat(uint32_t format)
+{
+    return format == kKitFormatRGBA8 || format == kKitFormatBlock8 || format == kKitFormatBlock16 || format == kKitFormatETC;
 }
 
 void EncodeLevel(uint32_t format, const uint8_t* rgba, uint32_t width, uint32_t height, uint8_t* out)
@@ -607,6 +651,19 @@ void EncodeLevel(uint32_t format, const uint8_t* rgba, uint32_t width, uint32_t 
     if (format == kKitFormatRGBA8)
     {
         std::memcpy(out, rgba, size_t(width) * height * 4);
+        return;
+    }
+    if (format == kKitFormatETC)
+    {
+        // The reference encoder takes packed RGB (ETC1 has no alpha). A level is padded to whole
+        // blocks by repeating its edge, as for the other block formats: the encoder's own
+        // handling of partial blocks loses the colour.
+        const uint32_t paddedWidth = (width + 3) / 4 * 4, paddedHeight = (height + 3) / 4 * 4;
+        std::vector<uint8_t> rgb(size_t(paddedWidth) * paddedHeight * 3);
+        for (uint32_t y = 0; y < paddedHeight; ++y)
+            for (uint32_t x = 0; x < paddedWidth; ++x)
+                std::memcpy(&rgb[(size_t(y) * paddedWidth + x) * 3], rgba + (size_t(std::min(y, height - 1)) * width + std::min(x, width - 1)) * 4, 3);
+        etc1_encode_image(rgb.data(), paddedWidth, paddedHeight, 3, paddedWidth * 3, out);
         return;
     }
     for (uint32_t by = 0; by < (height + 3) / 4; ++by)
@@ -712,7 +769,7 @@ int LinkerHandleSetOutputFormat(LinkerHandle* handle, uint32_t* resultUID, uint3
 {
     if (handle == nullptr || resultUID == nullptr || kind != kOutputKindFormatted)
         return kErrorInvalidArgument;
-    if (format != kKitFormatRGBA8 && format != kKitFormatBlock8 && format != kKitFormatBlock16)
+    if (!KnownFormat(format))
         return kErrorUnsupportedFormat;
     const Graph* owner = nullptr;
     for (const ChannelEntry& entry : shuffle.channels)
@@ -883,7 +940,7 @@ int HandleInit(Handle** out, Context* context, const uint8_t* linkedData, size_t
                 r.ok = false;
         }
         f.shuffle.customFlag = r.U32();
-        if (f.format != kKitFormatRGBA8 && f.format != kKitFormatBlock8 && f.format != kKitFormatBlock16)
+        if (!KnownFormat(f.format))
             r.ok = false;
     }
     const uint32_t constants = r.Count(kConstantBytes);
@@ -1051,9 +1108,17 @@ int HandleRun(Handle* handle, uint32_t mode)
         const uint32_t band = std::max(1u, 16384u / width);
         std::vector<std::vector<float>> bandValues[4];
         const float* bandSource[4] = {nullptr, nullptr, nullptr, nullptr};
-        for (uint32_t y0 = 0; y0 < height; y0 += band)
+        // A noise output needs no other node: its bytes are written in the pass that computes it.
+        const Graph* noiseGraph = nullptr;
+        const Output* noiseOutput = identity ? FindOutput(handle->graphs, distinct[0], &noiseGraph) : nullptr;
+        const bool noise = noiseOutput != nullptr && noiseGraph->nodes[noiseOutput->node].kind == kNodeNoise;
+        if (noise)
+            NoiseRows(*noiseGraph, noiseGraph->nodes[noiseOutput->node], width, height, 0, height, shuffled);
+        for (uint32_t y0 = 0; y0 < height && !noise; y0 += band)
         {
             const uint32_t y1 = std::min(height, y0 + band);
+            uint8_t* out = shuffled + size_t(y0) * width * 4;
+            const size_t count = size_t(y1 - y0) * width;
             for (int k = 0; k < sourceCount; ++k)
             {
                 const Graph* owner = nullptr;
@@ -1062,8 +1127,6 @@ int HandleRun(Handle* handle, uint32_t mode)
                 Evaluate(*owner, *source, width, height, y0, y1, bandValues[k]);
                 bandSource[k] = bandValues[k][source->node].data();
             }
-            uint8_t* out = shuffled + size_t(y0) * width * 4;
-            const size_t count = size_t(y1 - y0) * width;
             if (identity)
                 ToBytes(bandSource[0], out, count * 4);
             else
@@ -1109,7 +1172,7 @@ int HandleRun(Handle* handle, uint32_t mode)
         result.width = static_cast<uint16_t>(width);
         result.height = static_cast<uint16_t>(height);
         result.format[0] = static_cast<uint8_t>(f.format);
-        result.format[1] = static_cast<uint8_t>(f.format == kKitFormatRGBA8 ? 4 : (f.format == kKitFormatBlock8 ? 8 : 16));
+        result.format[1] = static_cast<uint8_t>(f.format == kKitFormatRGBA8 ? 4 : (f.format == kKitFormatBlock16 ? 16 : 8));
         result.mipCount = static_cast<uint8_t>(f.mips == 0 ? 0 : levels);
         result.pixels = pixels;
         result.size = total;

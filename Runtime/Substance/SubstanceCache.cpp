@@ -1,8 +1,13 @@
 // The generated-texture cache: one folder per material of loading behaviour 4 or 5 in the current
 // asset-bundle cache, one LZ4 file per output, listed in the folder's info file.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include "Platform/Folders/PlatformFolders.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -12,6 +17,7 @@
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
+#include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 
 namespace
 {
@@ -46,6 +52,99 @@ void RemoveName(std::vector<std::string>& names, const std::string& path)
     names.erase(std::remove(names.begin(), names.end(), path), names.end());
 }
 
+// A cache file on the local disk is read through one descriptor with positioned reads; elsewhere
+// (a mounted file system such as the memory one) through the file-system layer.
+class CacheFileReader
+{
+public:
+    ~CacheFileReader()
+    {
+        if (m_Fd >= 0)
+            ::close(m_Fd);
+        if (m_File.IsOpen())
+            m_File.Close();
+    }
+
+    bool Open(const std::string& path)
+    {
+        if (OnLocalDisk(path))
+        {
+            m_Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat status;
+            if (m_Fd < 0 || ::fstat(m_Fd, &status) != 0 || !S_ISREG(status.st_mode))
+                return false;
+            m_Size = uint64_t(status.st_size);
+            return true;
+        }
+        if (!m_File.Open(path, kReadPermission))
+            return false;
+        m_Size = m_File.GetFileLength();
+        return true;
+    }
+
+    uint64_t Size() const { return m_Size; }
+
+    // The parts in order from `offset`; false unless every byte came.
+    bool Read(struct iovec* parts, int count, uint64_t offset)
+    {
+        if (m_Fd < 0)
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                if (m_File.Read(offset, parts[i].iov_base, parts[i].iov_len) != parts[i].iov_len)
+                    return false;
+                offset += parts[i].iov_len;
+            }
+            return true;
+        }
+        while (count > 0)
+        {
+            const ssize_t got = ::preadv(m_Fd, parts, count, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            offset += uint64_t(got);
+            size_t left = size_t(got);
+            while (count > 0 && left >= parts[0].iov_len)
+            {
+                left -= parts[0].iov_len;
+                ++parts;
+                --count;
+            }
+            if (count > 0)
+            {
+                parts[0].iov_base = static_cast<uint8_t*>(parts[0].iov_base) + left;
+                parts[0].iov_len -= left;
+            }
+        }
+        return true;
+    }
+
+private:
+    static bool OnLocalDisk(const std::string& path)
+    {
+        FileSystem* fs = GetFileSystemPtr();
+        if (fs == nullptr)
+            return false;
+        FileSystemHandler* handler = fs->GetHandlerForPath(path.c_str());
+        if (handler == &fs->GetLocalFileSystem())
+            return true;
+        // The player's data archive joins the local disk in a chain at the root.
+        HandlerChain* chain = handler == fs->GetRootHandler() ? dynamic_cast<HandlerChain*>(handler) : nullptr;
+        if (chain == nullptr)
+            return false;
+        for (FileSystemHandler* inner : chain->GetHandlers())
+            if (inner != &fs->GetLocalFileSystem() && inner->IsPathHandled(path.c_str()))
+                return false;
+        return true;
+    }
+
+    int m_Fd = -1;
+    File m_File;
+    uint64_t m_Size = 0;
+};
+
 const SubstanceOutput* FindOutput(const ProceduralMaterialData& record, int32_t textureInstanceID)
 {
     for (const SubstanceOutput& output : record.outputs)
@@ -76,12 +175,15 @@ std::string SubstanceSystem::GetCacheFolderPath(const ProceduralMaterialData& re
 bool SubstanceSystem::ReadCacheFile(ProceduralMaterialData&, std::string& path, SubstanceGeneratedOutputs& outputs, const std::string& folder, const SubstanceOutput& output)
 {
     path = folder + "/" + GetCacheFileName(output);
-    File file;
-    if (!file.Open(path, kReadPermission))
+    CacheFileReader file;
+    if (!file.Open(path))
         return false;
-    uint8_t header[kCacheHeaderSize];
-    const uint64_t size = file.GetFileLength();
-    const bool complete = file.Read(0, header, kCacheHeaderSize) == kCacheHeaderSize;
+    const uint64_t size = file.Size();
+    // A kept buffer that holds the whole file takes it in one read; otherwise the header comes first.
+    uint8_t header[kCacheHeaderSize] = {};
+    const bool whole = size >= kCacheHeaderSize && size - kCacheHeaderSize <= m_CacheScratchSize;
+    struct iovec parts[2] = {{header, kCacheHeaderSize}, {m_CacheScratch, whole ? size_t(size - kCacheHeaderSize) : 0}};
+    const bool complete = size >= kCacheHeaderSize && file.Read(parts, whole && size > kCacheHeaderSize ? 2 : 1, 0);
     const uint16_t width = static_cast<uint16_t>(header[4] | (header[5] << 8));
     const uint16_t height = static_cast<uint16_t>(header[6] | (header[7] << 8));
     const uint32_t compressed = complete ? Get32(header + 12) : 0;
@@ -90,10 +192,7 @@ bool SubstanceSystem::ReadCacheFile(ProceduralMaterialData&, std::string& path, 
     const bool valid = complete && Get32(header) == kCacheSignature && compressed != 0 && uint64_t(compressed) + kCacheHeaderSize == size && width != 0 &&
                        height != 0 && uncompressed != 0 && uncompressed == UncompressedSize(width, height, output.uploadFormat, header[10]);
     if (!valid)
-    {
-        file.Close();
         return false;
-    }
     // Kept for the next read, so under the system's label: the temporary label's memory belongs to
     // the thread that took it.
     if (m_CacheScratchSize < compressed)
@@ -104,15 +203,20 @@ bool SubstanceSystem::ReadCacheFile(ProceduralMaterialData&, std::string& path, 
         m_CacheScratchSize = m_CacheScratch != nullptr ? compressed : 0;
     }
     void* source = m_CacheScratch;
-    uint8_t* pixels = static_cast<uint8_t*>(OnMalloc(uncompressed, 16));
+    bool read = whole;
+    if (!read && source != nullptr)
+    {
+        struct iovec body = {source, compressed};
+        read = file.Read(&body, 1, kCacheHeaderSize);
+    }
+    uint8_t* pixels = read ? static_cast<uint8_t*>(OnMalloc(uncompressed, 16)) : nullptr;
     bool decompressed = false;
-    if (source != nullptr && pixels != nullptr && file.Read(kCacheHeaderSize, source, compressed) == compressed)
+    if (pixels != nullptr)
     {
         uint32_t sourceSize = compressed, destinationSize = uncompressed;
         Lz4Decompressor lz4;
         decompressed = lz4.Decompress(source, &sourceSize, pixels, &destinationSize) && destinationSize == uncompressed;
     }
-    file.Close();
     if (!decompressed)
     {
         SubstanceGeneratedTexture unused;

@@ -7,6 +7,8 @@
 #include <tuple>
 #include <vector>
 
+#include <etc1.h>
+
 #include "Platform/ProceduralGraphs/ProceduralGraphAssembly.h"
 #include "Platform/ProceduralGraphs/ProceduralGraphs.h"
 
@@ -239,6 +241,37 @@ TEST_F(ProceduralGraphsTest, SeedDecidesTheNoise)
     EXPECT_NE(first, other);
 }
 
+// The run writes a noise output's bytes in the pass that computes it: they must be the node's own
+// grey levels rounded to bytes, opaque, on every row and column of an output that is not square.
+TEST_F(ProceduralGraphsTest, NoiseBytesAreTheEvaluatedGreyLevels)
+{
+    AssemblyGraph graph = NoiseGraph(12);
+    graph.outputs[0].height = 5;
+    Push({graph});
+    const uint32_t formatted = LinkOne(11, Plain(11));
+    const int32_t seed[4] = {3, 0, 0, 0};
+    ASSERT_EQ(HandleSetInput(handle, 0, 0, 4, seed, nullptr), kOk);
+    const std::vector<uint8_t> bytes = Render(formatted);
+    std::vector<float> grey(12 * 5 * 4);
+    ASSERT_EQ(HandleEvaluateNode(handle, 11, grey.data(), grey.size()), kOk);
+    ASSERT_EQ(bytes.size(), 12u * 5u * 4u);
+    bool varies = false;
+    for (size_t p = 0; p < 12 * 5; ++p)
+    {
+        SCOPED_TRACE(p);
+        const float v = grey[p * 4];
+        ASSERT_TRUE(v >= 0.0f && v < 1.0f);
+        EXPECT_EQ(grey[p * 4 + 3], 1.0f);
+        const uint8_t level = static_cast<uint8_t>(v * 255.0f + 0.5f);
+        EXPECT_EQ(bytes[p * 4], level);
+        EXPECT_EQ(bytes[p * 4 + 1], level);
+        EXPECT_EQ(bytes[p * 4 + 2], level);
+        EXPECT_EQ(bytes[p * 4 + 3], 0xFF);
+        varies |= bytes[p * 4] != bytes[0];
+    }
+    EXPECT_TRUE(varies);
+}
+
 TEST_F(ProceduralGraphsTest, BakedConstantsLeaveTheInputListAndOutputSizeFollowsThem)
 {
     AssemblyGraph graph = NoiseGraph(4);
@@ -292,6 +325,49 @@ TEST_F(ProceduralGraphsTest, BlockFormatOfOneColour)
     Push({graph});
     // Red is 565 0xF800 for both endpoints: every index 0.
     EXPECT_EQ(Render(LinkOne(1, Plain(1), 1, 1)), (std::vector<uint8_t>{0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}));
+}
+
+// Format 11 is ETC1: 8 bytes a 4 x 4 block on every level (a 2 x 2 and a 1 x 1 level take a block
+// each); the reference decoder gives the flat colour back, on each level's own pixels, within
+// ETC1's step of the base colour.
+TEST_F(ProceduralGraphsTest, EtcFormatOfOneColourOnEveryLevel)
+{
+    AssemblyGraph graph;
+    graph.name = "Flat";
+    AssemblyNode colour;
+    colour.kind = kNodeConstantColor;
+    colour.arg[0] = FloatBits(0.0f);
+    colour.arg[1] = FloatBits(0.5f);
+    colour.arg[2] = FloatBits(1.0f);
+    colour.arg[3] = FloatBits(1.0f);
+    graph.nodes = {colour};
+    AssemblyOutput output;
+    output.uid = 1;
+    output.width = 4;
+    output.height = 4;
+    graph.outputs = {output};
+    Push({graph});
+    const std::vector<uint8_t> bytes = Render(LinkOne(1, Plain(1), kKitFormatETC, 0));
+    ASSERT_EQ(bytes.size(), 3u * 8u);
+    EXPECT_EQ(delivered.results[0].format[0], 11);
+    EXPECT_EQ(delivered.results[0].format[1], 8);
+    EXPECT_EQ(delivered.results[0].mipCount, 0);
+    for (size_t level = 0; level < 3; ++level)
+    {
+        SCOPED_TRACE(level);
+        uint8_t rgb[16 * 3];
+        ASSERT_EQ(etc1_decode_image(bytes.data() + level * 8, rgb, 4, 4, 3, 12), 0);
+        // Only the level's own pixels: the rest of a block is padding.
+        const size_t side = size_t(4) >> level;
+        for (size_t p = 0; p < 16; ++p)
+        {
+            if (p % 4 >= side || p / 4 >= side)
+                continue;
+            EXPECT_NEAR(rgb[p * 3], 0, 8);
+            EXPECT_NEAR(rgb[p * 3 + 1], 128, 8);
+            EXPECT_NEAR(rgb[p * 3 + 2], 255, 8);
+        }
+    }
 }
 
 TEST(ProceduralGraphsAssembly, DamagedAssembliesAreRefused)

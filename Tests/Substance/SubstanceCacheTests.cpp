@@ -121,6 +121,14 @@ TEST_F(SubstanceCacheTest, DamagedFilesAreDeletedAndRegenerated)
     std::vector<uint8_t> zero = good;
     std::memset(zero.data() + 16, 0, 4);
     damaged.push_back(zero);
+    std::vector<uint8_t> longer = good;
+    longer.push_back(0);  // one byte past C + 20
+    damaged.push_back(longer);
+    // A good read first: the reader's kept buffer then holds C bytes, so the damaged files no
+    // longer than it are taken in one read before they are checked.
+    ProceduralMaterialData& first = Reload(record);
+    ASSERT_TRUE(Generate(first));
+    ASSERT_EQ(system->GetKitRuns(record.materialInstanceID), 1);
     int runs = 1;
     for (size_t i = 0; i < damaged.size(); ++i)
     {

@@ -1,6 +1,7 @@
 // Package linking and texture generation with the procedural-graph kit: pushes, UID clashes, kept
 // links, baked system inputs, skipped and failing materials, inputs, outputs, runs and budgets.
 #include "Tests/Substance/SubstanceKitTestSupport.h"
+#include "Runtime/Textures/TextureFormat.h"
 
 namespace
 {
@@ -163,6 +164,33 @@ TEST_F(SubstanceLinkTest, BehaviourThreeIsSkippedAndAFailingSelectionDropsOnlyIt
     EXPECT_EQ(dropped.package, nullptr);
     EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"Failed to pack substance (Substance_Linker_Select_Select, 4)"});
     EXPECT_EQ(kept.package->linkedMaterials.load(), 1);
+}
+
+// Upload format 34 is kit format 11 (ETC1): one 8-byte block for the 2 x 2 output. 32 is kit
+// format 7, which the kit refuses (error 8).
+TEST_F(SubstanceLinkTest, EtcUploadFormatGeneratesOneBlockAndPvrtcIsRefused)
+{
+    SubstanceArchiveData* archive = StoneArchive();
+    ProceduralMaterialData& etc = Record(archive, 5001);
+    etc.outputs[0].uploadFormat = kTexFormatETC_RGB4;
+    ProceduralMaterialData& pvrtc = Record(archive, 5002);
+    pvrtc.outputs[0].uploadFormat = kTexFormatPVRTC_RGB4;
+    std::vector<ProceduralMaterialData*> list = List({&etc, &pvrtc});
+    system->PackSubstances(list);
+    EXPECT_NE(pvrtc.flags & kProceduralBroken, 0u);
+    EXPECT_EQ(LoggedErrors(), std::vector<std::string>{"Failed to pack substance (ShuffleOutputs, 8)"});
+    ASSERT_NE(etc.flags & kProceduralLinked, 0u);
+    SubstanceGeneratedOutputs outputs;
+    ASSERT_TRUE(system->ComputeMaterial(etc, outputs));
+    ASSERT_EQ(outputs.count(5001), 1u);
+    const SubstanceGeneratedTexture& texture = outputs[5001];
+    EXPECT_NE(texture.pixels, nullptr);
+    EXPECT_EQ(texture.width, 2);
+    EXPECT_EQ(texture.height, 2);
+    EXPECT_EQ(texture.format[0], 11);
+    EXPECT_EQ(texture.format[1], 8);
+    EXPECT_EQ(CalculateImageMipMapSize(2, 2, kTexFormatETC_RGB4, 1), 8);
+    Free(outputs);
 }
 
 TEST_F(SubstanceLinkTest, RefusedContextAndDamagedAssembliesBreakTheirRecords)
