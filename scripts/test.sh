@@ -28,6 +28,7 @@ tsan_tests=(
   CoreTests
   JobsTests
   ArchiveThreadTests
+  CaptureTests
   WWWConnectionTests
   PlatformAudioTests
   AudioTests
