@@ -688,7 +688,9 @@ void PalvoCameraCaptureReadToMemory(void* controller, void* destination, int wid
             std::memcpy(out + static_cast<size_t>(y) * row, c->bgra.data() + static_cast<size_t>(height - 1 - y) * row, row);
         return;
     }
-    // Before the first frame: the generator's frame 0.
+    // Before the first frame: the generator's frame 0 (a device's capture writes nothing).
+    if (c->fedByBuffers)
+        return;
     const uint8_t red = FrameRed(0);
     for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i)
     {

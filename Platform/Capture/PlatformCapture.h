@@ -50,7 +50,8 @@ void PalvoPauseCameraCapture(void* controller);
 // Stops and releases the controller (and its texture).
 void PalvoStopCameraCapture(void* controller);
 void PalvoCameraCaptureExtents(void* controller, int* width, int* height);
-// The latest frame as BGRA, rows bottom-up; nothing unless the sizes are the capture's.
+// The latest frame as BGRA, rows bottom-up; nothing unless the sizes are the capture's (nor, for a
+// device, before its first frame).
 void PalvoCameraCaptureReadToMemory(void* controller, void* destination, int width, int height);
 int PalvoCameraCaptureVideoRotationDeg(void* controller);
 int PalvoCameraCaptureVerticallyMirrored(void* controller);
