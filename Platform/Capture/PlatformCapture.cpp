@@ -208,6 +208,9 @@ void MakeFrame(Controller* owner, long session, CaptureRequest& request, bool an
     }
     {
         std::lock_guard<std::mutex> lock(s_QueueMutex);
+        // A device does not wait for the main thread: beyond two untaken frames, the oldest goes.
+        if (!answered && std::count_if(s_Queue.begin(), s_Queue.end(), [owner](const CapturedFrame& f) { return f.owner == owner; }) >= 2)
+            s_Queue.erase(std::find_if(s_Queue.begin(), s_Queue.end(), [owner](const CapturedFrame& f) { return f.owner == owner; }));
         s_Queue.push_back(std::move(frame));
         if (answered)
             --s_Outstanding;

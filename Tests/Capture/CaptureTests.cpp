@@ -448,21 +448,25 @@ TEST_F(V4L2Test, DeviceFramesStreamOnTheCaptureThreadIntoBGRA)
         const uint8_t pair[4] = {81, 90, 81, 240};
         std::memcpy(&m_Device.frame[i], pair, 4);
     }
-    {
-        std::lock_guard<std::mutex> lock(m_Device.mutex);
-        m_Device.frames = 3;
-    }
     PalvoCaptureSetDevices({{"Fake Camera", 0, "/dev/video0"}});
     void* capture = PalvoInitCameraCapture(0, 300, 200, 30, nullptr);
     ASSERT_NE(nullptr, capture);
     PalvoStartCameraCapture(capture);
-    m_Device.ready.notify_all();
-    // Frames come when the device has them: tick until all three are in (a hang guard only).
+    // The device gives one frame at a time; frames come when it has them: tick until each is in
+    // (the deadline is a hang guard only).
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (PalvoCameraCaptureFrameNumber(capture) < 3 && std::chrono::steady_clock::now() < giveUp)
+    for (long want = 1; want <= 3; ++want)
     {
-        PalvoCaptureDisplayLinkTick();
-        std::this_thread::yield();
+        {
+            std::lock_guard<std::mutex> lock(m_Device.mutex);
+            m_Device.frames = 1;
+        }
+        m_Device.ready.notify_all();
+        while (PalvoCameraCaptureFrameNumber(capture) < want && std::chrono::steady_clock::now() < giveUp)
+        {
+            PalvoCaptureDisplayLinkTick();
+            std::this_thread::yield();
+        }
     }
     ASSERT_EQ(3, PalvoCameraCaptureFrameNumber(capture));
     int w = 0, h = 0;
