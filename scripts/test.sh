@@ -35,6 +35,7 @@ tsan_tests=(
   CoreTests
   JobsTests
   ArchiveThreadTests
+  CaptureTests
   WWWConnectionTests
   PlatformAudioTests
   AudioTests

@@ -6,14 +6,146 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "Platform/Application/PlatformImage.h"
 #include "Platform/Capture/RecordedFrames.h"
+#include "Platform/Capture/V4L2Stream.h"
+#include <linux/videodev2.h>
 #include "Platform/GLContext/PlatformGLContext.h"
+#include "Platform/Media/MediaCodecs.h"
 
 namespace
 {
+struct Controller;
+
+// Work for a session's capture thread: make synthetic frame `number`, or convert a device buffer.
+struct CaptureRequest
+{
+    long number;
+    int width;
+    int height;
+    int format;  // -1 synthetic, else a PalvoCaptureBufferFormat
+    int stride;
+    std::vector<uint8_t> bytes;
+};
+
+// A frame made on a capture thread, waiting for the main thread: BGRA, rows top first.
+struct CapturedFrame
+{
+    Controller* owner;
+    long session;
+    int width;
+    int height;
+    bool ok;
+    std::vector<uint8_t> bgra;
+};
+
+// Frames queued to the main thread, and the requests not yet answered (the tick waits for
+// them so that runs do not depend on thread timing).
+std::mutex s_QueueMutex;
+std::condition_variable s_QueueChanged;
+std::deque<CapturedFrame> s_Queue;
+long s_Outstanding;
+
+void MakeFrame(Controller* owner, long session, CaptureRequest& request, bool answered);
+
+// One capture thread per started session.
+class CaptureSession
+{
+public:
+    // A device stream, when given, is read on the thread until the session ends.
+    CaptureSession(Controller* owner, long id, std::unique_ptr<PalvoV4L2Stream> stream = nullptr)
+        : m_Owner(owner), m_Id(id), m_Stream(std::move(stream)), m_Thread([this] { m_Stream != nullptr ? Stream() : Run(); })
+    {
+    }
+    ~CaptureSession()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Stopping = true;
+        }
+        m_Wake.notify_one();
+        m_Thread.join();
+    }
+    void Post(CaptureRequest request)
+    {
+        {
+            std::lock_guard<std::mutex> queueLock(s_QueueMutex);
+            ++s_Outstanding;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Requests.push_back(std::move(request));
+        }
+        m_Wake.notify_one();
+    }
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            CaptureRequest request;
+            {
+                std::unique_lock<std::mutex> lock(m_Mutex);
+                m_Wake.wait(lock, [this] { return m_Stopping || !m_Requests.empty(); });
+                // Requests already posted are answered before the thread ends.
+                if (m_Requests.empty())
+                    return;
+                request = std::move(m_Requests.front());
+                m_Requests.pop_front();
+            }
+            MakeFrame(m_Owner, m_Id, request, true);
+        }
+    }
+
+    static void TakeBuffer(const uint8_t* bytes, size_t size, void* context)
+    {
+        CaptureSession& s = *static_cast<CaptureSession*>(context);
+        CaptureRequest request{0, s.m_Stream->Width(), s.m_Stream->Height(),
+                               s.m_Stream->PixelFormat() == V4L2_PIX_FMT_YUYV ? kPalvoCaptureYUYV : kPalvoCaptureMJPEG, s.m_Stream->Stride(),
+                               std::vector<uint8_t>(bytes, bytes + size)};
+        // A short YUYV buffer is dropped rather than read past its end.
+        if (request.format == kPalvoCaptureYUYV && size / static_cast<size_t>(request.stride) < static_cast<size_t>(request.height))
+            return;
+        MakeFrame(s.m_Owner, s.m_Id, request, false);
+    }
+    void Stream()
+    {
+        for (;;)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_Mutex);
+                if (m_Stopping)
+                    break;
+            }
+            std::string error;
+            if (m_Stream->Next(20, &TakeBuffer, this, error) < 0)
+            {
+                std::fprintf(stderr, "Camera: %s; the capture stops\n", error.c_str());
+                break;
+            }
+        }
+        m_Stream->Close();
+    }
+
+    Controller* m_Owner;
+    long m_Id;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    std::deque<CaptureRequest> m_Requests;
+    bool m_Stopping = false;
+    std::unique_ptr<PalvoV4L2Stream> m_Stream;
+    std::thread m_Thread;
+};
+
+long s_NextSession = 1;
+
 struct Controller
 {
     int width;
@@ -31,7 +163,60 @@ struct Controller
     int position;
     int shownIndex;
     std::vector<uint8_t> rgba;
+    // Synthetic and device frames: the session's capture thread, its id (frames of an ended
+    // session are dropped), whether device buffers feed it instead of the generator, and the
+    // latest frame (BGRA, rows top first).
+    std::unique_ptr<CaptureSession> session;
+    long sessionId;
+    bool fedByBuffers;
+    long requested;
+    std::vector<uint8_t> bgra;
+    std::string devicePath;  // V4L2
+    int rate;
 };
+
+// Capture thread: the frame's pixels, queued to the main thread.
+void MakeFrame(Controller* owner, long session, CaptureRequest& request, bool answered)
+{
+    CapturedFrame frame{owner, session, request.width, request.height, true, {}};
+    frame.bgra.resize(static_cast<size_t>(request.width) * static_cast<size_t>(request.height) * 4);
+    if (request.format < 0)
+    {
+        const uint8_t red = static_cast<uint8_t>((40 * (request.number % 256)) % 256);
+        for (size_t i = 0; i < frame.bgra.size(); i += 4)
+        {
+            frame.bgra[i] = static_cast<uint8_t>(255 - red);
+            frame.bgra[i + 1] = 0;
+            frame.bgra[i + 2] = red;
+            frame.bgra[i + 3] = 255;
+        }
+    }
+    else if (request.format == kPalvoCaptureBGRA)
+    {
+        const size_t row = static_cast<size_t>(request.width) * 4;
+        for (int y = 0; y < request.height; ++y)
+            std::memcpy(frame.bgra.data() + static_cast<size_t>(y) * row, request.bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(request.stride), row);
+    }
+    else if (request.format == kPalvoCaptureYUYV)
+        frame.ok = MediaConvertYUYVToBGRA(request.bytes.data(), request.width, request.height, request.stride, frame.bgra.data());
+    else
+    {
+        std::string error;
+        frame.ok = MediaDecodeMJPEGToBGRA(request.bytes.data(), request.bytes.size(), request.width, request.height, frame.bgra.data(), error);
+        if (!frame.ok)
+            std::fprintf(stderr, "Camera: MJPEG frame dropped: %s\n", error.c_str());
+    }
+    {
+        std::lock_guard<std::mutex> lock(s_QueueMutex);
+        // A device does not wait for the main thread: beyond two untaken frames, the oldest goes.
+        if (!answered && std::count_if(s_Queue.begin(), s_Queue.end(), [owner](const CapturedFrame& f) { return f.owner == owner; }) >= 2)
+            s_Queue.erase(std::find_if(s_Queue.begin(), s_Queue.end(), [owner](const CapturedFrame& f) { return f.owner == owner; }));
+        s_Queue.push_back(std::move(frame));
+        if (answered)
+            --s_Outstanding;
+    }
+    s_QueueChanged.notify_all();
+}
 
 struct DeviceEntry
 {
@@ -41,7 +226,7 @@ struct DeviceEntry
 
 std::vector<DeviceEntry>& Devices()
 {
-    static std::vector<DeviceEntry> devices{{{"Synthetic Camera", 0}, nullptr}};
+    static std::vector<DeviceEntry> devices{{{"Synthetic Camera", 0, ""}, nullptr}};
     return devices;
 }
 
@@ -52,7 +237,7 @@ const PalvoFrameRateRange kSyntheticRanges[2] = {{2, 30}, {2, 60}};
 
 void SetSynthetic()
 {
-    Devices() = {{{"Synthetic Camera", 0}, nullptr}};
+    Devices() = {{{"Synthetic Camera", 0, ""}, nullptr}};
 }
 
 std::vector<Controller*>& Controllers()
@@ -156,20 +341,38 @@ Controller* Find(void* controller)
     return std::find(all.begin(), all.end(), controller) != all.end() ? static_cast<Controller*>(controller) : nullptr;
 }
 
-void DeliverSynthetic(Controller& c)
+// Main thread: a frame from the capture thread becomes the controller's, sampled into its texture.
+void SampleFrame(Controller& c, CapturedFrame& frame)
 {
+    c.bgra = std::move(frame.bgra);
     if (c.context == nullptr)
         return;
-    std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4);
-    const uint8_t red = FrameRed(static_cast<int>(c.frame % 256));
-    for (size_t i = 0; i < pixels.size(); i += 4)
+    std::vector<uint8_t> rgba(c.bgra.size());
+    const size_t row = static_cast<size_t>(c.width) * 4;
+    for (int y = 0; y < c.height; ++y)
     {
-        pixels[i] = red;
-        pixels[i + 1] = 0;
-        pixels[i + 2] = static_cast<uint8_t>(255 - red);
-        pixels[i + 3] = 255;
+        const uint8_t* from = c.bgra.data() + static_cast<size_t>(y) * row;
+        uint8_t* to = rgba.data() + static_cast<size_t>(c.height - 1 - y) * row;
+        for (size_t x = 0; x < row; x += 4)
+        {
+            to[x] = from[x + 2];
+            to[x + 1] = from[x + 1];
+            to[x + 2] = from[x];
+            to[x + 3] = from[x + 3];
+        }
     }
-    UploadFrame(c, pixels);
+    UploadFrame(c, rgba);
+}
+
+// Ends the controller's capture thread; frames it made and the main thread has not taken are dropped.
+void EndSession(Controller& c)
+{
+    if (c.session == nullptr)
+        return;
+    c.session.reset();
+    std::lock_guard<std::mutex> lock(s_QueueMutex);
+    for (auto it = s_Queue.begin(); it != s_Queue.end();)
+        it = it->owner == &c ? s_Queue.erase(it) : it + 1;
 }
 
 // The recording's next frame, when there is one to show: false for a tick past the end (the last
@@ -248,9 +451,9 @@ bool PalvoCaptureSelectMode(const char* mode, std::string& error)
         const std::string item = all.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         start = comma == std::string::npos ? std::string::npos : comma + 1;
         if (item == "synthetic")
-            devices.push_back({{"Synthetic Camera", 0}, nullptr});
+            devices.push_back({{"Synthetic Camera", 0, ""}, nullptr});
         else if (item == "synthetic-front")
-            devices.push_back({{"Synthetic Front Camera", 1}, nullptr});
+            devices.push_back({{"Synthetic Front Camera", 1, ""}, nullptr});
         else if (item == "v4l2")
         {
             for (const PalvoCaptureDevice& d : PalvoListV4L2Devices())
@@ -265,7 +468,7 @@ bool PalvoCaptureSelectMode(const char* mode, std::string& error)
                 error = item + ": " + reason;
                 return false;
             }
-            devices.push_back({{"Recorded Frames", 0}, std::move(recording)});
+            devices.push_back({{"Recorded Frames", 0, ""}, std::move(recording)});
         }
         else
         {
@@ -381,6 +584,8 @@ void* PalvoInitCameraCapture(int device, int width, int height, int fps, void* c
     const float rate = std::min(std::max(asked, kSyntheticRanges[range].minimumRate), kSyntheticRanges[range].maximumRate);
     c->interval = std::max(1, static_cast<int>(60.0f / rate));
     c->context = context;
+    c->rate = static_cast<int>(asked);
+    c->devicePath = Devices()[static_cast<size_t>(device)].device.path;
     c->shownIndex = -1;
     c->recording = Devices()[static_cast<size_t>(device)].recording;
     if (c->recording != nullptr)
@@ -398,13 +603,37 @@ void PalvoStartCameraCapture(void* controller)
     {
         c->started = true;
         c->nextTick = s_Tick + 1;
+        if (!c->devicePath.empty())
+        {
+            // The device streams on the session's thread at the size and rate it could give.
+            auto stream = std::make_unique<PalvoV4L2Stream>();
+            std::string error;
+            if (!stream->Open(c->devicePath.c_str(), c->width, c->height, c->rate, error))
+            {
+                std::fprintf(stderr, "Camera: %s\n", error.c_str());
+                return;
+            }
+            c->width = stream->Width();
+            c->height = stream->Height();
+            c->fedByBuffers = true;
+            c->sessionId = s_NextSession++;
+            c->session = std::make_unique<CaptureSession>(c, c->sessionId, std::move(stream));
+        }
+        else if (c->recording == nullptr)
+        {
+            c->sessionId = s_NextSession++;
+            c->session = std::make_unique<CaptureSession>(c, c->sessionId);
+        }
     }
 }
 
 void PalvoPauseCameraCapture(void* controller)
 {
     if (Controller* c = Find(controller))
+    {
         c->started = false;
+        EndSession(*c);
+    }
 }
 
 void PalvoStopCameraCapture(void* controller)
@@ -414,6 +643,7 @@ void PalvoStopCameraCapture(void* controller)
         return;
     std::vector<Controller*>& all = Controllers();
     all.erase(std::find(all.begin(), all.end(), c));
+    EndSession(*c);
     DeleteTexture(*c);
     delete c;
 }
@@ -453,9 +683,18 @@ void PalvoCameraCaptureReadToMemory(void* controller, void* destination, int wid
         }
         return;
     }
-    const uint8_t red = FrameRed(static_cast<int>(c->frame % 256));
     uint8_t* out = static_cast<uint8_t*>(destination);
-    // A solid frame reads the same either way up.
+    const size_t row = static_cast<size_t>(width) * 4;
+    if (c->bgra.size() == row * static_cast<size_t>(height))
+    {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out + static_cast<size_t>(y) * row, c->bgra.data() + static_cast<size_t>(height - 1 - y) * row, row);
+        return;
+    }
+    // Before the first frame: the generator's frame 0 (a device's capture writes nothing).
+    if (c->fedByBuffers)
+        return;
+    const uint8_t red = FrameRed(0);
     for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i)
     {
         out[i * 4 + 0] = static_cast<uint8_t>(255 - red);
@@ -534,33 +773,78 @@ int PalvoCameraCaptureTruePose(void* controller, float rotation[3], float transl
 void PalvoCaptureDisplayLinkTick()
 {
     ++s_Tick;
-    // A handler may stop captures: walk a copy.
+    // Due synthetic captures ask their capture threads for a frame; recordings play here.
     const std::vector<Controller*> all = Controllers();
+    std::vector<Controller*> recorded;
     for (Controller* c : all)
     {
-        if (Find(c) == nullptr || !c->started || s_Tick < c->nextTick)
+        if (!c->started || s_Tick < c->nextTick)
             continue;
         c->nextTick = s_Tick + c->interval;
         if (c->recording != nullptr)
-        {
-            if (!NextRecordedFrame(*c))
-                continue;
-            ++c->frame;
-        }
-        else
-        {
-            ++c->frame;
-            DeliverSynthetic(*c);
-        }
-        if (s_Handler != nullptr)
-            s_Handler(reinterpret_cast<void*>(static_cast<uintptr_t>(c->texture)), c->context);
+            recorded.push_back(c);
+        else if (c->session != nullptr && !c->fedByBuffers)
+            c->session->Post({++c->requested, c->width, c->height, -1, 0, {}});
     }
+    // The frames due this tick, in the order the threads made them.
+    std::deque<CapturedFrame> frames;
+    {
+        std::unique_lock<std::mutex> lock(s_QueueMutex);
+        s_QueueChanged.wait(lock, [] { return s_Outstanding == 0; });
+        frames.swap(s_Queue);
+    }
+    // Threads finish in any order: deliver in the order the captures were made, each one's frames in turn.
+    auto rank = [](const CapturedFrame& f) {
+        const std::vector<Controller*>& list = Controllers();
+        return std::find(list.begin(), list.end(), f.owner) - list.begin();
+    };
+    std::stable_sort(frames.begin(), frames.end(), [&](const CapturedFrame& a, const CapturedFrame& b) { return rank(a) < rank(b); });
+    std::vector<Controller*> delivered;
+    for (CapturedFrame& frame : frames)
+    {
+        Controller* c = Find(frame.owner);
+        if (c == nullptr || frame.session != c->sessionId || !frame.ok)
+            continue;
+        ++c->frame;
+        SampleFrame(*c, frame);
+        delivered.push_back(c);
+    }
+    for (Controller* c : recorded)
+        if (NextRecordedFrame(*c))
+        {
+            ++c->frame;
+            delivered.push_back(c);
+        }
+    // A handler may stop captures.
+    for (Controller* c : delivered)
+        if (Find(c) != nullptr && s_Handler != nullptr)
+            s_Handler(reinterpret_cast<void*>(static_cast<uintptr_t>(c->texture)), c->context);
+}
+
+bool PalvoCameraCaptureQueueBuffer(void* controller, int format, const void* bytes, size_t size, int width, int height, int stride)
+{
+    Controller* c = Find(controller);
+    if (c == nullptr || c->session == nullptr || bytes == nullptr || width != c->width || height != c->height)
+        return false;
+    if (format == kPalvoCaptureBGRA || format == kPalvoCaptureYUYV)
+    {
+        const size_t least = static_cast<size_t>(width) * (format == kPalvoCaptureBGRA ? 4 : 2);
+        if (stride < 0 || static_cast<size_t>(stride) < least || size / static_cast<size_t>(stride) < static_cast<size_t>(height))
+            return false;
+    }
+    else if (format != kPalvoCaptureMJPEG || size == 0)
+        return false;
+    c->fedByBuffers = true;
+    const uint8_t* from = static_cast<const uint8_t*>(bytes);
+    c->session->Post({0, width, height, format, stride, std::vector<uint8_t>(from, from + size)});
+    return true;
 }
 
 void PalvoCaptureReset()
 {
     for (Controller* c : Controllers())
     {
+        EndSession(*c);
         DeleteTexture(*c);
         delete c;
     }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 // Camera capture for platforms without cameras of their own: a list of stand-in devices whose
-// controllers deliver frames on the display link's virtual clock (60 ticks a second).
+// controllers deliver frames on the display link's virtual clock (60 ticks a second). A started
+// synthetic or device capture makes its frames on a capture thread of its own; they are queued to
+// the main thread, where the tick waits for the frames it asked for and samples them into textures.
 // The synthetic camera: frame k of a capture (k = 1, 2, ...) is (R, 0, 255 - R) with
 // R = 40k mod 256; the first comes at the first tick after the capture starts, the next every
 // 60 / fps ticks. Recorded frames ("frames:DIR", RecordedFrames.h): one frame of the recording per
@@ -17,6 +20,7 @@ struct PalvoCaptureDevice
 {
     std::string name;
     int frontFacing;
+    std::string path;  // a V4L2 device's node; empty for the others
 };
 
 // The device list; "synthetic" (one device, "Synthetic Camera", not front-facing) until changed.
@@ -46,7 +50,8 @@ void PalvoPauseCameraCapture(void* controller);
 // Stops and releases the controller (and its texture).
 void PalvoStopCameraCapture(void* controller);
 void PalvoCameraCaptureExtents(void* controller, int* width, int* height);
-// The latest frame as BGRA, rows bottom-up; nothing unless the sizes are the capture's.
+// The latest frame as BGRA, rows bottom-up; nothing unless the sizes are the capture's (nor, for a
+// device, before its first frame).
 void PalvoCameraCaptureReadToMemory(void* controller, void* destination, int width, int height);
 int PalvoCameraCaptureVideoRotationDeg(void* controller);
 int PalvoCameraCaptureVerticallyMirrored(void* controller);
@@ -95,6 +100,18 @@ int PalvoPickFrameRateRange(float fps, const PalvoFrameRateRange* ranges, int co
 // The machine's V4L2 video capture devices (/dev/video0 ... /dev/video63 answering
 // VIDIOC_QUERYCAP with the capture capability), by card name, none front-facing.
 std::vector<PalvoCaptureDevice> PalvoListV4L2Devices();
+
+// A device's buffer for a started capture (V4L2 streaming; tests): copied, converted to BGRA on
+// the session's capture thread and delivered at the next tick; from then on the session makes no
+// synthetic frames. False (nothing queued) for a capture not started, sizes other than the
+// capture's, rows shorter than the width or fewer bytes than the rows.
+enum PalvoCaptureBufferFormat
+{
+    kPalvoCaptureBGRA = 0,
+    kPalvoCaptureYUYV = 1,
+    kPalvoCaptureMJPEG = 2,
+};
+bool PalvoCameraCaptureQueueBuffer(void* controller, int format, const void* bytes, size_t size, int width, int height, int stride);
 
 // One display-link tick of the virtual clock (main thread): due captures deliver a frame.
 void PalvoCaptureDisplayLinkTick();

@@ -30,7 +30,7 @@ std::vector<PalvoCaptureDevice> PalvoListV4L2Devices()
                 size_t n = 0;
                 while (n < sizeof(caps.card) && card[n] != '\0')
                     ++n;
-                devices.push_back({std::string(card, n), 0});
+                devices.push_back({std::string(card, n), 0, path});
             }
         }
         ::close(fd);

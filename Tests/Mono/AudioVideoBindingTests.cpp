@@ -94,7 +94,7 @@ TEST_F(AudioVideoBindings, NewWebCamTextureAsksForTheDefaultDevice)
 TEST_F(AudioVideoBindings, DeviceListsAsManagedRecords)
 {
     EXPECT_EQ(Devices(), (std::vector<std::pair<std::string, int>>{{"Synthetic Camera", 0}}));
-    PalvoCaptureSetDevices({{"Cam", 1}, {"Cam", 0}});
+    PalvoCaptureSetDevices({{"Cam", 1, ""}, {"Cam", 0, ""}});
     EXPECT_EQ(Devices(), (std::vector<std::pair<std::string, int>>{{"Cam", 1}, {"Cam 1", 0}}));
     PalvoCaptureSelectMode("none");
     EXPECT_TRUE(Devices().empty());

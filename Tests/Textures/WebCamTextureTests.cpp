@@ -46,7 +46,7 @@ protected:
 
 TEST_F(WebCamTest, DeviceNamesAreMadeUnique)
 {
-    PalvoCaptureSetDevices({{"Cam", 1}, {"Cam", 0}, {"Cam", 0}, {"Other", 0}});
+    PalvoCaptureSetDevices({{"Cam", 1, ""}, {"Cam", 0, ""}, {"Cam", 0, ""}, {"Other", 0, ""}});
     const std::vector<WebCamDeviceInfo> devices = EnumerateWebCamDevices();
     ASSERT_EQ(devices.size(), 4u);
     EXPECT_EQ(devices[0].name, "Cam");
