@@ -307,9 +307,14 @@ const BakedShaderSource kCubeCopyShader = {"Hidden/CubeCopy", "Internal-CubeCopy
 const BakedShaderSource kCubeBlurShader = {"Hidden/CubeBlur", "Internal-CubeBlur.shader", "Internal-CubeBlur.glsl",
                                            {{true, {}, {{0, 0}, {3, 3}}, {}, "Internal-CubeBlur.vertex.metal"}, {false, {}, {}, {}, "Internal-CubeBlur.fragment.metal"}},
                                            kDerivatives};
-// The canvas's default shader: position, colour (2 into 1) and texture coordinates, as the sprites'.
+// The canvas's default shader: position, colour (2 into 1) and texture coordinates, as the sprites';
+// with "PALVO_UI_ALPHACLIP" (the stencil-writing masks) the fragment drops transparent texels. A GLES
+// program is one text, so the keyword needs its own vertex record too.
 const BakedShaderSource kUIDefaultShader = {"UI/Default", "UI-Default.shader", "UI-Default.glsl",
-                                            {{true, {}, kColoredQuadBindings, {}, "UI-Default.vertex.metal"}, {false, {}, {}, {}, "UI-Default.fragment.metal"}}};
+                                            {{true, {}, kColoredQuadBindings, {}, "UI-Default.vertex.metal"},
+                                             {false, {}, {}, {}, "UI-Default.fragment.metal"},
+                                             {true, {"PALVO_UI_ALPHACLIP"}, kColoredQuadBindings, {}, "UI-Default.vertex.metal"},
+                                             {false, {"PALVO_UI_ALPHACLIP"}, {}, {}, "UI-Default.fragment.metal"}}};
 // The GI debug view's: one colour; a texture on the quad (texture coordinates 3 into 3); a
 // renderer's realtime-lightmap coordinates (5 into 5) as positions.
 const BakedShaderSource kUnlitColorShader = {"Unlit/Color", "Unlit-Color.shader", "Unlit-Color.glsl",

@@ -1,5 +1,5 @@
 // UI/Default, fragment stage: the vertex colour times the texture plus the alpha-only add, and the
-// clip rectangle's test.
+// clip rectangle's test; with "PALVO_UI_ALPHACLIP", nearly transparent fragments are dropped.
 #include <metal_stdlib>
 using namespace metal;
 struct Globals { float4 _TextureSampleAdd; float4 _ClipRect; float _UseClipRect; };
@@ -11,5 +11,10 @@ fragment half4 xlatMtlMain(VertexOut in [[stage_in]], constant Globals& g [[buff
         float2 inside = step(g._ClipRect.xy, in.canvasPosition) * step(in.canvasPosition, g._ClipRect.zw);
         color.a = color.a * inside.x * inside.y;
     }
+#ifdef PALVO_UI_ALPHACLIP
+    if (color.a < 0.001) {
+        discard_fragment();
+    }
+#endif
     return half4(color);
 }

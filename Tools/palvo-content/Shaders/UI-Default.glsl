@@ -32,6 +32,12 @@ void main() {
         vec2 inside = step(_ClipRect.xy, canvasPosition) * step(canvasPosition, _ClipRect.zw);
         color.a *= inside.x * inside.y;
     }
+#ifdef PALVO_UI_ALPHACLIP
+    // A mask's transparent texels must not write the stencil.
+    if (color.a < 0.001) {
+        discard;
+    }
+#endif
     FRAG_COLOR = color;
 }
 #endif
