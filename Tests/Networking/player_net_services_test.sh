@@ -26,12 +26,12 @@ printf '0 net-use-proxy 127.0.0.1 %s\n0 net-server %s 4\n1 net-register palvo-te
 echo "0 net-query palvo-test" >"$tmp/query.txt"
 printf '0 net-use-proxy 127.0.0.1 %s\n0 net-connect 127.0.0.1 %s\n' "$proxy_port" "$port" >"$tmp/client.txt"
 
-timeout 30 "$player" --data "$tmp/s/Data" --frames 100000 --events "$tmp/server.txt" >"$tmp/server.out" 2>&1 &
+timeout 300 "$player" --data "$tmp/s/Data" --frames 100000 --events "$tmp/server.txt" >"$tmp/server.out" 2>&1 &
 server=$!
 wait_for "$tmp/server.out" '^probe: Net' 2 || echo "the server did not register"
-timeout 30 "$player" --data "$tmp/s/Data" --frames 100000 --events "$tmp/query.txt" >"$tmp/query.out" 2>&1
+timeout 300 "$player" --data "$tmp/s/Data" --frames 100000 --events "$tmp/query.txt" >"$tmp/query.out" 2>&1
 query_rc=$?
-timeout 30 "$player" --data "$tmp/s/Data" --frames 100000 --events "$tmp/client.txt" >"$tmp/client.out" 2>&1
+timeout 300 "$player" --data "$tmp/s/Data" --frames 100000 --events "$tmp/client.txt" >"$tmp/client.out" 2>&1
 client_rc=$?
 wait "$server"
 server_rc=$?

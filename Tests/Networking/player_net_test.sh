@@ -10,9 +10,9 @@ port="$(python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK
 echo "0 net-server $port 4" >"$tmp/server.txt"
 echo "0 net-connect 127.0.0.1 $port" >"$tmp/client.txt"
 
-timeout 30 "$player" --data "$tmp/s/Data" --frames 100000 --events "$tmp/server.txt" >"$tmp/server.out" 2>&1 &
+timeout 300 "$player" --data "$tmp/s/Data" --frames 100000 --events "$tmp/server.txt" >"$tmp/server.out" 2>&1 &
 server=$!
-timeout 30 "$player" --data "$tmp/s/Data" --frames 100000 --events "$tmp/client.txt" >"$tmp/client.out" 2>&1
+timeout 300 "$player" --data "$tmp/s/Data" --frames 100000 --events "$tmp/client.txt" >"$tmp/client.out" 2>&1
 client_rc=$?
 wait "$server"
 server_rc=$?

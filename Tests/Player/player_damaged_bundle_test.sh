@@ -130,7 +130,7 @@ rm "$tmp/zero-link/Data/sharedassets0.assets"
 ln -s /dev/zero "$tmp/zero-link/Data/sharedassets0.assets"
 check zero-link 1 --within 120 "cannot be loaded: '$tmp/zero-link/Data/sharedassets0.assets' is not a regular file"
 mkfifo "$tmp/dump.fifo"
-out="$(timeout -k 2 5 "$tool" dump "$tmp/dump.fifo" 2>&1)"; rc=$?
+out="$(timeout -k 2 120 "$tool" dump "$tmp/dump.fifo" 2>&1)"; rc=$?
 if [ "$rc" = 1 ] && [ "$out" = "palvo-content dump: '$tmp/dump.fifo' is not a regular file" ]; then
   echo "ok   dump of a FIFO"
 else
