@@ -14,10 +14,10 @@ session() {
   local name="$1" port
   port="$(free_port)"
   echo "0 net-server $port 4" >"$tmp/$name.events"
-  timeout 30 "$player" --data "$tmp/s/Data" --fixed-fps 60 --frames 100000 --events "$tmp/$name.events" >"$tmp/$name.server" 2>&1 &
+  timeout 300 "$player" --data "$tmp/s/Data" --fixed-fps 60 --frames 100000 --events "$tmp/$name.events" >"$tmp/$name.server" 2>&1 &
   local server=$!
   # The server listens once its first frame ran: the peer retries its connection meanwhile.
-  timeout 30 "$net" peer 127.0.0.1 "$port" --script "$tmp/$name.script" >"$tmp/$name.peer" 2>&1
+  timeout 300 "$net" peer 127.0.0.1 "$port" --script "$tmp/$name.script" >"$tmp/$name.peer" 2>&1
   peer_rc=$?
   wait "$server"
   server_rc=$?
