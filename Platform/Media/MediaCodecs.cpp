@@ -42,30 +42,17 @@ struct AV
 AV s_AV;
 
 #define PALVO_AV_BIND(name) ok = ok && library.Bind(s_AV.name, #name, error);
-bool BindAvutil(const PlatformLibrary& library, std::string& error)
-{
-    bool ok = true;
-    PALVO_AVUTIL_FUNCTIONS(PALVO_AV_BIND)
-    return ok;
-}
-bool BindAvcodec(const PlatformLibrary& library, std::string& error)
-{
-    bool ok = true;
-    PALVO_AVCODEC_FUNCTIONS(PALVO_AV_BIND)
-    return ok;
-}
-bool BindAvformat(const PlatformLibrary& library, std::string& error)
-{
-    bool ok = true;
-    PALVO_AVFORMAT_FUNCTIONS(PALVO_AV_BIND)
-    return ok;
-}
-bool BindSwscale(const PlatformLibrary& library, std::string& error)
-{
-    bool ok = true;
-    PALVO_SWSCALE_FUNCTIONS(PALVO_AV_BIND)
-    return ok;
-}
+#define PALVO_AV_BINDER(function, list)                                   \
+    bool function(const PlatformLibrary& library, std::string& error) \
+    {                                                                     \
+        bool ok = true;                                                   \
+        list(PALVO_AV_BIND) return ok;                                    \
+    }
+PALVO_AV_BINDER(BindAvutil, PALVO_AVUTIL_FUNCTIONS)
+PALVO_AV_BINDER(BindAvcodec, PALVO_AVCODEC_FUNCTIONS)
+PALVO_AV_BINDER(BindAvformat, PALVO_AVFORMAT_FUNCTIONS)
+PALVO_AV_BINDER(BindSwscale, PALVO_SWSCALE_FUNCTIONS)
+#undef PALVO_AV_BINDER
 #undef PALVO_AV_BIND
 
 const AV* Libraries(std::string* reason)
