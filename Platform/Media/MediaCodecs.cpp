@@ -88,6 +88,17 @@ bool SizeAllowed(int width, int height)
     return width > 0 && height > 0 && width <= kMediaMaxFrameEdge && height <= kMediaMaxFrameEdge;
 }
 
+// What a codec session allocated; each may be null.
+void FreeCodecParts(AVFrame*& frame, AVPacket*& packet, AVCodecContext*& codec)
+{
+    if (frame != nullptr)
+        s_AV.av_frame_free(&frame);
+    if (packet != nullptr)
+        s_AV.av_packet_free(&packet);
+    if (codec != nullptr)
+        s_AV.avcodec_free_context(&codec);
+}
+
 // Converts one frame into tightly packed BGRA; the context is remade when the source changes.
 class BGRAConverter
 {
@@ -129,12 +140,7 @@ class FFmpegDecoder : public MediaDecoder
 public:
     ~FFmpegDecoder() override
     {
-        if (m_Frame != nullptr)
-            s_AV.av_frame_free(&m_Frame);
-        if (m_Packet != nullptr)
-            s_AV.av_packet_free(&m_Packet);
-        if (m_Codec != nullptr)
-            s_AV.avcodec_free_context(&m_Codec);
+        FreeCodecParts(m_Frame, m_Packet, m_Codec);
         if (m_Format != nullptr)
             s_AV.avformat_close_input(&m_Format);
         if (m_IO != nullptr)
@@ -361,12 +367,7 @@ class MJPEGDecoder
 public:
     ~MJPEGDecoder()
     {
-        if (frame != nullptr)
-            s_AV.av_frame_free(&frame);
-        if (packet != nullptr)
-            s_AV.av_packet_free(&packet);
-        if (codec != nullptr)
-            s_AV.avcodec_free_context(&codec);
+        FreeCodecParts(frame, packet, codec);
     }
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
@@ -498,12 +499,7 @@ struct MovieWriter
 {
     ~MovieWriter()
     {
-        if (frame != nullptr)
-            s_AV.av_frame_free(&frame);
-        if (packet != nullptr)
-            s_AV.av_packet_free(&packet);
-        if (codec != nullptr)
-            s_AV.avcodec_free_context(&codec);
+        FreeCodecParts(frame, packet, codec);
         if (format != nullptr)
         {
             if (format->pb != nullptr)
