@@ -58,24 +58,16 @@ Fixture& Get()
     SetSubstanceSystem(f.system);
 
     using namespace ProceduralGraphs;
-    AssemblyGraph graph;
-    graph.name = "Noise";
     AssemblyInput seed;
     seed.uid = 10;
     seed.type = 4;
     seed.name = "$randomseed";
     seed.value[0] = 140;
-    graph.inputs = {seed};
     AssemblyNode noise;
     noise.kind = kNodeNoise;
     noise.arg[1] = 16;
-    graph.nodes = {noise};
-    AssemblyOutput output;
-    output.uid = 11;
-    output.width = output.height = kSize;
-    graph.outputs = {output};
     f.archive = PALVO_NEW(SubstanceArchiveData, kMemSubstance);
-    f.archive->assembly = WriteAssembly({graph});
+    f.archive->assembly = WriteAssembly({OneNodeGraph("Noise", {seed}, noise, 11, kSize, kSize)});
 
     ProceduralMaterialData& record = f.record;
     record.materialInstanceID = 1;

@@ -8,6 +8,7 @@
 #include "Classes/PalvoAppController.h"
 #include "Classes/PalvoAssert.h"
 #include "Classes/Palvo/DisplayManager.h"
+#include "Classes/Palvo/DisplaySurface.h"
 #include "Platform/Media/PlatformMedia.h"
 #include "Platform/Metal/PlatformMetal.h"
 #include "Runtime/GfxDeviceGLES/ApiWrapperGLES.h"
@@ -261,4 +262,15 @@ bool ReadCVTexturePixel(void* texture, int x, int y, uint8_t* rgba)
         return false;
     ReadPixelsGL(*gl, t->name, x, y, 1, 1, rgba);
     return true;
+}
+
+void ReleaseCVTarget(PalvoDisplaySurfaceBase& s)
+{
+    if (s.cvTextureCacheTexture != nullptr)
+        ReleaseCVTexture(s.cvTextureCacheTexture);
+    if (s.cvPixelBuffer != nullptr)
+        static_cast<PlatformPixelBuffer*>(s.cvPixelBuffer)->Release();
+    if (s.cvTextureCache != nullptr)
+        ReleaseCVTextureCache(s.cvTextureCache);
+    s.cvTextureCacheTexture = s.cvPixelBuffer = s.cvTextureCache = nullptr;
 }

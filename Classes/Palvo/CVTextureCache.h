@@ -22,6 +22,9 @@ uintptr_t GetCVTextureNative(void* texture);
 // A 'BGRA' pixel buffer (a PlatformPixelBuffer with one reference), or null.
 void* CreateCVPixelBuffer(size_t width, size_t height);
 void* CreateCVBackedTexture(void* cache, size_t width, size_t height, void** pixelBuffer);
+// Drops a display record's cache texture, pixel buffer and cache, and clears them.
+struct PalvoDisplaySurfaceBase;
+void ReleaseCVTarget(PalvoDisplaySurfaceBase& surface);
 // Rows top-down in a bottom-up API: true on GL, false on Metal.
 bool IsCVTextureFlipped(void* texture);
 // One pixel of a cache texture as RGBA (x, y in the texture's rows); false without a texture.

@@ -260,17 +260,6 @@ void DestroySystemSurfaceGLES(PalvoDisplaySurfaceGLES& s)
     s.hasSystemPart = false;
 }
 
-void ReleaseCVTargetGLES(PalvoDisplaySurfaceGLES& s)
-{
-    if (s.cvTextureCacheTexture != nullptr)
-        ReleaseCVTexture(s.cvTextureCacheTexture);
-    if (s.cvPixelBuffer != nullptr)
-        static_cast<PlatformPixelBuffer*>(s.cvPixelBuffer)->Release();
-    if (s.cvTextureCache != nullptr)
-        ReleaseCVTextureCache(s.cvTextureCache);
-    s.cvTextureCacheTexture = s.cvPixelBuffer = s.cvTextureCache = nullptr;
-}
-
 void CreateTargetSurfaceGLES(PalvoDisplaySurfaceGLES& s)
 {
     ApiWrapperGLES* api = Api();
@@ -290,7 +279,7 @@ void CreateTargetSurfaceGLES(PalvoDisplaySurfaceGLES& s)
             if (s.cvTextureCacheTexture != nullptr)
                 s.targetColorRT = GetGLTextureFromCVTextureCache(s.cvTextureCacheTexture);
             else
-                ReleaseCVTargetGLES(s);
+                ReleaseCVTarget(s);
         }
         const bool plain = s.targetColorRT == 0;
         if (plain)
@@ -343,7 +332,7 @@ void DestroyTargetSurfaceGLES(PalvoDisplaySurfaceGLES& s)
     }
     BindFramebufferGLES(*api, 0, 0);
     BindFramebufferGLES(*api, 1, 0);
-    ReleaseCVTargetGLES(s);
+    ReleaseCVTarget(s);
     if (s.targetFramebuffer != 0)
         DeleteFramebufferGLES(*api, s.targetFramebuffer, 0);
     s.targetFramebuffer = 0;

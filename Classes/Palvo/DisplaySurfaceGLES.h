@@ -61,8 +61,6 @@ extern bool g_PackedDepthStencilSupportedGLES;
 
 void CreateSystemSurfaceGLES(PalvoDisplaySurfaceGLES& surface);
 void DestroySystemSurfaceGLES(PalvoDisplaySurfaceGLES& surface);
-// Releases a texture-cache target's texture, pixel buffer and cache.
-void ReleaseCVTargetGLES(PalvoDisplaySurfaceGLES& s);
 void CreateTargetSurfaceGLES(PalvoDisplaySurfaceGLES& surface);
 void DestroyTargetSurfaceGLES(PalvoDisplaySurfaceGLES& surface);
 void CreateDepthSurfaceGLES(PalvoDisplaySurfaceGLES& surface);

@@ -285,7 +285,7 @@ void CreateTargetSurfaceMTL(PalvoDisplaySurfaceMTL& s)
         if (s.cvTextureCacheTexture != nullptr)
             s.targetColorRT = mtl::Ref<mtl::Texture>::retained(static_cast<mtl::Texture*>(GetMetalTextureFromCVTextureCache(s.cvTextureCacheTexture)));
         else
-            ReleaseCVTargetMTL(s);
+            ReleaseCVTarget(s);
     }
     if (!s.targetColorRT && (s.targetWidth != s.systemWidth || s.targetHeight != s.systemHeight || s.useCVTextureCache))
         s.targetColorRT = NewSurfaceTextureMTL(*s.device, mtl::TextureType2D, format, s.targetWidth, s.targetHeight, 1, "targetColorRT");
@@ -298,20 +298,7 @@ void DestroyTargetSurfaceMTL(PalvoDisplaySurfaceMTL& s)
 {
     s.targetColorRT = mtl::Ref<mtl::Texture>();
     s.targetAAColorRT = mtl::Ref<mtl::Texture>();
-    ReleaseCVTargetMTL(s);
-}
-
-void ReleaseCVTargetMTL(PalvoDisplaySurfaceMTL& s)
-{
-    if (s.cvTextureCacheTexture != nullptr)
-        ReleaseCVTexture(s.cvTextureCacheTexture);
-    if (s.cvPixelBuffer != nullptr)
-        static_cast<PlatformPixelBuffer*>(s.cvPixelBuffer)->Release();
-    if (s.cvTextureCache != nullptr)
-        ReleaseCVTextureCache(s.cvTextureCache);
-    s.cvTextureCacheTexture = nullptr;
-    s.cvPixelBuffer = nullptr;
-    s.cvTextureCache = nullptr;
+    ReleaseCVTarget(s);
 }
 
 void CreateDepthSurfaceMTL(PalvoDisplaySurfaceMTL& s)

@@ -34,8 +34,6 @@ void InitRenderingMTL();
 
 void CreateSystemSurfaceMTL(PalvoDisplaySurfaceMTL& surface);
 void DestroySystemSurfaceMTL(PalvoDisplaySurfaceMTL& surface);
-// Releases a texture-cache target's texture, pixel buffer and cache.
-void ReleaseCVTargetMTL(PalvoDisplaySurfaceMTL& s);
 void CreateTargetSurfaceMTL(PalvoDisplaySurfaceMTL& surface);
 void DestroyTargetSurfaceMTL(PalvoDisplaySurfaceMTL& surface);
 void CreateDepthSurfaceMTL(PalvoDisplaySurfaceMTL& surface);

@@ -15,6 +15,7 @@
 #include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
+#include "Fuzz/Common/FuzzSeeds.h"
 
 namespace
 {
@@ -82,14 +83,7 @@ void WriteSeed(const char* folder, const std::string& name, uint8_t selector, co
 {
     for (uint8_t stream : {uint8_t(0), uint8_t(8)})
     {
-        const std::string path = std::string(folder) + "/" + name + (stream != 0 ? "-file" : "-memory");
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (f == nullptr)
-            continue;
-        const uint8_t first = static_cast<uint8_t>(selector | stream);
-        std::fwrite(&first, 1, 1, f);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        WriteFuzzSeed(std::string(folder) + "/" + name + (stream != 0 ? "-file" : "-memory"), static_cast<uint8_t>(selector | stream), bytes);
     }
 }
 

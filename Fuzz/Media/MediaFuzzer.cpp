@@ -14,19 +14,10 @@
 #include <vector>
 
 #include "Platform/Media/MediaCodecs.h"
+#include "Fuzz/Common/FuzzSeeds.h"
 
 namespace
 {
-void WriteSeed(const std::string& path, uint8_t selector, const std::vector<uint8_t>& bytes)
-{
-    if (FILE* f = std::fopen(path.c_str(), "wb"))
-    {
-        std::fputc(selector, f);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
 std::vector<uint8_t> ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -44,16 +35,16 @@ void WriteSeeds(const std::string& folder)
         const std::string name = std::string(encoder) == "ffv1" ? "movie.avi" : "movie.mp4";
         const std::string path = folder + "/tmp-" + name;
         if (MediaWriteMovie(path, encoder, 16, 8, 30, frames, error))
-            WriteSeed(folder + "/seed-" + name, 0, ReadAll(path));
+            WriteFuzzSeed(folder + "/seed-" + name, 0, ReadAll(path));
         std::remove(path.c_str());
     }
     std::vector<uint8_t> yuyv = {2, 1};
     for (int i = 0; i < 16 * 8; ++i)
         yuyv.insert(yuyv.end(), {81, 90, 81, 240});
-    WriteSeed(folder + "/seed-yuyv", 1, yuyv);
+    WriteFuzzSeed(folder + "/seed-yuyv", 1, yuyv);
     // A JPEG from the movie writer's MJPEG encoder would be ours too; a header alone exercises the
     // marker parsing.
-    WriteSeed(folder + "/seed-mjpeg", 2, {2, 1, 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00, 0xFF, 0xD9});
+    WriteFuzzSeed(folder + "/seed-mjpeg", 2, {2, 1, 0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0x01, 0x00, 0xFF, 0xD9});
 }
 }
 

@@ -13,6 +13,7 @@
 
 #include "Platform/Physics3D/PhysicsKit.h"
 #include "Runtime/Physics/MemoryStream.h"
+#include "Fuzz/Common/FuzzSeeds.h"
 
 namespace
 {
@@ -48,14 +49,6 @@ physx::PxFoundation* s_Foundation;
 physx::PxPhysics* s_Physics;
 physx::PxMaterial* s_Material;
 
-void WriteSeed(const std::string& path, uint8_t selector, const std::vector<uint8_t>& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr || std::fputc(selector, f) == EOF || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-        std::exit(1);
-    std::fclose(f);
-}
-
 // The sample's quad positions; "Quad" as its triangle list, "QuadStrip" (0, 1, 3, 2) as the list
 // its strip becomes.
 void WriteSeeds(const std::string& folder)
@@ -83,14 +76,14 @@ void WriteSeeds(const std::string& folder)
         VectorStream cookedTriangles;
         if (!cooking->cookTriangleMesh(triangles, cookedTriangles))
             std::exit(1);
-        WriteSeed(folder + "/seed-" + mesh.name + "-triangles", 0, cookedTriangles.bytes);
+        WriteFuzzSeed(folder + "/seed-" + mesh.name + "-triangles", 0, cookedTriangles.bytes);
         physx::PxConvexMeshDesc hull;
         hull.points = triangles.points;
         hull.flags = physx::PxConvexFlag::eCOMPUTE_CONVEX;
         VectorStream cookedHull;
         if (!cooking->cookConvexMesh(hull, cookedHull))
             std::exit(1);
-        WriteSeed(folder + "/seed-" + mesh.name + "-convex", 1, cookedHull.bytes);
+        WriteFuzzSeed(folder + "/seed-" + mesh.name + "-convex", 1, cookedHull.bytes);
     }
     cooking->release();
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
+#include "Fuzz/Common/FuzzSeeds.h"
 
 namespace
 {
@@ -49,47 +50,9 @@ SubstanceOutput CachedOutput()
     return output;
 }
 
-// The graph the content tool writes into the sample's "Stones".
-std::vector<uint8_t> StoneAssembly()
-{
-    AssemblyGraph graph;
-    graph.name = "Stone";
-    AssemblyInput a;
-    a.uid = 3;
-    a.type = 3;
-    a.name = "colorA";
-    a.value[0] = 1, a.value[1] = 1, a.value[3] = 1;
-    AssemblyInput b = a;
-    b.uid = 4;
-    b.name = "colorB";
-    b.value[0] = 0, b.value[2] = 1;
-    graph.inputs = {a, b};
-    AssemblyNode checker;
-    checker.kind = kNodeChecker;
-    checker.arg[1] = 1;
-    graph.nodes = {checker};
-    AssemblyOutput output;
-    output.uid = 2;
-    output.width = 2;
-    output.height = 2;
-    graph.outputs = {output};
-    return WriteAssembly({graph});
-}
-
-void WriteSeed(const char* folder, const std::string& name, uint8_t selector, const std::vector<uint8_t>& bytes)
-{
-    const std::string path = std::string(folder) + "/" + name;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        std::exit(1);
-    std::fwrite(&selector, 1, 1, f);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 void WriteSeeds(const char* folder)
 {
-    WriteSeed(folder, "assembly-stone", 0, StoneAssembly());
+    WriteFuzzSeed(std::string(folder) + "/assembly-stone", 0, WriteAssembly({StoneGraph()}));
     const uint8_t checker[16] = {0xFF, 0xFF, 0, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0xFF};
     SubstanceGeneratedTexture texture;
     texture.width = texture.height = 2;
@@ -111,7 +74,7 @@ void WriteSeeds(const char* folder)
     std::string bytes;
     if (!ReadStringFromFile(&bytes, path))
         std::exit(1);
-    WriteSeed(folder, "cache-checker", 1, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    WriteFuzzSeed(std::string(folder) + "/cache-checker", 1, std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 void ReadAssembly(const uint8_t* data, size_t size)

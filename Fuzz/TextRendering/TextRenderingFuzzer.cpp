@@ -26,6 +26,7 @@
 #include "Runtime/TextRendering/TextLayout.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
+#include "Fuzz/Common/FuzzSeeds.h"
 
 namespace
 {
@@ -184,9 +185,7 @@ std::vector<uint8_t> WriteFont(Font& font)
 
 void WriteSeed(const std::string& folder, const char* name, uint8_t kind, const std::vector<uint8_t>& bytes)
 {
-    std::ofstream out(folder + "/" + name, std::ios::binary);
-    out.put(static_cast<char>(kind));
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    WriteFuzzSeed(folder + "/" + name, kind, bytes);
 }
 
 void WriteSeeds(const std::string& folder)

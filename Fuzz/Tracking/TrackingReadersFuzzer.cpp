@@ -14,19 +14,10 @@
 
 #include "Platform/Capture/RecordedFrames.h"
 #include "Platform/Tracking/TrackingDataSet.h"
+#include "Fuzz/Common/FuzzSeeds.h"
 
 namespace
 {
-void WriteSeed(const std::string& path, uint8_t selector, const std::vector<uint8_t>& bytes)
-{
-    if (FILE* f = std::fopen(path.c_str(), "wb"))
-    {
-        std::fputc(selector, f);
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
 tk::TargetImage Target(const std::string& name, float width, int w, int h)
 {
     tk::TargetImage t;
@@ -46,12 +37,12 @@ void WriteSeeds(const std::string& folder)
     tk::DataSet one;
     one.targets.push_back(Target("Poster", 1.0f, 16, 16));
     tk::WriteDataSet(one, bytes, error);
-    WriteSeed(folder + "/dataset-one", 0, bytes);
+    WriteFuzzSeed(folder + "/dataset-one", 0, bytes);
     tk::DataSet two;
     two.targets.push_back(Target("A", 0.25f, 16, 20));
     two.targets.push_back(Target("\xC3\xA9tiquette", 3.5f, 24, 16));
     tk::WriteDataSet(two, bytes, error);
-    WriteSeed(folder + "/dataset-two", 0, bytes);
+    WriteFuzzSeed(folder + "/dataset-two", 0, bytes);
     const char* const poses[] = {
         "554.256 554.256 240 320\n0 none\n1 0 0.1 0 0.4 0 2.5\n",
         "1 2 3 4\r\n\r\n9999 none\n0\t-0.5 0 1e-3 0 0 1\n",
@@ -60,7 +51,7 @@ void WriteSeeds(const std::string& folder)
     for (size_t i = 0; i < sizeof(poses) / sizeof(poses[0]); ++i)
     {
         const std::string text = poses[i];
-        WriteSeed(folder + "/poses-" + std::to_string(i), 1, std::vector<uint8_t>(text.begin(), text.end()));
+        WriteFuzzSeed(folder + "/poses-" + std::to_string(i), 1, std::vector<uint8_t>(text.begin(), text.end()));
     }
 }
 }

@@ -42,30 +42,17 @@ struct AV
 AV s_AV;
 
 #define PALVO_AV_BIND(name) ok = ok && library.Bind(s_AV.name, #name, error);
-bool BindAvutil(const PlatformLibrary& library, std::string& error)
-{
-    bool ok = true;
-    PALVO_AVUTIL_FUNCTIONS(PALVO_AV_BIND)
-    return ok;
-}
-bool BindAvcodec(const PlatformLibrary& library, std::string& error)
-{
-    bool ok = true;
-    PALVO_AVCODEC_FUNCTIONS(PALVO_AV_BIND)
-    return ok;
-}
-bool BindAvformat(const PlatformLibrary& library, std::string& error)
-{
-    bool ok = true;
-    PALVO_AVFORMAT_FUNCTIONS(PALVO_AV_BIND)
-    return ok;
-}
-bool BindSwscale(const PlatformLibrary& library, std::string& error)
-{
-    bool ok = true;
-    PALVO_SWSCALE_FUNCTIONS(PALVO_AV_BIND)
-    return ok;
-}
+#define PALVO_AV_BINDER(function, list)                                   \
+    bool function(const PlatformLibrary& library, std::string& error) \
+    {                                                                     \
+        bool ok = true;                                                   \
+        list(PALVO_AV_BIND) return ok;                                    \
+    }
+PALVO_AV_BINDER(BindAvutil, PALVO_AVUTIL_FUNCTIONS)
+PALVO_AV_BINDER(BindAvcodec, PALVO_AVCODEC_FUNCTIONS)
+PALVO_AV_BINDER(BindAvformat, PALVO_AVFORMAT_FUNCTIONS)
+PALVO_AV_BINDER(BindSwscale, PALVO_SWSCALE_FUNCTIONS)
+#undef PALVO_AV_BINDER
 #undef PALVO_AV_BIND
 
 const AV* Libraries(std::string* reason)
@@ -99,6 +86,17 @@ std::string ErrorText(int code)
 bool SizeAllowed(int width, int height)
 {
     return width > 0 && height > 0 && width <= kMediaMaxFrameEdge && height <= kMediaMaxFrameEdge;
+}
+
+// What a codec session allocated; each may be null.
+void FreeCodecParts(AVFrame*& frame, AVPacket*& packet, AVCodecContext*& codec)
+{
+    if (frame != nullptr)
+        s_AV.av_frame_free(&frame);
+    if (packet != nullptr)
+        s_AV.av_packet_free(&packet);
+    if (codec != nullptr)
+        s_AV.avcodec_free_context(&codec);
 }
 
 // Converts one frame into tightly packed BGRA; the context is remade when the source changes.
@@ -142,12 +140,7 @@ class FFmpegDecoder : public MediaDecoder
 public:
     ~FFmpegDecoder() override
     {
-        if (m_Frame != nullptr)
-            s_AV.av_frame_free(&m_Frame);
-        if (m_Packet != nullptr)
-            s_AV.av_packet_free(&m_Packet);
-        if (m_Codec != nullptr)
-            s_AV.avcodec_free_context(&m_Codec);
+        FreeCodecParts(m_Frame, m_Packet, m_Codec);
         if (m_Format != nullptr)
             s_AV.avformat_close_input(&m_Format);
         if (m_IO != nullptr)
@@ -374,12 +367,7 @@ class MJPEGDecoder
 public:
     ~MJPEGDecoder()
     {
-        if (frame != nullptr)
-            s_AV.av_frame_free(&frame);
-        if (packet != nullptr)
-            s_AV.av_packet_free(&packet);
-        if (codec != nullptr)
-            s_AV.avcodec_free_context(&codec);
+        FreeCodecParts(frame, packet, codec);
     }
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
@@ -511,12 +499,7 @@ struct MovieWriter
 {
     ~MovieWriter()
     {
-        if (frame != nullptr)
-            s_AV.av_frame_free(&frame);
-        if (packet != nullptr)
-            s_AV.av_packet_free(&packet);
-        if (codec != nullptr)
-            s_AV.avcodec_free_context(&codec);
+        FreeCodecParts(frame, packet, codec);
         if (format != nullptr)
         {
             if (format->pb != nullptr)

@@ -1,6 +1,9 @@
 #include "Platform/ProceduralGraphs/ProceduralGraphAssembly.h"
 
 #include <cstring>
+#include <utility>
+
+#include "Platform/ProceduralGraphs/ProceduralGraphs.h"
 
 namespace ProceduralGraphs
 {
@@ -26,6 +29,40 @@ void Text(std::vector<uint8_t>& out, const std::string& s)
     out.insert(out.end(), s.begin(), s.end());
 }
 }  // namespace
+
+AssemblyInput ColourInput(uint32_t uid, const char* name, float r, float g, float b, float a)
+{
+    AssemblyInput input;
+    input.uid = uid;
+    input.type = 3;
+    input.name = name;
+    input.value[0] = r, input.value[1] = g, input.value[2] = b, input.value[3] = a;
+    return input;
+}
+
+AssemblyGraph OneNodeGraph(const char* name, std::vector<AssemblyInput> inputs, AssemblyNode node, uint32_t outputUID,
+                           uint16_t width, uint16_t height)
+{
+    AssemblyGraph graph;
+    graph.name = name;
+    graph.inputs = std::move(inputs);
+    graph.nodes = {node};
+    AssemblyOutput output;
+    output.uid = outputUID;
+    output.width = width;
+    output.height = height;
+    graph.outputs = {output};
+    return graph;
+}
+
+AssemblyGraph StoneGraph()
+{
+    AssemblyNode checker;
+    checker.kind = kNodeChecker;
+    checker.arg[0] = 0;
+    checker.arg[1] = 1;
+    return OneNodeGraph("Stone", {ColourInput(3, "colorA", 1, 1, 0, 1), ColourInput(4, "colorB", 0, 1, 1, 1)}, checker, 2, 2, 2);
+}
 
 uint32_t FloatBits(float value)
 {

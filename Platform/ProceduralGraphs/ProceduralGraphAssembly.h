@@ -38,6 +38,15 @@ struct AssemblyGraph
 };
 
 std::vector<uint8_t> WriteAssembly(const std::vector<AssemblyGraph>& graphs);
+
+// A colour input (type 3) whose default is r, g, b, a.
+AssemblyInput ColourInput(uint32_t uid, const char* name, float r, float g, float b, float a);
+// A graph of one node feeding its one output of width x height texels.
+AssemblyGraph OneNodeGraph(const char* name, std::vector<AssemblyInput> inputs, AssemblyNode node, uint32_t outputUID,
+                           uint16_t width, uint16_t height);
+// The sample's graph "Stone": output 2 (2 x 2) a checker of the colours "colorA" (UID 3, yellow)
+// and "colorB" (UID 4, cyan).
+AssemblyGraph StoneGraph();
 // A float's bits, for node arguments.
 uint32_t FloatBits(float value);
 }  // namespace ProceduralGraphs

@@ -5,6 +5,9 @@
 #   a failed build ends the script.
 #   check_pixels PNG WIDTH HEIGHT "x,y r g b"...: each point within 2 in the picture (x, y from the
 #   top left); what differs is appended to $bad.
+#   check_probe_run API PROBE EXPECTED PLAYER-ARGS... -- "x,y r g b"...: the player on $tmp/g/Data
+#   with --force-api API, PLAYER-ARGS and a screenshot to $tmp/API.png; its "probe: PROBE" lines must
+#   be EXPECTED and the 480 x 640 screenshot show the points; prints ok/FAIL lines, sets fail=1.
 tool="$1"
 player="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -38,4 +41,29 @@ check_pixels() {
     i=$((i + 1))
   done < <(tail -n +2 <<<"$got")
   if [ "$i" != "${#want[@]}" ]; then bad="$bad (read $i of ${#want[@]} pixels)"; fi
+}
+
+check_probe_run() {
+  local api="$1" probe="$2" expected="$3" out rc lines
+  shift 3
+  local args=()
+  while [ "$#" -gt 0 ] && [ "$1" != "--" ]; do args+=("$1"); shift; done
+  shift
+  out="$("$player" --data "$tmp/g/Data" --force-api "$api" "${args[@]}" --screenshot "$tmp/$api.png" 2>"$tmp/err")"; rc=$?
+  lines="$(grep "^probe: $probe " <<<"$out")"
+  if [ "$rc" != 0 ] || [ "$lines" != "$expected" ]; then
+    echo "FAIL $api probe lines: exit $rc, got:"; echo "$lines"; echo "output:"; echo "$out"; cat "$tmp/err"; fail=1
+  else
+    echo "ok   $api probe lines"
+  fi
+  if [ ! -s "$tmp/$api.png" ]; then
+    echo "FAIL $api: no screenshot"; fail=1; return
+  fi
+  bad=""
+  check_pixels "$tmp/$api.png" 480 640 "$@"
+  if [ -n "$bad" ]; then
+    echo "FAIL $api pixels:$bad"; fail=1
+  else
+    echo "ok   $api pixels"
+  fi
 }

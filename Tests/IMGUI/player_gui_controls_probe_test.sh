@@ -12,23 +12,8 @@ expected="probe: GUIControlsProbe Go clicked
 probe: GUIControlsProbe In clicked, window (260, 470, 200, 150)
 probe: GUIControlsProbe third press: hot control set True, window (260, 470, 200, 150)"
 for api in gles3 gles2; do
-  out="$("$player" --data "$tmp/g/Data" --force-api "$api" --size 240x320 --scale 2 --frames 24 --events "$tmp/controls.txt" \
-    --screenshot-at 24 --screenshot "$tmp/$api.png" 2>"$tmp/err")"; rc=$?
-  lines="$(grep '^probe: GUIControlsProbe' <<<"$out")"
-  if [ "$rc" != 0 ] || [ "$lines" != "$expected" ]; then
-    echo "FAIL $api probe lines: exit $rc, got:"; echo "$lines"; echo "output:"; echo "$out"; cat "$tmp/err"; fail=1
-  else
-    echo "ok   $api probe lines"
-  fi
-  if [ ! -s "$tmp/$api.png" ]; then
-    echo "FAIL $api: no screenshot"; fail=1; continue
-  fi
-  bad=""
-  check_pixels "$tmp/$api.png" 480 640 "30,590 70 70 70" "450,610 60 60 60" "275,545 100 100 100" "0,639 49 77 121"
-  if [ -n "$bad" ]; then
-    echo "FAIL $api pixels:$bad"; fail=1
-  else
-    echo "ok   $api pixels"
-  fi
+  check_probe_run "$api" GUIControlsProbe "$expected" --size 240x320 --scale 2 --frames 24 --events "$tmp/controls.txt" \
+    --screenshot-at 24 -- \
+    "30,590 70 70 70" "450,610 60 60 60" "275,545 100 100 100" "0,639 49 77 121"
 done
 exit "$fail"

@@ -13,23 +13,7 @@ expected="probe: GUIProbe skin outside OnGUI ArgumentException
 probe: GUIProbe down at (120, 590), in clip (100, 30)
 probe: GUIProbe up at (120, 590), repaints since the press 2, keyboard control 0"
 for api in gles3 gles2 metal; do
-  out="$("$player" --data "$tmp/g/Data" --force-api "$api" --size 240x320 --scale 2 --frames 10 --events "$tmp/gui.txt" \
-    --screenshot-at 10 --screenshot "$tmp/$api.png" 2>"$tmp/err")"; rc=$?
-  lines="$(grep '^probe: GUIProbe' <<<"$out")"
-  if [ "$rc" != 0 ] || [ "$lines" != "$expected" ]; then
-    echo "FAIL $api probe lines: exit $rc, got:"; echo "$lines"; echo "output:"; echo "$out"; cat "$tmp/err"; fail=1
-  else
-    echo "ok   $api probe lines"
-  fi
-  if [ ! -s "$tmp/$api.png" ]; then
-    echo "FAIL $api: no screenshot"; fail=1; continue
-  fi
-  bad=""
-  check_pixels "$tmp/$api.png" 480 640 "70,590 255 0 0" "10,590 49 77 121" "150,590 49 77 121"
-  if [ -n "$bad" ]; then
-    echo "FAIL $api pixels:$bad"; fail=1
-  else
-    echo "ok   $api pixels"
-  fi
+  check_probe_run "$api" GUIProbe "$expected" --size 240x320 --scale 2 --frames 10 --events "$tmp/gui.txt" --screenshot-at 10 -- \
+    "70,590 255 0 0" "10,590 49 77 121" "150,590 49 77 121"
 done
 exit "$fail"

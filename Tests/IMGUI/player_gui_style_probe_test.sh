@@ -10,23 +10,8 @@ expected="probe: GUIStyleProbe skin GameSkin: font Arial, button 'button', BUTTO
 probe: GUIStyleProbe II at 64: size (38, 75), height in 200 75, widths 38 38, line height 74
 probe: GUIStyleProbe cursor 1 at (219, 540), index at (230, 560) 2, IIII in 50: 2"
 for api in gles3 gles2 metal; do
-  out="$("$player" --data "$tmp/g/Data" --force-api "$api" --size 240x320 --scale 2 --frames 2 --screenshot-at 2 \
-    --screenshot "$tmp/$api.png" 2>"$tmp/err")"; rc=$?
-  lines="$(grep '^probe: GUIStyleProbe' <<<"$out")"
-  if [ "$rc" != 0 ] || [ "$lines" != "$expected" ]; then
-    echo "FAIL $api probe lines: exit $rc, got:"; echo "$lines"; echo "output:"; echo "$out"; cat "$tmp/err"; fail=1
-  else
-    echo "ok   $api probe lines"
-  fi
-  if [ ! -s "$tmp/$api.png" ]; then
-    echo "FAIL $api: no screenshot"; fail=1; continue
-  fi
-  bad=""
-  check_pixels "$tmp/$api.png" 480 640 "30,590 100 100 100" "21,590 40 40 40" "30,510 130 130 130" "209,575 255 255 255" "228,575 255 255 255" "219,575 49 77 121" "309,575 255 255 255" "328,575 49 77 121"
-  if [ -n "$bad" ]; then
-    echo "FAIL $api pixels:$bad"; fail=1
-  else
-    echo "ok   $api pixels"
-  fi
+  check_probe_run "$api" GUIStyleProbe "$expected" --size 240x320 --scale 2 --frames 2 --screenshot-at 2 -- \
+    "30,590 100 100 100" "21,590 40 40 40" "30,510 130 130 130" "209,575 255 255 255" "228,575 255 255 255" "219,575 49 77 121" \
+    "309,575 255 255 255" "328,575 49 77 121"
 done
 exit "$fail"

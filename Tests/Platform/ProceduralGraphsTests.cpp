@@ -16,54 +16,29 @@ using namespace ProceduralGraphs;
 
 namespace
 {
-// A 2 x 2 checker output (UID 2) of colour inputs "colorA" (UID 3) and "colorB" (UID 4).
-AssemblyGraph CheckerGraph()
-{
-    AssemblyGraph graph;
-    graph.name = "Stone";
-    AssemblyInput a;
-    a.uid = 3;
-    a.type = 3;
-    a.name = "colorA";
-    a.value[0] = 1, a.value[1] = 1, a.value[2] = 0, a.value[3] = 1;
-    AssemblyInput b = a;
-    b.uid = 4;
-    b.name = "colorB";
-    b.value[0] = 0, b.value[1] = 1, b.value[2] = 1, b.value[3] = 1;
-    graph.inputs = {a, b};
-    AssemblyNode checker;
-    checker.kind = kNodeChecker;
-    checker.arg[0] = 0;
-    checker.arg[1] = 1;
-    graph.nodes = {checker};
-    AssemblyOutput output;
-    output.uid = 2;
-    output.width = 2;
-    output.height = 2;
-    graph.outputs = {output};
-    return graph;
-}
-
 AssemblyGraph NoiseGraph(uint16_t side)
 {
-    AssemblyGraph graph;
-    graph.name = "Noise";
     AssemblyInput seed;
     seed.uid = 10;
     seed.type = 4;
     seed.name = "$randomseed";
-    graph.inputs = {seed};
     AssemblyNode noise;
     noise.kind = kNodeNoise;
     noise.arg[0] = 0;
     noise.arg[1] = 4;
-    graph.nodes = {noise};
-    AssemblyOutput output;
-    output.uid = 11;
-    output.width = side;
-    output.height = side;
-    graph.outputs = {output};
-    return graph;
+    return OneNodeGraph("Noise", {seed}, noise, 11, side, side);
+}
+
+// "Flat": output 1 (4 x 4) of one opaque colour.
+AssemblyGraph FlatGraph(float r, float g, float b)
+{
+    AssemblyNode colour;
+    colour.kind = kNodeConstantColor;
+    colour.arg[0] = FloatBits(r);
+    colour.arg[1] = FloatBits(g);
+    colour.arg[2] = FloatBits(b);
+    colour.arg[3] = FloatBits(1.0f);
+    return OneNodeGraph("Flat", {}, colour, 1, 4, 4);
 }
 
 ChannelShuffle Plain(uint32_t uid)
@@ -157,7 +132,7 @@ protected:
 
 TEST_F(ProceduralGraphsTest, CheckerShufflesAndChannelOrder)
 {
-    Push({CheckerGraph()});
+    Push({StoneGraph()});
     ChannelShuffle invertGreen = Plain(2);
     invertGreen.channels[1] = ChannelEntry{2, 1, 1.0f, 0.0f};
     invertGreen.customFlag = 1;
@@ -187,7 +162,7 @@ TEST_F(ProceduralGraphsTest, CheckerShufflesAndChannelOrder)
 
 TEST_F(ProceduralGraphsTest, FullMipChainByBoxFilterAndInputValues)
 {
-    Push({CheckerGraph()});
+    Push({StoneGraph()});
     const uint32_t formatted = LinkOne(2, Plain(2), 0, 0);
     // Level 1: the mean of A, B, B, A, rounded: (128, 255, 128, 255).
     EXPECT_EQ(Render(formatted), (std::vector<uint8_t>{0xFF, 0xFF, 0x00, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF,
@@ -214,9 +189,9 @@ TEST_F(ProceduralGraphsTest, FullMipChainByBoxFilterAndInputValues)
 
 TEST_F(ProceduralGraphsTest, TwoPushesOfOneAssemblyRenumberEveryOutputAndInput)
 {
-    Push({CheckerGraph()});
+    Push({StoneGraph()});
     EXPECT_TRUE(clashes.empty());
-    Push({CheckerGraph()});
+    Push({StoneGraph()});
     EXPECT_EQ(clashes, (std::vector<Clash>{{0, 2, 5}, {1, 3, 6}, {1, 4, 7}}));
     // The renumbered copy is a graph of its own: its output links under the new UID.
     const uint32_t formatted = LinkOne(5, Plain(5));
@@ -298,7 +273,7 @@ TEST_F(ProceduralGraphsTest, RefusedContextsFormatsAndSelections)
     EXPECT_EQ(LinkerContextCreate(&other, 65536, kPlatform), kErrorBadVersion);
     EXPECT_EQ(other, nullptr);
     EXPECT_EQ(LinkerContextCreate(&other, kInterfaceVersion, 26), kErrorBadVersion);
-    Push({CheckerGraph()});
+    Push({StoneGraph()});
     uint32_t uid = 0;
     EXPECT_EQ(LinkerHandleSetOutputFormat(link, &uid, 7, 1, kOutputKindFormatted, Plain(2)), kErrorUnsupportedFormat);
     EXPECT_EQ(LinkerHandleSetOutputFormat(link, &uid, 0, 1, kOutputKindFormatted, Plain(9)), kErrorUnknownUID);
@@ -308,21 +283,7 @@ TEST_F(ProceduralGraphsTest, RefusedContextsFormatsAndSelections)
 
 TEST_F(ProceduralGraphsTest, BlockFormatOfOneColour)
 {
-    AssemblyGraph graph;
-    graph.name = "Flat";
-    AssemblyNode colour;
-    colour.kind = kNodeConstantColor;
-    colour.arg[0] = FloatBits(1.0f);
-    colour.arg[1] = FloatBits(0.0f);
-    colour.arg[2] = FloatBits(0.0f);
-    colour.arg[3] = FloatBits(1.0f);
-    graph.nodes = {colour};
-    AssemblyOutput output;
-    output.uid = 1;
-    output.width = 4;
-    output.height = 4;
-    graph.outputs = {output};
-    Push({graph});
+    Push({FlatGraph(1.0f, 0.0f, 0.0f)});
     // Red is 565 0xF800 for both endpoints: every index 0.
     EXPECT_EQ(Render(LinkOne(1, Plain(1), 1, 1)), (std::vector<uint8_t>{0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0}));
 }
@@ -332,21 +293,7 @@ TEST_F(ProceduralGraphsTest, BlockFormatOfOneColour)
 // ETC1's step of the base colour.
 TEST_F(ProceduralGraphsTest, EtcFormatOfOneColourOnEveryLevel)
 {
-    AssemblyGraph graph;
-    graph.name = "Flat";
-    AssemblyNode colour;
-    colour.kind = kNodeConstantColor;
-    colour.arg[0] = FloatBits(0.0f);
-    colour.arg[1] = FloatBits(0.5f);
-    colour.arg[2] = FloatBits(1.0f);
-    colour.arg[3] = FloatBits(1.0f);
-    graph.nodes = {colour};
-    AssemblyOutput output;
-    output.uid = 1;
-    output.width = 4;
-    output.height = 4;
-    graph.outputs = {output};
-    Push({graph});
+    Push({FlatGraph(0.0f, 0.5f, 1.0f)});
     const std::vector<uint8_t> bytes = Render(LinkOne(1, Plain(1), kKitFormatETC, 0));
     ASSERT_EQ(bytes.size(), 3u * 8u);
     EXPECT_EQ(delivered.results[0].format[0], 11);
@@ -372,7 +319,7 @@ TEST_F(ProceduralGraphsTest, EtcFormatOfOneColourOnEveryLevel)
 
 TEST(ProceduralGraphsAssembly, DamagedAssembliesAreRefused)
 {
-    const std::vector<uint8_t> good = WriteAssembly({CheckerGraph()});
+    const std::vector<uint8_t> good = WriteAssembly({StoneGraph()});
     ASSERT_EQ(CheckAssembly(good.data(), good.size()), kOk);
     std::vector<std::vector<uint8_t>> bad;
     for (size_t cut : {size_t(0), size_t(3), size_t(8), size_t(11), good.size() / 2, good.size() - 1})

@@ -144,7 +144,7 @@ TEST_F(SubstanceCacheTest, DamagedFilesAreDeletedAndRegenerated)
 
 TEST_F(SubstanceCacheTest, OneMissingFileIsTheOnlyOutputGeneratedAndWritten)
 {
-    ProceduralGraphs::AssemblyGraph graph = Stone();
+    ProceduralGraphs::AssemblyGraph graph = ProceduralGraphs::StoneGraph();
     ProceduralGraphs::AssemblyOutput second;
     second.uid = 20;
     second.width = 2;

@@ -100,31 +100,6 @@ protected:
         SubstanceTest::TearDown();
     }
 
-    // "Stone": output 2 (2 x 2) a checker of "colorA" (UID 3) and "colorB" (UID 4).
-    static ProceduralGraphs::AssemblyGraph Stone()
-    {
-        using namespace ProceduralGraphs;
-        AssemblyGraph graph;
-        graph.name = "Stone";
-        AssemblyInput a;
-        a.uid = 3;
-        a.type = 3;
-        a.name = "colorA";
-        AssemblyInput b = a;
-        b.uid = 4;
-        b.name = "colorB";
-        graph.inputs = {a, b};
-        AssemblyNode checker;
-        checker.kind = kNodeChecker;
-        checker.arg[1] = 1;
-        graph.nodes = {checker};
-        AssemblyOutput output;
-        output.uid = 2;
-        output.width = 2;
-        output.height = 2;
-        graph.outputs = {output};
-        return graph;
-    }
     SubstanceArchiveData* Archive(const std::vector<uint8_t>& assembly)
     {
         SubstanceArchiveData* archive = PALVO_NEW(SubstanceArchiveData, kMemSubstance);
@@ -132,7 +107,7 @@ protected:
         archives.push_back(archive);
         return archive;
     }
-    SubstanceArchiveData* StoneArchive() { return Archive(ProceduralGraphs::WriteAssembly({Stone()})); }
+    SubstanceArchiveData* StoneArchive() { return Archive(ProceduralGraphs::WriteAssembly({ProceduralGraphs::StoneGraph()})); }
     static SubstanceInput Colour(const char* name, uint32_t index, uint32_t uid, float r, float g, float b)
     {
         SubstanceInput input;

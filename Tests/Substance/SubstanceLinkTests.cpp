@@ -99,7 +99,7 @@ TEST_F(SubstanceLinkTest, KeptLinkInTheArchiveIsUsedWithoutLinkingAndNotFreedWit
 
 TEST_F(SubstanceLinkTest, BakedSystemInputsAreConstantsAndNotMissing)
 {
-    ProceduralGraphs::AssemblyGraph graph = Stone();
+    ProceduralGraphs::AssemblyGraph graph = ProceduralGraphs::StoneGraph();
     ProceduralGraphs::AssemblyInput size;
     size.uid = 8;
     size.type = 8;
@@ -195,7 +195,7 @@ TEST_F(SubstanceLinkTest, EtcUploadFormatGeneratesOneBlockAndPvrtcIsRefused)
 
 TEST_F(SubstanceLinkTest, RefusedContextAndDamagedAssembliesBreakTheirRecords)
 {
-    const std::vector<uint8_t> good = ProceduralGraphs::WriteAssembly({Stone()});
+    const std::vector<uint8_t> good = ProceduralGraphs::WriteAssembly({ProceduralGraphs::StoneGraph()});
     std::vector<std::vector<uint8_t>> damaged = {std::vector<uint8_t>(good.begin(), good.begin() + 30), std::vector<uint8_t>(good.begin(), good.end() - 1)};
     std::vector<uint8_t> count = good;
     count[5] = 0x40;  // graph count past the end

@@ -47,6 +47,18 @@ protected:
 
     // Element i at (60 (i mod 64), 20 (i div 64)): none overlaps another.
     static Vector3f Place(int i) { return Vector3f(60.0f * static_cast<float>(i % 64), 20.0f * static_cast<float>(i / 64), 0.0f); }
+
+    // Element i of the canvas: the mesh at Place(i) with one material.
+    CanvasRenderer* Element(Canvas* canvas, Mesh* mesh, int i, Material* with)
+    {
+        UI::RectTransform* node = Node("E", &TransformOf(*canvas));
+        node->SetLocalPosition(Place(i));
+        CanvasRenderer* r = Add<CanvasRenderer>(*node);
+        r->SetMesh(mesh);
+        r->SetMaterialCount(1);
+        r->SetMaterial(with, 0);
+        return r;
+    }
 };
 }  // namespace
 
@@ -59,12 +71,7 @@ TEST_P(CanvasJobsTest, ManyRecordsKeepTheirOrder)
     Mesh* mesh = FiveQuads();
     for (int i = 0; i < kElements; ++i)
     {
-        UI::RectTransform* node = Node("E", &TransformOf(*canvas));
-        node->SetLocalPosition(Place(i));
-        CanvasRenderer* r = Add<CanvasRenderer>(*node);
-        r->SetMesh(mesh);
-        r->SetMaterialCount(1);
-        r->SetMaterial(material, 0);
+        Element(canvas, mesh, i, material);
     }
     for (int round = 0; round < 2; ++round)
     {
@@ -98,12 +105,7 @@ TEST_P(CanvasJobsTest, BlocksMovedUpKeepTheirOrder)
     Mesh* mesh = FiveQuads();
     for (int i = 0; i < kElements; ++i)
     {
-        UI::RectTransform* node = Node("E", &TransformOf(*canvas));
-        node->SetLocalPosition(Place(i));
-        CanvasRenderer* r = Add<CanvasRenderer>(*node);
-        r->SetMesh(mesh);
-        r->SetMaterialCount(1);
-        r->SetMaterial(material, 0);
+        CanvasRenderer* r = Element(canvas, mesh, i, material);
         if (i < 2048 && i % 2 == 0)
             r->SetColor(ColorRGBAf(1, 1, 1, 0));
     }
@@ -136,12 +138,7 @@ TEST_P(CanvasJobsTest, EveryElementIsWrittenInItsPlace)
     const bool secondFirst = second->GetInstanceID() < material->GetInstanceID();
     for (int i = 0; i < kElements; ++i)
     {
-        UI::RectTransform* node = Node("E", &TransformOf(*canvas));
-        node->SetLocalPosition(Place(i));
-        CanvasRenderer* r = Add<CanvasRenderer>(*node);
-        r->SetMesh(mesh);
-        r->SetMaterialCount(1);
-        r->SetMaterial(i % 2 == 0 ? material : second, 0);
+        Element(canvas, mesh, i, i % 2 == 0 ? material : second);
     }
     Update(*canvas);
     EXPECT_EQ(SubBatches(*canvas), (std::vector<ui_test::SubBatchView>{{0, 30000, 0, 20000}, {60000, 30000, 20000, 20000}}));
@@ -178,13 +175,7 @@ TEST_P(CanvasJobsTest, WhatGoesWhileABuildRuns)
     std::vector<CanvasRenderer*> renderers;
     for (int i = 0; i < 2000; ++i)
     {
-        UI::RectTransform* node = Node("E", &TransformOf(*canvas));
-        node->SetLocalPosition(Place(i));
-        CanvasRenderer* r = Add<CanvasRenderer>(*node);
-        r->SetMesh(mesh);
-        r->SetMaterialCount(1);
-        r->SetMaterial(material, 0);
-        renderers.push_back(r);
+        renderers.push_back(Element(canvas, mesh, i, material));
     }
     Update(*canvas);
     for (int round = 0; round < 4; ++round)

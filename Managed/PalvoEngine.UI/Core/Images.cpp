@@ -549,30 +549,27 @@ void PalvoEngine_UI_Image_set_eventAlphaThreshold(Image* __this, float value, co
 
 void PalvoEngine_UI_Image_set_type(Image* __this, int32_t value, const KovraMethodInfo*)
 {
-    if (NullCheck(__this)->m_Type == value) return;
-    __this->m_Type = value;
-    VerticesDirty(__this);
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32(&NullCheck(__this)->m_Type, value, MethodOf(ids::kMethod_PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32)))
+        VerticesDirty(__this);
 }
 
 void PalvoEngine_UI_Image_set_preserveAspect(Image* __this, bool value, const KovraMethodInfo*)
 {
-    if (NullCheck(__this)->m_PreserveAspect == value) return;
-    __this->m_PreserveAspect = value;
-    VerticesDirty(__this);
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Boolean(&NullCheck(__this)->m_PreserveAspect, value, MethodOf(ids::kMethod_PalvoEngine_UI_SetPropertyUtility_SetStruct_Boolean)))
+        VerticesDirty(__this);
 }
 
 void PalvoEngine_UI_Image_set_fillCenter(Image* __this, bool value, const KovraMethodInfo*)
 {
-    if (NullCheck(__this)->m_FillCenter == value) return;
-    __this->m_FillCenter = value;
-    VerticesDirty(__this);
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Boolean(&NullCheck(__this)->m_FillCenter, value, MethodOf(ids::kMethod_PalvoEngine_UI_SetPropertyUtility_SetStruct_Boolean)))
+        VerticesDirty(__this);
 }
 
 // Another method starts again from its first origin.
 void PalvoEngine_UI_Image_set_fillMethod(Image* __this, int32_t value, const KovraMethodInfo*)
 {
-    if (NullCheck(__this)->m_FillMethod == value) return;
-    __this->m_FillMethod = value;
+    if (!PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32(&NullCheck(__this)->m_FillMethod, value, MethodOf(ids::kMethod_PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32)))
+        return;
     VerticesDirty(__this);
     __this->m_FillOrigin = 0;
 }
@@ -588,16 +585,14 @@ void PalvoEngine_UI_Image_set_fillAmount(Image* __this, float value, const Kovra
 
 void PalvoEngine_UI_Image_set_fillClockwise(Image* __this, bool value, const KovraMethodInfo*)
 {
-    if (NullCheck(__this)->m_FillClockwise == value) return;
-    __this->m_FillClockwise = value;
-    VerticesDirty(__this);
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Boolean(&NullCheck(__this)->m_FillClockwise, value, MethodOf(ids::kMethod_PalvoEngine_UI_SetPropertyUtility_SetStruct_Boolean)))
+        VerticesDirty(__this);
 }
 
 void PalvoEngine_UI_Image_set_fillOrigin(Image* __this, int32_t value, const KovraMethodInfo*)
 {
-    if (NullCheck(__this)->m_FillOrigin == value) return;
-    __this->m_FillOrigin = value;
-    VerticesDirty(__this);
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32(&NullCheck(__this)->m_FillOrigin, value, MethodOf(ids::kMethod_PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32)))
+        VerticesDirty(__this);
 }
 
 PalvoEngine_Texture* PalvoEngine_UI_Image_get_mainTexture(Image* __this, const KovraMethodInfo*)

@@ -29,36 +29,6 @@ Shader* FindShader(const RecipeFile& file, int64_t pathID)
     return nullptr;
 }
 
-// The graph "Stone": inputs "colorA" (UID 3) and "colorB" (UID 4), output 2 of 2 x 2 texels.
-std::vector<uint8_t> StoneAssembly()
-{
-    using namespace ProceduralGraphs;
-    AssemblyGraph graph;
-    graph.name = "Stone";
-    AssemblyInput a;
-    a.uid = 3;
-    a.type = 3;
-    a.name = "colorA";
-    a.value[0] = 1, a.value[1] = 1, a.value[2] = 0, a.value[3] = 1;
-    AssemblyInput b;
-    b.uid = 4;
-    b.type = 3;
-    b.name = "colorB";
-    b.value[0] = 0, b.value[1] = 1, b.value[2] = 1, b.value[3] = 1;
-    graph.inputs = {a, b};
-    AssemblyNode checker;
-    checker.kind = kNodeChecker;
-    checker.arg[0] = 0;
-    checker.arg[1] = 1;
-    graph.nodes = {checker};
-    AssemblyOutput output;
-    output.uid = 2;
-    output.width = 2;
-    output.height = 2;
-    graph.outputs = {output};
-    return WriteAssembly({graph});
-}
-
 // The graph's two colour inputs on a material, both altering output 2.
 void AddStoneInputs(ProceduralMaterial& material)
 {
@@ -143,7 +113,7 @@ void AddProceduralAssets(RecipeFile& file, PreloadData* preload, const RecipeOpt
         return;
     SubstanceArchive* archive = NewObjectWithInstanceID<SubstanceArchive>(kMemSubstance);
     archive->SetName("Stones");
-    archive->SetAssembly(StoneAssembly());
+    archive->SetAssembly(ProceduralGraphs::WriteAssembly({ProceduralGraphs::StoneGraph()}));
     file.Add(archive, kProceduralArchivePathID);
 
     ProceduralTexture* baked = nullptr;
