@@ -9,6 +9,8 @@
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
@@ -281,5 +283,99 @@ TEST_F(UIEvents, EnterAndExitFollowThePointerUpToTheCommonAncestor)
     PalvoEngine_UI_InputModuleBase_HandlePointerExitAndEnter(module, p, nullptr, nullptr);
     EXPECT_EQ(TakeProbeLines(), (Lines{"0 exit", "1 exit"})) << "exits in list order";
     EXPECT_EQ(p->hovered->_size, 0);
+}
+
+// ---- graphic raycaster ---------------------------------------------------------------------------
+class UIGraphicRaycaster : public UIEvents
+{
+protected:
+    void SetUp() override
+    {
+        UIEvents::SetUp();
+        SetScreenManagerFactory([]() -> ScreenManager* { return new ScreenManager(300, 400); });
+        CreateScreenManager();
+        canvasRect = NewRect("UI");
+        UI::Canvas* native = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
+        native->SetStoredRenderMode(UI::kCanvasOverlay);
+        canvasRect->GetGameObject().AddComponentInternal(native);
+        native->OnAfterLoad(4);
+        canvas = reinterpret_cast<PalvoEngine_Canvas*>(GetOrCreateManagedWrapper(native));
+        raycaster = reinterpret_cast<PalvoEngine_UI_GraphicRaycaster*>(NewScript(ListenerObject(canvas), "GraphicRaycaster", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    }
+    void TearDown() override
+    {
+        DestroyScreenManager();
+        SetScreenManagerFactory(nullptr);
+        UIEvents::TearDown();
+    }
+    PalvoEngine_UI_Graphic* NewGraphic(const char* name, float x, float y, float w, float h)
+    {
+        UI::RectTransform* rect = NewRect(name, canvasRect);
+        rect->SetAnchorMin(Vector2f(0, 0));
+        rect->SetAnchorMax(Vector2f(0, 0));
+        rect->SetPivot(Vector2f(0, 0));
+        rect->SetAnchoredPosition(Vector2f(x, y));
+        rect->SetSizeDelta(Vector2f(w, h));
+        auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+        rect->GetGameObject().AddComponentInternal(renderer);
+        renderer->OnAfterLoad(4);
+        return reinterpret_cast<PalvoEngine_UI_Graphic*>(NewScript(rect->GetGameObject(), "ModernQuadGraphic"));
+    }
+    // The canvas draws: its graphics get their depths.
+    void Draw()
+    {
+        PalvoEngine_UI_CanvasRebuildQueue_get_instance(nullptr);
+        PalvoEngine_Canvas_SendWillRenderCanvases(nullptr);
+        auto* native = static_cast<UI::Canvas*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(canvas)));
+        native->UpdateBatches(false);
+        native->GetDrawData().WaitForJobs();
+    }
+    Lines Cast(float x, float y, std::vector<float>* distances = nullptr)
+    {
+        PalvoEngine_UI_PointerEventInfo* p = NewPointer();
+        p->position = PalvoEngine_Vector2{x, y};
+        HitList* hits = NewHits();
+        PalvoEngine_UI_GraphicRaycaster_Raycast_PointerEventInfo_List_1_PalvoEngine_UI_UIRaycastHit_(raycaster, p, hits, nullptr);
+        Lines names;
+        for (int32_t i = 0; i < hits->_size; ++i)
+        {
+            names.push_back(NameOf(HitAt(hits, i).gameObject));
+            if (distances) distances->push_back(HitAt(hits, i).distance);
+        }
+        return names;
+    }
+
+    PalvoEngine_Canvas* canvas = nullptr;
+    UI::RectTransform* canvasRect = nullptr;
+    PalvoEngine_UI_GraphicRaycaster* raycaster = nullptr;
+};
+
+TEST_F(UIGraphicRaycaster, OverlayHitsAreFrontMostFirstAtDistanceZero)
+{
+    NewGraphic("Back", 0, 0, 100, 100);
+    NewGraphic("Front", 50, 50, 100, 100);
+    Draw();
+    PalvoEngine_UI_GraphicRaycaster_set_blockingObjects(raycaster, 3, nullptr);
+    std::vector<float> distances;
+    EXPECT_EQ(Cast(75, 75, &distances), (Lines{"Front", "Back"})) << "the later drawn first";
+    EXPECT_EQ(distances, (std::vector<float>{0, 0})) << "overlay: no blocking whatever the setting";
+    EXPECT_EQ(Cast(10, 10), Lines{"Back"});
+    EXPECT_EQ(PalvoEngine_UI_GraphicRaycaster_get_eventCamera(raycaster, nullptr), nullptr);
+    EXPECT_EQ(PalvoEngine_UI_GraphicRaycaster_get_sortOrderPriority(raycaster, nullptr), 0) << "the canvas's sorting order";
+}
+
+TEST_F(UIGraphicRaycaster, PointsOffTheScreenUndrawnAndNonTargetGraphicsHitNothing)
+{
+    PalvoEngine_UI_Graphic* big = NewGraphic("Big", -100, -100, 20000, 20000);
+    Draw();
+    PalvoEngine_UI_Graphic* late = NewGraphic("Late", 0, 0, 50, 50);
+    EXPECT_EQ(PalvoEngine_UI_Graphic_get_depth(late, nullptr), -1);
+    EXPECT_EQ(Cast(10, 10), Lines{"Big"}) << "not yet drawn: never reported";
+    const std::pair<float, float> outside[] = {{-50, -50}, {10000, 10000}, {301, 10}, {10, 401}};
+    for (const auto& [x, y] : outside)
+        EXPECT_EQ(Cast(x, y), Lines{}) << x << ", " << y;
+    PalvoEngine_UI_Graphic_set_raycastTarget(big, false, nullptr);
+    EXPECT_EQ(Cast(10, 10), Lines{}) << "raycastTarget off";
+    EXPECT_EQ(ErrorCount(), 0);
 }
 } // namespace ui_event_tests
