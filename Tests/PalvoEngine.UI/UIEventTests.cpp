@@ -9,7 +9,9 @@
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
@@ -304,13 +306,14 @@ protected:
     }
     void TearDown() override
     {
+        GetCameraRegistry() = CameraRegistry();
         DestroyScreenManager();
         SetScreenManagerFactory(nullptr);
         UIEvents::TearDown();
     }
-    PalvoEngine_UI_Graphic* NewGraphic(const char* name, float x, float y, float w, float h)
+    PalvoEngine_UI_Graphic* NewGraphic(const char* name, float x, float y, float w, float h, UI::RectTransform* parent = nullptr)
     {
-        UI::RectTransform* rect = NewRect(name, canvasRect);
+        UI::RectTransform* rect = NewRect(name, parent ? parent : canvasRect);
         rect->SetAnchorMin(Vector2f(0, 0));
         rect->SetAnchorMax(Vector2f(0, 0));
         rect->SetPivot(Vector2f(0, 0));
@@ -322,20 +325,26 @@ protected:
         return reinterpret_cast<PalvoEngine_UI_Graphic*>(NewScript(rect->GetGameObject(), "ModernQuadGraphic"));
     }
     // The canvas draws: its graphics get their depths.
-    void Draw()
+    void Draw(UI::Canvas* extra = nullptr)
     {
         PalvoEngine_UI_CanvasRebuildQueue_get_instance(nullptr);
         PalvoEngine_Canvas_SendWillRenderCanvases(nullptr);
         auto* native = static_cast<UI::Canvas*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(canvas)));
         native->UpdateBatches(false);
         native->GetDrawData().WaitForJobs();
+        if (extra)
+        {
+            extra->UpdateBatches(false);
+            extra->GetDrawData().WaitForJobs();
+        }
     }
-    Lines Cast(float x, float y, std::vector<float>* distances = nullptr)
+    Lines Cast(float x, float y, std::vector<float>* distances = nullptr, PalvoEngine_UI_GraphicRaycaster* with = nullptr)
     {
+        if (!with) with = raycaster;
         PalvoEngine_UI_PointerEventInfo* p = NewPointer();
         p->position = PalvoEngine_Vector2{x, y};
         HitList* hits = NewHits();
-        PalvoEngine_UI_GraphicRaycaster_Raycast_PointerEventInfo_List_1_PalvoEngine_UI_UIRaycastHit_(raycaster, p, hits, nullptr);
+        PalvoEngine_UI_GraphicRaycaster_Raycast_PointerEventInfo_List_1_PalvoEngine_UI_UIRaycastHit_(with, p, hits, nullptr);
         Lines names;
         for (int32_t i = 0; i < hits->_size; ++i)
         {
@@ -377,5 +386,33 @@ TEST_F(UIGraphicRaycaster, PointsOffTheScreenUndrawnAndNonTargetGraphicsHitNothi
     PalvoEngine_UI_Graphic_set_raycastTarget(big, false, nullptr);
     EXPECT_EQ(Cast(10, 10), Lines{}) << "raycastTarget off";
     EXPECT_EQ(ErrorCount(), 0);
+}
+
+// A world canvas 10 in front of the main camera at the origin: the plate lies 10 along the centre
+// ray, 9.7 from where the ray starts on the near plane; turned 180 degrees it faces away and
+// counts only when reversed graphics are allowed.
+TEST_F(UIGraphicRaycaster, AWorldGraphicFacingAwayIsSkippedUnlessAllowed)
+{
+    Palvo::GameObject* eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
+    eye->SetTag(kMainCameraTag);
+    eye->SetActive(false);
+    eye->SetActive(true);
+    UI::RectTransform* worldRect = NewRect("World");
+    UI::Canvas* world = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
+    worldRect->GetGameObject().AddComponentInternal(world);
+    world->OnAfterLoad(4);
+    worldRect->SetLocalPosition(Vector3f(0, 0, 10));
+    worldRect->SetSizeDelta(Vector2f(0, 0));
+    auto* worldRaycaster = reinterpret_cast<PalvoEngine_UI_GraphicRaycaster*>(NewScript(worldRect->GetGameObject(), "GraphicRaycaster", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    NewGraphic("Plate", -2, -2, 4, 4, worldRect);
+    Draw(world);
+    std::vector<float> distances;
+    EXPECT_EQ(Cast(150, 200, &distances, worldRaycaster), Lines{"Plate"});
+    ASSERT_EQ(distances.size(), 1u);
+    EXPECT_NEAR(distances[0], 9.7f, 1e-4f) << "from the near plane at 0.3";
+    worldRect->SetLocalRotation(EulerToQuaternion(Vector3f(0, 3.14159265f, 0)));
+    EXPECT_EQ(Cast(150, 200, nullptr, worldRaycaster), Lines{}) << "turned 180 degrees";
+    PalvoEngine_UI_GraphicRaycaster_set_ignoreReversedGraphics(worldRaycaster, false, nullptr);
+    EXPECT_EQ(Cast(150, 200, nullptr, worldRaycaster), Lines{"Plate"}) << "reversed graphics allowed";
 }
 } // namespace ui_event_tests
