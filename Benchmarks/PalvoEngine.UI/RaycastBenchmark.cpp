@@ -1,6 +1,8 @@
 // The event system's RaycastAll over an overlay canvas of 1,000 graphics, 50 of them under the
-// pointer, through the canvas's graphic raycaster, against C++ doing the same rectangle tests on
-// the same screen rectangles and a sort of the hits by depth. The ratio of the medians is printed.
+// pointer, through the canvas's graphic raycaster, against C++ doing the same rectangle test (the
+// engine's screen-point test on each rect transform) and a sort of the hits by depth; beside it
+// the same containment on rectangles worked out beforehand, the floor. The medians' ratios are
+// printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/UI/RectTransformUtility.h"
 
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
@@ -40,6 +43,7 @@ struct Scene
     System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit* hits = nullptr;
     std::vector<UI::CanvasRenderer*> renderers;
     std::vector<Box> boxes;
+    std::vector<UI::RectTransform*> rects;
 };
 
 UI::RectTransform* NewRect(const char* name, UI::RectTransform* parent)
@@ -109,6 +113,7 @@ Scene& TheScene()
             AddScript(rect->GetGameObject(), "Image");
             s.renderers.push_back(renderer);
             s.boxes.push_back(Box{at.x, at.y, at.x + size, at.y + size});
+            s.rects.push_back(rect);
         }
         PalvoEngine_UI_CanvasRebuildQueue_get_instance(nullptr);
         PalvoEngine_Canvas_SendWillRenderCanvases(nullptr);
@@ -142,7 +147,34 @@ void ScriptRaycastAll(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kGraphics);
 }
 
-// The same containment tests on the same rectangles, the hits sorted by depth, greatest first.
+bool ByDepth(const std::pair<int, int>& a, const std::pair<int, int>& b)
+{
+    return a.first > b.first;
+}
+
+// The engine's screen-point test on each rect transform, the hits sorted by depth, greatest first.
+void NativeRectTests(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    std::vector<std::pair<int, int>> found;
+    found.reserve(kGraphics);
+    const Vector2f point(kPointer, kPointer);
+    for (auto _ : state)
+    {
+        found.clear();
+        for (size_t i = 0; i < s.rects.size(); ++i)
+            if (UI::RectTransformUtility::RectangleContainsScreenPoint(s.rects[i], point, nullptr))
+                found.emplace_back(s.renderers[i]->GetAbsoluteDepth(), int(i));
+        std::sort(found.begin(), found.end(), ByDepth);
+        benchmark::DoNotOptimize(found.data());
+        benchmark::ClobberMemory();
+    }
+    if (found.size() != size_t(kUnder))
+        state.SkipWithError("the rect tests did not give the 50 graphics under the pointer");
+    state.SetItemsProcessed(state.iterations() * kGraphics);
+}
+
+// The same containment on rectangles worked out beforehand, the hits sorted by depth.
 void NativeRectangles(benchmark::State& state)
 {
     Scene& s = TheScene();
@@ -157,7 +189,7 @@ void NativeRectangles(benchmark::State& state)
             if (kPointer >= b.x0 && kPointer <= b.x1 && kPointer >= b.y0 && kPointer <= b.y1)
                 found.emplace_back(s.renderers[i]->GetAbsoluteDepth(), int(i));
         }
-        std::sort(found.begin(), found.end(), [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first > b.first; });
+        std::sort(found.begin(), found.end(), ByDepth);
         benchmark::DoNotOptimize(found.data());
         benchmark::ClobberMemory();
     }
@@ -169,8 +201,11 @@ void NativeRectangles(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    for (auto* b : {benchmark::RegisterBenchmark("ScriptRaycastAll", ScriptRaycastAll), benchmark::RegisterBenchmark("NativeRectangles", NativeRectangles)})
+    for (auto* b : {benchmark::RegisterBenchmark("ScriptRaycastAll", ScriptRaycastAll), benchmark::RegisterBenchmark("NativeRectTests", NativeRectTests),
+                    benchmark::RegisterBenchmark("NativeRectangles", NativeRectangles)})
         b->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
     return BenchRatios::RunInterleavedAndPrintRatios(
-        argc, argv, {{"RaycastAll over 1,000 overlay graphics, 50 under the pointer / C++ rectangle tests and a depth sort", "ScriptRaycastAll", "NativeRectangles", "<= 2"}});
+        argc, argv,
+        {{"RaycastAll over 1,000 overlay graphics, 50 under the pointer / C++ rect-transform tests and a depth sort", "ScriptRaycastAll", "NativeRectTests", "<= 2"},
+         {"RaycastAll / C++ on rectangles worked out beforehand (the floor)", "ScriptRaycastAll", "NativeRectangles", "none"}});
 }

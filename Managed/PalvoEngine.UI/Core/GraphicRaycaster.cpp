@@ -108,8 +108,10 @@ void PalvoEngine_UI_GraphicRaycaster_Raycast_Canvas_Camera_Vector2_List_1_PalvoE
     for (int32_t i = 0; i < SetCount(graphics); ++i)
     {
         auto* g = reinterpret_cast<PalvoEngine_UI_Graphic*>(SetItem(graphics, i));
-        if (PalvoEngine_UI_Graphic_get_depth(g, nullptr) == -1 || !PalvoEngine_UI_Graphic_get_raycastTarget(g, nullptr)) continue;
+        // The tests have no side effects: the cheap field first, the renderer's depth last.
+        if (!PalvoEngine_UI_Graphic_get_raycastTarget(g, nullptr)) continue;
         if (!PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint(PalvoEngine_UI_Graphic_get_rectTransform(g, nullptr), p, eventCamera, nullptr)) continue;
+        if (PalvoEngine_UI_Graphic_get_depth(g, nullptr) == -1) continue;
         using F = bool (*)(void*, PalvoEngine_Vector2, PalvoEngine_Camera*, const KovraMethodInfo*);
         auto call = VirtualCall<F>(g, ids::kSlot_PalvoEngine_UI_Graphic_Raycast);
         if (call.function(call.receiver, p, eventCamera, call.method)) System_Collections_Generic_List_1_System_Object_Add(sorted, As<System_Object>(g), nullptr);
