@@ -1,0 +1,418 @@
+// The UI event system through the runtime: payloads, dispatch to receivers, the raycaster
+// registry, the event system's selection, module choice and hit order, and the module base's
+// helpers, on real objects.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Tests/PalvoEngine.UI/UITestSupport.h"
+
+namespace ui_event_tests
+{
+using namespace kovra::vm::translated;
+namespace ids = kovra::ids;
+using Lines = std::vector<std::string>;
+using Hit = PalvoEngine_UI_UIRaycastHit;
+using HitList = System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit;
+using Functor = PalvoEngine_UI_EventFunctor_1_System_Object;
+
+class UIEvents : public UITest
+{
+protected:
+    static PalvoEngine_GameObject* Managed(Palvo::GameObject& go) { return Wrapper<PalvoEngine_GameObject>(&go); }
+    static Behaviour* NativeOf(void* script) { return static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(static_cast<ScriptingObject*>(script))); }
+
+    static ScriptTests_EventReceiverProbe* NewReceiver(Palvo::GameObject& go, int32_t id)
+    {
+        auto* r = reinterpret_cast<ScriptTests_EventReceiverProbe*>(NewScript(go, "EventReceiverProbe"));
+        r->id = id;
+        return r;
+    }
+    static PalvoEngine_UI_EventSystem* NewEventSystem(Palvo::GameObject& go)
+    {
+        return reinterpret_cast<PalvoEngine_UI_EventSystem*>(NewScript(go, "EventSystem", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    }
+    static PalvoEngine_UI_PointerEventInfo* NewPointer(PalvoEngine_UI_EventSystem* system = nullptr)
+    {
+        auto* p = As<PalvoEngine_UI_PointerEventInfo>(NewObject(ids::kType_PalvoEngine_UI_PointerEventInfo));
+        PalvoEngine_UI_PointerEventInfo__ctor(p, system, nullptr);
+        return p;
+    }
+    static PalvoEngine_UI_EventInfo* NewBase(PalvoEngine_UI_EventSystem* system = nullptr)
+    {
+        auto* p = As<PalvoEngine_UI_EventInfo>(NewObject(ids::kType_PalvoEngine_UI_EventInfo));
+        PalvoEngine_UI_EventInfo__ctor(p, system, nullptr);
+        return p;
+    }
+    static HitList* NewHits()
+    {
+        auto* list = As<HitList>(NewObject(ids::kType_System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit));
+        System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit__ctor(list, nullptr);
+        return list;
+    }
+    static Hit HitAt(const HitList* list, int32_t i) { return System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit_get_Item(const_cast<HitList*>(list), i, nullptr); }
+    static Camera* NewCamera(const char* name)
+    {
+        std::string error;
+        auto* camera = static_cast<Camera*>(AddComponentByName(*NewGameObject(name), "Camera", &error));
+        EXPECT_NE(camera, nullptr) << error;
+        return camera;
+    }
+    static Functor* F(void* functor) { return reinterpret_cast<Functor*>(functor); }
+
+    static bool SendDown(Palvo::GameObject& go, PalvoEngine_UI_EventInfo* data)
+    {
+        return PalvoEngine_UI_EventDispatch_Execute_Object(Managed(go), data, F(PalvoEngine_UI_EventDispatch_get_pointerDownHandler(nullptr)),
+                                                           MethodOf(ids::kMethod_PalvoEngine_UI_EventDispatch_Execute_IPointerDownReceiver));
+    }
+    static std::string NameOf(PalvoEngine_GameObject* go)
+    {
+        return go ? Text(PalvoEngine_Object_get_name(go, nullptr)) : std::string("none");
+    }
+};
+
+// ---- payloads ------------------------------------------------------------------------------------
+TEST_F(UIEvents, PointerPressKeepsTheLastPressAndAClearedHitIsEmpty)
+{
+    PalvoEngine_UI_PointerEventInfo* p = NewPointer();
+    EXPECT_EQ(p->pointerId, -1);
+    EXPECT_TRUE(p->useDragThreshold);
+    EXPECT_EQ(p->hovered->_size, 0);
+    PalvoEngine_GameObject* a = Managed(*NewGameObject("A"));
+    PalvoEngine_GameObject* b = Managed(*NewGameObject("B"));
+    PalvoEngine_UI_PointerEventInfo_set_pointerPress(p, a, nullptr);
+    PalvoEngine_UI_PointerEventInfo_set_pointerPress(p, b, nullptr);
+    PalvoEngine_UI_PointerEventInfo_set_pointerPress(p, b, nullptr);
+    EXPECT_EQ(NameOf(p->lastPress), "A") << "the same object written twice leaves lastPress";
+    PalvoEngine_UI_PointerEventInfo_set_pointerPress(p, nullptr, nullptr);
+    EXPECT_EQ(NameOf(p->lastPress), "B") << "none moves the object to lastPress";
+    EXPECT_EQ(p->m_PointerPress, nullptr);
+
+    Hit hit = p->pointerCurrentRaycast;
+    EXPECT_EQ(Text(PalvoEngine_UI_UIRaycastHit_ToString(&hit, nullptr)), "");
+    EXPECT_EQ(hit.worldNormal.x, 0.0f);
+    EXPECT_EQ(hit.worldNormal.y, 1.0f);
+    EXPECT_EQ(hit.worldNormal.z, 0.0f);
+    EXPECT_EQ(PalvoEngine_UI_PointerEventInfo_get_enterEventCamera(p, nullptr), nullptr);
+}
+
+// ---- dispatch ------------------------------------------------------------------------------------
+TEST_F(UIEvents, ExecuteReachesEnabledReceiversInOrderPastOneThatRaises)
+{
+    Palvo::GameObject& go = *NewGameObject("Target");
+    ScriptTests_EventReceiverProbe* first = NewReceiver(go, 1);
+    PalvoEngine_UI_EventInfo* data = NewPointer();
+    NativeOf(first)->SetEnabled(false);
+    EXPECT_FALSE(SendDown(go, data)) << "a disabled receiver alone";
+    EXPECT_EQ(TakeProbeLines(), Lines{});
+
+    NativeOf(first)->SetEnabled(true);
+    NewReceiver(go, 2);
+    first->raise = true;
+    EXPECT_TRUE(SendDown(go, data));
+    EXPECT_EQ(TakeProbeLines(), (Lines{"1 down", "2 down"}));
+    EXPECT_TRUE(Logged("InvalidOperationException")) << "the raised exception is logged";
+}
+
+TEST_F(UIEvents, HierarchySendsReachTheFirstReceiverUpTheChain)
+{
+    UI::RectTransform* parent = NewRect("Parent");
+    UI::RectTransform* child = NewRect("Child", parent);
+    NewReceiver(parent->GetGameObject(), 1);
+    auto* up = PalvoEngine_UI_EventDispatch_ExecuteHierarchy_Object(Managed(child->GetGameObject()), NewPointer(),
+                                                                    F(PalvoEngine_UI_EventDispatch_get_pointerDownHandler(nullptr)),
+                                                                    MethodOf(ids::kMethod_PalvoEngine_UI_EventDispatch_ExecuteHierarchy_IPointerDownReceiver));
+    EXPECT_EQ(NameOf(up), "Parent");
+    EXPECT_EQ(TakeProbeLines(), Lines{"1 down"});
+
+    const KovraMethodInfo* handler = MethodOf(ids::kMethod_PalvoEngine_UI_EventDispatch_GetEventHandler_IPointerDownReceiver);
+    EXPECT_EQ(NameOf(PalvoEngine_UI_EventDispatch_GetEventHandler_Object(Managed(child->GetGameObject()), handler)), "Parent");
+    EXPECT_EQ(PalvoEngine_UI_EventDispatch_GetEventHandler_Object(nullptr, handler), nullptr);
+    parent->GetGameObject().Deactivate(kDefaultAwakeFromLoad);
+    EXPECT_EQ(PalvoEngine_UI_EventDispatch_GetEventHandler_Object(Managed(child->GetGameObject()), handler), nullptr) << "inside an inactive parent";
+}
+
+TEST_F(UIEvents, AMoveWithAPlainPayloadIsRefusedAndLogged)
+{
+    Palvo::GameObject& go = *NewGameObject("Target");
+    NewReceiver(go, 1);
+    EXPECT_TRUE(PalvoEngine_UI_EventDispatch_Execute_Object(Managed(go), NewBase(), F(PalvoEngine_UI_EventDispatch_get_moveHandler(nullptr)),
+                                                            MethodOf(ids::kMethod_PalvoEngine_UI_EventDispatch_Execute_IMoveReceiver)));
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "the receiver is not called";
+    EXPECT_TRUE(Logged("ArgumentException"));
+    EXPECT_TRUE(Logged("Invalid type: PalvoEngine.UI.EventInfo passed to event expecting PalvoEngine.UI.AxisEventInfo"));
+}
+
+// ---- raycaster registry --------------------------------------------------------------------------
+TEST_F(UIEvents, ARaycasterEnabledTwiceIsListedOnceAndDefaultsToTheLowestPriorities)
+{
+    auto* list = reinterpret_cast<System_Collections_Generic_List_1_System_Object*>(PalvoEngine_UI_RaycasterRegistry_GetRaycasters(nullptr));
+    int32_t before = list->_size;
+    auto* r = reinterpret_cast<PalvoEngine_UI_RaycasterBase*>(NewScript(*NewGameObject("Raycaster"), "RaycasterProbe"));
+    EXPECT_EQ(list->_size, before + 1);
+    PalvoEngine_UI_RaycasterBase_OnEnable(r, nullptr);
+    EXPECT_EQ(list->_size, before + 1) << "enabled twice";
+    NativeOf(r)->SetEnabled(false);
+    EXPECT_EQ(list->_size, before);
+    PalvoEngine_UI_RaycasterBase_OnDisable(r, nullptr);
+    EXPECT_EQ(list->_size, before) << "not registered: nothing changes";
+    EXPECT_EQ(PalvoEngine_UI_RaycasterBase_get_sortOrderPriority(r, nullptr), INT_MIN);
+    EXPECT_EQ(PalvoEngine_UI_RaycasterBase_get_renderOrderPriority(r, nullptr), INT_MIN);
+}
+
+// ---- event system --------------------------------------------------------------------------------
+TEST_F(UIEvents, TheFirstEnabledSystemIsCurrentUntilItIsDisabled)
+{
+    PalvoEngine_UI_EventSystem* first = NewEventSystem(*NewGameObject("First"));
+    NewEventSystem(*NewGameObject("Second"));
+    EXPECT_EQ(PalvoEngine_UI_EventSystem_get_current(nullptr), first);
+    NativeOf(first)->SetEnabled(false);
+    EXPECT_EQ(PalvoEngine_UI_EventSystem_get_current(nullptr), nullptr) << "the other does not take over";
+}
+
+TEST_F(UIEvents, SelectionSendsDeselectAndSelectOnlyOnAChange)
+{
+    PalvoEngine_UI_EventSystem* system = NewEventSystem(*NewGameObject("Events"));
+    Palvo::GameObject& a = *NewGameObject("A");
+    Palvo::GameObject& b = *NewGameObject("B");
+    NewReceiver(a, 1);
+    ScriptTests_EventReceiverProbe* rb = NewReceiver(b, 2);
+    PalvoEngine_UI_EventSystem_SetSelectedGameObject_GameObject(system, Managed(a), nullptr);
+    EXPECT_EQ(TakeProbeLines(), Lines{"1 select"});
+    PalvoEngine_UI_EventSystem_SetSelectedGameObject_GameObject(system, Managed(a), nullptr);
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "selecting the selection";
+    PalvoEngine_UI_EventSystem_SetSelectedGameObject_GameObject(system, nullptr, nullptr);
+    EXPECT_EQ(TakeProbeLines(), Lines{"1 deselect"});
+
+    rb->reselect = Managed(a);
+    PalvoEngine_UI_EventSystem_SetSelectedGameObject_GameObject(system, Managed(b), nullptr);
+    EXPECT_EQ(TakeProbeLines(), Lines{"2 select"}) << "the nested change is ignored";
+    EXPECT_EQ(NameOf(PalvoEngine_UI_EventSystem_get_currentSelectedGameObject(system, nullptr)), "B");
+    EXPECT_TRUE(Logged("Attempting to select A"));
+    EXPECT_FALSE(PalvoEngine_UI_EventSystem_get_alreadySelecting(system, nullptr));
+}
+
+TEST_F(UIEvents, ASupportedModuleThatDoesNotAskIsChosenAndProcessesFromTheNextFrame)
+{
+    Palvo::GameObject& go = *NewGameObject("Events");
+    NewEventSystem(go);
+    auto* module = reinterpret_cast<ScriptTests_InputModuleProbe*>(NewScript(go, "InputModuleProbe"));
+    module->id = 1;
+    TakeProbeLines();
+    Frame();
+    EXPECT_EQ(TakeProbeLines(), (Lines{"1 update", "1 activate"}));
+    Frame();
+    EXPECT_EQ(TakeProbeLines(), (Lines{"1 update", "1 process"}));
+}
+
+TEST_F(UIEvents, HitsSortByCameraDepthThenDistanceThenIndex)
+{
+    PalvoEngine_UI_EventSystem* system = NewEventSystem(*NewGameObject("Events"));
+    auto* list = reinterpret_cast<System_Collections_Generic_List_1_System_Object*>(PalvoEngine_UI_RaycasterRegistry_GetRaycasters(nullptr));
+    System_Collections_Generic_List_1_System_Object_Clear(list, nullptr);
+    Camera* low = NewCamera("Low");
+    Camera* high = NewCamera("High");
+    high->SetDepth(1);
+    struct Source
+    {
+        Camera* camera;
+        std::vector<std::pair<const char*, float>> hits;  // name, distance
+    };
+    const Source sources[] = {{low, {{"L1", 1}, {"L2", 1}}}, {high, {{"H1", 5}, {"H2", 2}, {"H3", 2}}}};
+    for (const Source& s : sources)
+    {
+        auto* r = reinterpret_cast<ScriptTests_RaycasterProbe*>(NewScript(*NewGameObject("Raycaster"), "RaycasterProbe"));
+        r->cameraOfProbe = Wrapper<PalvoEngine_Camera>(s.camera);
+        for (const auto& [name, distance] : s.hits)
+        {
+            Hit h{};
+            h.gameObject = Managed(*NewGameObject(name));
+            h.distance = distance;
+            System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit_Add(r->hits, h, nullptr);
+        }
+    }
+    HitList* results = NewHits();
+    PalvoEngine_UI_EventSystem_RaycastAll(system, NewPointer(system), results, nullptr);
+    Lines order;
+    for (int32_t i = 0; i < results->_size; ++i)
+        order.push_back(NameOf(HitAt(results, i).gameObject));
+    EXPECT_EQ(order, (Lines{"H2", "H3", "H1", "L1", "L2"}));
+}
+
+// ---- module base ---------------------------------------------------------------------------------
+TEST_F(UIEvents, MoveDirectionsAndTheFirstHitWithAnObject)
+{
+    EXPECT_EQ(PalvoEngine_UI_InputModuleBase_DetermineMoveDirection_Single_Single(0.3f, 0.5f, nullptr), 4) << "None";
+    EXPECT_EQ(PalvoEngine_UI_InputModuleBase_DetermineMoveDirection_Single_Single(0.5f, -0.5f, nullptr), 3) << "Down";
+    HitList* hits = NewHits();
+    Hit empty{};
+    empty.distance = 3;
+    empty.worldNormal = PalvoEngine_Vector3{0, 1, 0};
+    System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit_Add(hits, empty, nullptr);
+    Hit first = PalvoEngine_UI_InputModuleBase_FindFirstRaycast(hits, nullptr);
+    EXPECT_EQ(first.distance, 0.0f);
+    EXPECT_EQ(first.worldNormal.y, 0.0f) << "all zero, normal too";
+}
+
+TEST_F(UIEvents, EnterAndExitFollowThePointerUpToTheCommonAncestor)
+{
+    Palvo::GameObject& events = *NewGameObject("Events");
+    NewEventSystem(events);
+    auto* module = reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(NewScript(events, "InputModuleProbe"));
+    UI::RectTransform* parent = NewRect("Parent");
+    UI::RectTransform* a = NewRect("A", parent);
+    UI::RectTransform* b = NewRect("B", parent);
+    UI::RectTransform* inner = NewRect("Inner", b);
+    NewReceiver(parent->GetGameObject(), 0);
+    NewReceiver(a->GetGameObject(), 1);
+    NewReceiver(b->GetGameObject(), 2);
+    NewReceiver(inner->GetGameObject(), 3);
+    PalvoEngine_UI_PointerEventInfo* p = NewPointer();
+    TakeProbeLines();
+    PalvoEngine_UI_InputModuleBase_HandlePointerExitAndEnter(module, p, Managed(inner->GetGameObject()), nullptr);
+    EXPECT_EQ(TakeProbeLines(), (Lines{"3 enter", "2 enter", "0 enter"})) << "nothing to nested: nearest first";
+    PalvoEngine_UI_InputModuleBase_HandlePointerExitAndEnter(module, p, Managed(a->GetGameObject()), nullptr);
+    EXPECT_EQ(TakeProbeLines(), (Lines{"3 exit", "2 exit", "1 enter"})) << "the parent gets neither";
+    PalvoEngine_UI_InputModuleBase_HandlePointerExitAndEnter(module, p, nullptr, nullptr);
+    EXPECT_EQ(TakeProbeLines(), (Lines{"0 exit", "1 exit"})) << "exits in list order";
+    EXPECT_EQ(p->hovered->_size, 0);
+}
+
+// ---- graphic raycaster ---------------------------------------------------------------------------
+class UIGraphicRaycaster : public UIEvents
+{
+protected:
+    void SetUp() override
+    {
+        UIEvents::SetUp();
+        SetScreenManagerFactory([]() -> ScreenManager* { return new ScreenManager(300, 400); });
+        CreateScreenManager();
+        canvasRect = NewRect("UI");
+        UI::Canvas* native = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
+        native->SetStoredRenderMode(UI::kCanvasOverlay);
+        canvasRect->GetGameObject().AddComponentInternal(native);
+        native->OnAfterLoad(4);
+        canvas = reinterpret_cast<PalvoEngine_Canvas*>(GetOrCreateManagedWrapper(native));
+        raycaster = reinterpret_cast<PalvoEngine_UI_GraphicRaycaster*>(NewScript(ListenerObject(canvas), "GraphicRaycaster", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    }
+    void TearDown() override
+    {
+        GetCameraRegistry() = CameraRegistry();
+        DestroyScreenManager();
+        SetScreenManagerFactory(nullptr);
+        UIEvents::TearDown();
+    }
+    PalvoEngine_UI_Graphic* NewGraphic(const char* name, float x, float y, float w, float h, UI::RectTransform* parent = nullptr)
+    {
+        UI::RectTransform* rect = NewRect(name, parent ? parent : canvasRect);
+        rect->SetAnchorMin(Vector2f(0, 0));
+        rect->SetAnchorMax(Vector2f(0, 0));
+        rect->SetPivot(Vector2f(0, 0));
+        rect->SetAnchoredPosition(Vector2f(x, y));
+        rect->SetSizeDelta(Vector2f(w, h));
+        auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+        rect->GetGameObject().AddComponentInternal(renderer);
+        renderer->OnAfterLoad(4);
+        return reinterpret_cast<PalvoEngine_UI_Graphic*>(NewScript(rect->GetGameObject(), "ModernQuadGraphic"));
+    }
+    // The canvas draws: its graphics get their depths.
+    void Draw(UI::Canvas* extra = nullptr)
+    {
+        PalvoEngine_UI_CanvasRebuildQueue_get_instance(nullptr);
+        PalvoEngine_Canvas_SendWillRenderCanvases(nullptr);
+        auto* native = static_cast<UI::Canvas*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(canvas)));
+        native->UpdateBatches(false);
+        native->GetDrawData().WaitForJobs();
+        if (extra)
+        {
+            extra->UpdateBatches(false);
+            extra->GetDrawData().WaitForJobs();
+        }
+    }
+    Lines Cast(float x, float y, std::vector<float>* distances = nullptr, PalvoEngine_UI_GraphicRaycaster* with = nullptr)
+    {
+        if (!with) with = raycaster;
+        PalvoEngine_UI_PointerEventInfo* p = NewPointer();
+        p->position = PalvoEngine_Vector2{x, y};
+        HitList* hits = NewHits();
+        PalvoEngine_UI_GraphicRaycaster_Raycast_PointerEventInfo_List_1_PalvoEngine_UI_UIRaycastHit_(with, p, hits, nullptr);
+        Lines names;
+        for (int32_t i = 0; i < hits->_size; ++i)
+        {
+            names.push_back(NameOf(HitAt(hits, i).gameObject));
+            if (distances) distances->push_back(HitAt(hits, i).distance);
+        }
+        return names;
+    }
+
+    PalvoEngine_Canvas* canvas = nullptr;
+    UI::RectTransform* canvasRect = nullptr;
+    PalvoEngine_UI_GraphicRaycaster* raycaster = nullptr;
+};
+
+TEST_F(UIGraphicRaycaster, OverlayHitsAreFrontMostFirstAtDistanceZero)
+{
+    NewGraphic("Back", 0, 0, 100, 100);
+    NewGraphic("Front", 50, 50, 100, 100);
+    Draw();
+    PalvoEngine_UI_GraphicRaycaster_set_blockingObjects(raycaster, 3, nullptr);
+    std::vector<float> distances;
+    EXPECT_EQ(Cast(75, 75, &distances), (Lines{"Front", "Back"})) << "the later drawn first";
+    EXPECT_EQ(distances, (std::vector<float>{0, 0})) << "overlay: no blocking whatever the setting";
+    EXPECT_EQ(Cast(10, 10), Lines{"Back"});
+    EXPECT_EQ(PalvoEngine_UI_GraphicRaycaster_get_eventCamera(raycaster, nullptr), nullptr);
+    EXPECT_EQ(PalvoEngine_UI_GraphicRaycaster_get_sortOrderPriority(raycaster, nullptr), 0) << "the canvas's sorting order";
+}
+
+TEST_F(UIGraphicRaycaster, PointsOffTheScreenUndrawnAndNonTargetGraphicsHitNothing)
+{
+    PalvoEngine_UI_Graphic* big = NewGraphic("Big", -100, -100, 20000, 20000);
+    Draw();
+    PalvoEngine_UI_Graphic* late = NewGraphic("Late", 0, 0, 50, 50);
+    EXPECT_EQ(PalvoEngine_UI_Graphic_get_depth(late, nullptr), -1);
+    EXPECT_EQ(Cast(10, 10), Lines{"Big"}) << "not yet drawn: never reported";
+    const std::pair<float, float> outside[] = {{-50, -50}, {10000, 10000}, {301, 10}, {10, 401}};
+    for (const auto& [x, y] : outside)
+        EXPECT_EQ(Cast(x, y), Lines{}) << x << ", " << y;
+    PalvoEngine_UI_Graphic_set_raycastTarget(big, false, nullptr);
+    EXPECT_EQ(Cast(10, 10), Lines{}) << "raycastTarget off";
+    EXPECT_EQ(ErrorCount(), 0);
+}
+
+// A world canvas 10 in front of the main camera at the origin: the plate lies 10 along the centre
+// ray, 9.7 from where the ray starts on the near plane; turned 180 degrees it faces away and
+// counts only when reversed graphics are allowed.
+TEST_F(UIGraphicRaycaster, AWorldGraphicFacingAwayIsSkippedUnlessAllowed)
+{
+    Palvo::GameObject* eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
+    eye->SetTag(kMainCameraTag);
+    eye->SetActive(false);
+    eye->SetActive(true);
+    UI::RectTransform* worldRect = NewRect("World");
+    UI::Canvas* world = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
+    worldRect->GetGameObject().AddComponentInternal(world);
+    world->OnAfterLoad(4);
+    worldRect->SetLocalPosition(Vector3f(0, 0, 10));
+    worldRect->SetSizeDelta(Vector2f(0, 0));
+    auto* worldRaycaster = reinterpret_cast<PalvoEngine_UI_GraphicRaycaster*>(NewScript(worldRect->GetGameObject(), "GraphicRaycaster", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    NewGraphic("Plate", -2, -2, 4, 4, worldRect);
+    Draw(world);
+    std::vector<float> distances;
+    EXPECT_EQ(Cast(150, 200, &distances, worldRaycaster), Lines{"Plate"});
+    ASSERT_EQ(distances.size(), 1u);
+    EXPECT_NEAR(distances[0], 9.7f, 1e-4f) << "from the near plane at 0.3";
+    worldRect->SetLocalRotation(EulerToQuaternion(Vector3f(0, 3.14159265f, 0)));
+    EXPECT_EQ(Cast(150, 200, nullptr, worldRaycaster), Lines{}) << "turned 180 degrees";
+    PalvoEngine_UI_GraphicRaycaster_set_ignoreReversedGraphics(worldRaycaster, false, nullptr);
+    EXPECT_EQ(Cast(150, 200, nullptr, worldRaycaster), Lines{"Plate"}) << "reversed graphics allowed";
+}
+} // namespace ui_event_tests
