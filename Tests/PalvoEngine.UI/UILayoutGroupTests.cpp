@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Managed/ScriptTests/UIGraphicFixtures.h"
+#include "Runtime/GameCode/Behaviour.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
 namespace ui_layout_group_tests
@@ -37,6 +40,12 @@ protected:
         (*rect)->SetAnchorMax(Vector2f(0, 0));
         (*rect)->SetSizeDelta(Vector2f(w, h));
         return reinterpret_cast<G*>(NewScript((*rect)->GetGameObject(), className, "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    }
+    static void SetEnabled(void* component, bool on) { static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(static_cast<ScriptingObject*>(component)))->SetEnabled(on); }
+    template<class T>
+    static T* Add(UI::RectTransform* rect, const char* className)
+    {
+        return reinterpret_cast<T*>(NewScript(rect->GetGameObject(), className, "PalvoEngine.UI.dll", "PalvoEngine.UI"));
     }
     static PalvoEngine_UI_LayoutElement* Element(UI::RectTransform* rect)
     {
@@ -288,5 +297,98 @@ TEST_F(UIGridGroups, CountsBelowOneAndEmptyCellsDivideByNothing)
     EXPECT_EQ(PalvoEngine_UI_LayoutGroup_get_preferredHeight(g, nullptr), 100.0f);
     EXPECT_EQ(Top(cells[2]), 0.0f);
     EXPECT_EQ(ErrorCount(), 0);
+}
+
+// ---- fitters ---------------------------------------------------------------------------------
+TEST_F(UILayoutGroups, AContentSizeFitterTakesWhatTheObjectReports)
+{
+    UI::RectTransform* text = NewChild(canvasRect, -1, 180);
+    text->SetAnchorMin(Vector2f(0, 0));
+    text->SetAnchorMax(Vector2f(0, 0));
+    text->SetSizeDelta(Vector2f(10, 10));
+    auto* fitter = Add<PalvoEngine_UI_ContentSizeFitter>(text, "ContentSizeFitter");
+    Rebuild(text);
+    EXPECT_EQ(text->GetSizeDelta().x, 10.0f) << "unconstrained changes nothing";
+    EXPECT_EQ(text->GetSizeDelta().y, 10.0f);
+    PalvoEngine_UI_ContentSizeFitter_set_horizontalFit(fitter, 2, nullptr);
+    Rebuild(text);
+    EXPECT_EQ(text->GetSizeDelta().x, 180.0f);
+    EXPECT_EQ(text->GetSizeDelta().y, 10.0f);
+
+    // The minimum of a vertical group: padding 5 + 5, two items of 20 and a spacing of 10.
+    UI::RectTransform* rect;
+    auto* g = NewGroup<PalvoEngine_UI_VerticalLayoutGroup>("VerticalLayoutGroup", 100, 300, &rect);
+    SetPadding(g, 0, 0, 5, 5);
+    PalvoEngine_UI_LinearLayoutGroup_set_spacing(g, 10, nullptr);
+    NewChild(rect, -1, -1, 20, 30);
+    NewChild(rect, -1, -1, 20, 30);
+    PalvoEngine_UI_ContentSizeFitter_set_verticalFit(Add<PalvoEngine_UI_ContentSizeFitter>(rect, "ContentSizeFitter"), 1, nullptr);
+    Rebuild(rect);
+    EXPECT_EQ(rect->GetSizeDelta().y, 60.0f);
+    EXPECT_EQ(rect->GetSizeDelta().x, 100.0f);
+}
+
+TEST_F(UILayoutGroups, AnAspectRatioFitterActsAtOnce)
+{
+    struct Case
+    {
+        int32_t mode;
+        float ratio, w, h;
+        Vector2f delta;
+    };
+    const Case cases[] = {
+        {2, 2, 10, 50, Vector2f(100, 50)},  // height controls width
+        {1, 2, 50, 10, Vector2f(50, 25)},   // width controls height
+    };
+    for (const Case& c : cases)
+    {
+        UI::RectTransform* rect = NewRect("Fitted", canvasRect);
+        rect->SetAnchorMin(Vector2f(0, 0));
+        rect->SetAnchorMax(Vector2f(0, 0));
+        rect->SetSizeDelta(Vector2f(c.w, c.h));
+        auto* fitter = Add<PalvoEngine_UI_AspectRatioFitter>(rect, "AspectRatioFitter");
+        PalvoEngine_UI_AspectRatioFitter_set_aspectRatio(fitter, c.ratio, nullptr);
+        PalvoEngine_UI_AspectRatioFitter_set_aspectMode(fitter, c.mode, nullptr);
+        EXPECT_EQ(rect->GetSizeDelta().x, c.delta.x) << c.mode;
+        EXPECT_EQ(rect->GetSizeDelta().y, c.delta.y) << c.mode;
+    }
+
+    // Fit in and envelope a 400 x 200 parent at ratio 1.
+    UI::RectTransform* parent = NewRect("Parent", canvasRect);
+    parent->SetAnchorMin(Vector2f(0, 0));
+    parent->SetAnchorMax(Vector2f(0, 0));
+    parent->SetSizeDelta(Vector2f(400, 200));
+    UI::RectTransform* rect = NewRect("Fitted", parent);
+    auto* fitter = Add<PalvoEngine_UI_AspectRatioFitter>(rect, "AspectRatioFitter");
+    PalvoEngine_UI_AspectRatioFitter_set_aspectMode(fitter, 3, nullptr);
+    EXPECT_EQ(rect->GetSizeDelta().x, -200.0f);
+    EXPECT_EQ(rect->GetSizeDelta().y, 0.0f);
+    EXPECT_EQ(rect->GetAnchorMax().x, 1.0f);
+    PalvoEngine_UI_AspectRatioFitter_set_aspectMode(fitter, 4, nullptr);
+    EXPECT_EQ(rect->GetSizeDelta().x, 0.0f);
+    EXPECT_EQ(rect->GetSizeDelta().y, 200.0f);
+
+    // An inactive fitter changes nothing until it is enabled.
+    SetEnabled(fitter, false);
+    PalvoEngine_UI_AspectRatioFitter_set_aspectRatio(fitter, 4, nullptr);
+    EXPECT_EQ(rect->GetSizeDelta().y, 200.0f);
+    SetEnabled(fitter, true);
+    EXPECT_EQ(rect->GetSizeDelta().x, 400.0f) << "envelope at 4: 800 x 200";
+    EXPECT_EQ(rect->GetSizeDelta().y, 0.0f);
+}
+
+TEST_F(UILayoutGroups, DisablingAFitterQueuesARebuildOfItsRect)
+{
+    for (const char* fitterClass : {"ContentSizeFitter", "AspectRatioFitter"})
+    {
+        UI::RectTransform* rect = NewRect("Fitted", canvasRect);
+        reinterpret_cast<ScriptTests_GroupProbe*>(NewScript(rect->GetGameObject(), "GroupProbe"))->id = 7;
+        void* fitter = Add<void>(rect, fitterClass);
+        RunQueue();
+        TakeProbeLines();
+        SetEnabled(fitter, false);
+        RunQueue();
+        EXPECT_FALSE(TakeProbeLines().empty()) << fitterClass;
+    }
 }
 }
