@@ -1,11 +1,13 @@
-// The layout groups through the runtime on real rect transforms: totals, distribution along and
-// across the axis, the children that take part, and the grid's cell counts and placement.
+// The layout groups, the fitters and the canvas scaler through the runtime on real objects: totals,
+// distribution along and across the axis, the children that take part, the grid's cell counts and
+// placement, self-sized rectangles and the scale a canvas gets from the screen.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Managed/ScriptTests/UIGraphicFixtures.h"
+#include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
@@ -390,5 +392,123 @@ TEST_F(UILayoutGroups, DisablingAFitterQueuesARebuildOfItsRect)
         RunQueue();
         EXPECT_FALSE(TakeProbeLines().empty()) << fitterClass;
     }
+}
+
+// ---- canvas scaler ---------------------------------------------------------------------------
+struct TestScreen : ScreenManager
+{
+    TestScreen() : ScreenManager(1600, 600) {}
+    float GetDPI() const override { return dpi; }
+    static float dpi;
+};
+float TestScreen::dpi = 0;
+
+class UICanvasScaler : public UILayoutGroups
+{
+protected:
+    void SetUp() override
+    {
+        UILayoutGroups::SetUp();
+        TestScreen::dpi = 0;
+        SetScreenManagerFactory([]() -> ScreenManager* { return new TestScreen(); });
+        CreateScreenManager();
+    }
+    void TearDown() override
+    {
+        DestroyScreenManager();
+        SetScreenManagerFactory(nullptr);
+        UILayoutGroups::TearDown();
+    }
+    // A root overlay canvas (world space with `world`) with a scaler.
+    PalvoEngine_UI_CanvasScaler* NewScaler(UI::Canvas** native, bool world = false, Transform* parent = nullptr)
+    {
+        PalvoEngine_Canvas* canvas = NewCanvas("Scaled", parent);
+        *native = static_cast<UI::Canvas*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(canvas)));
+        (*native)->SetStoredRenderMode(world ? 2 : 0);
+        return reinterpret_cast<PalvoEngine_UI_CanvasScaler*>(NewScript(ListenerObject(canvas), "CanvasScaler", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    }
+};
+
+TEST_F(UICanvasScaler, ScaleWithScreenSizeAgainstTheReference)
+{
+    struct Case
+    {
+        int32_t match;
+        float weight, factor;
+    };
+    const Case cases[] = {
+        {0, 0, 2}, {0, 1, 1}, {0, 0.5f, 1.41421356f}, // 1600 x 600 against 800 x 600
+        {1, 0, 1}, {2, 0, 2},                        // expand, shrink
+    };
+    for (const Case& c : cases)
+    {
+        UI::Canvas* canvas;
+        PalvoEngine_UI_CanvasScaler* scaler = NewScaler(&canvas);
+        PalvoEngine_UI_CanvasScaler_set_uiScaleMode(scaler, 1, nullptr);
+        PalvoEngine_UI_CanvasScaler_set_screenMatchMode(scaler, c.match, nullptr);
+        PalvoEngine_UI_CanvasScaler_set_matchWidthOrHeight(scaler, c.weight, nullptr);
+        Frame();
+        EXPECT_FLOAT_EQ(canvas->GetScaleFactor(), c.factor) << c.match << " " << c.weight;
+        EXPECT_EQ(canvas->GetReferencePixelsPerUnit(), 100.0f);
+    }
+}
+
+TEST_F(UICanvasScaler, PhysicalSizeWorldSpaceAndNestedCanvases)
+{
+    UI::Canvas* canvas;
+    PalvoEngine_UI_CanvasScaler* scaler = NewScaler(&canvas);
+    PalvoEngine_UI_CanvasScaler_set_uiScaleMode(scaler, 2, nullptr);
+    TestScreen::dpi = 326;
+    Frame();
+    EXPECT_FLOAT_EQ(canvas->GetScaleFactor(), 326.0f / 72.0f);
+    EXPECT_FLOAT_EQ(canvas->GetReferencePixelsPerUnit(), 75.0f);
+    TestScreen::dpi = 0;
+    Frame();
+    EXPECT_FLOAT_EQ(canvas->GetScaleFactor(), 96.0f / 72.0f) << "the fallback DPI";
+
+    UI::Canvas* world;
+    PalvoEngine_UI_CanvasScaler* worldScaler = NewScaler(&world, true);
+    PalvoEngine_UI_CanvasScaler_set_uiScaleMode(worldScaler, 1, nullptr);
+    PalvoEngine_UI_CanvasScaler_set_dynamicPixelsPerUnit(worldScaler, 3, nullptr);
+    Frame();
+    EXPECT_EQ(world->GetScaleFactor(), 3.0f);
+
+    // A canvas inside another one is left to its root.
+    UI::Canvas* nested;
+    PalvoEngine_UI_CanvasScaler* nestedScaler = NewScaler(&nested, false, static_cast<Transform*>(canvas->GetGameObject().FindTransform()));
+    ASSERT_FALSE(nested->IsRootCanvas());
+    PalvoEngine_UI_CanvasScaler_set_scaleFactor(nestedScaler, 7, nullptr);
+    Frame();
+    EXPECT_FLOAT_EQ(canvas->GetScaleFactor(), 96.0f / 72.0f);
+
+    // Disabling hands back 1 and 100.
+    SetEnabled(scaler, false);
+    EXPECT_EQ(canvas->GetScaleFactor(), 1.0f);
+    EXPECT_EQ(canvas->GetReferencePixelsPerUnit(), 100.0f);
+}
+
+TEST_F(UICanvasScaler, TheReferenceStaysAwayFromZeroAndUnchangedFramesWriteOnce)
+{
+    UI::Canvas* canvas;
+    PalvoEngine_UI_CanvasScaler* scaler = NewScaler(&canvas);
+    struct Case
+    {
+        float x, storedX;
+    };
+    for (Case c : {Case{0, 0.00001f}, Case{-0.000001f, -0.00001f}, Case{480, 480}})
+    {
+        PalvoEngine_UI_CanvasScaler_set_referenceResolution(scaler, PalvoEngine_Vector2{c.x, 600}, nullptr);
+        PalvoEngine_Vector2 stored = PalvoEngine_UI_CanvasScaler_get_referenceResolution(scaler, nullptr);
+        EXPECT_EQ(stored.x, c.storedX);
+        EXPECT_EQ(stored.y, 600.0f);
+    }
+    PalvoEngine_UI_CanvasScaler_set_uiScaleMode(scaler, 1, nullptr);
+    PalvoEngine_UI_CanvasScaler_set_referenceResolution(scaler, PalvoEngine_Vector2{800, 600}, nullptr);
+    Frame();
+    ASSERT_EQ(canvas->GetScaleFactor(), 2.0f);
+    // Someone else changes the canvas; the scaler's value has not moved, so it writes nothing.
+    canvas->SetScaleFactor(5);
+    Frame();
+    EXPECT_EQ(canvas->GetScaleFactor(), 5.0f);
 }
 }
