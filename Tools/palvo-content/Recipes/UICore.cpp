@@ -1,8 +1,8 @@
 // With --ui: level0's root "UI", an overlay canvas at scale 1 (480 x 640 units on the 480 x 640
 // screen), and its graphics, stored through the script serializer: the test graphics (the swatch
 // with a shadow), then images under a stencil mask ("Mask", its own graphic not shown) and under a
-// rectangle mask ("Clip"), a nine-sliced "Panel" of the sprite "Button" and a raw image "Raw" of a
-// quarter of "Checker".
+// rectangle mask ("Clip"), a nine-sliced "Panel" of the sprite "Button", a raw image "Raw" of a
+// quarter of "Checker", a canvas scaler on "UI" and the vertical layout group "Menu".
 #include <cstring>
 #include <vector>
 
