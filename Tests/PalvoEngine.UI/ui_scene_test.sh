@@ -64,4 +64,34 @@ for api in gles3 gles2; do
   [ -f "$tmp/m3.png" ] && check_pixels "$tmp/m3.png" 480 640 "${maskPixels[@]}"
   if [ -n "$bad" ]; then echo "FAIL $api masks:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api masks"; fi
 done
+
+# With ScriptTests.UILayoutProbe: the canvas scaler's factor on "UI" (1 upright against 480 x 640,
+# 4/3 once the screen turns to 640 x 480) and "Menu"'s three items placed by its vertical group
+# (10, 300, 100, 130; padding 5, spacing 10): red, green and blue at y 215-245, 255-285, 295-325
+# from the top, x 15-105. Turned at frame 5, the frame-12 picture is 640 x 480 and Swatch is
+# scaled by 4/3 to x 27-133, y 347-453 (unscaled that point would be Glass).
+build_sample layout --ui --with ScriptTests.UILayoutProbe
+laidOut="probe: UILayoutProbe scale 1.00
+probe: UILayoutProbe Menu (50, -20) (50, -60) (50, -100), 90 x 30"
+echo "5 orient 3" >"$tmp/turn.txt"
+for api in gles3 gles2; do
+  bad=""
+  env=()
+  [ "$api" = gles2 ] && env=(MESA_GLES_VERSION_OVERRIDE=2.0)
+  rm -f "$tmp/l.png"
+  out="$(env "${env[@]}" "$player" --data "$tmp/layout/Data" --force-api "$api" --size 240x320 --scale 2 --frames 3 \
+    --screenshot-at 3 --screenshot "$tmp/l.png" 2>&1)" || bad="$bad (exit $?)"
+  if grep -q "AddressSanitizer\|runtime error\|OpenGLES error\|Exception" <<<"$out"; then bad="$bad (a sanitizer report, GL error or exception)"; fi
+  if [ "$(grep '^probe: UILayoutProbe' <<<"$out")" != "$laidOut" ]; then bad="$bad (probe lines: $(grep '^probe: UILayoutProbe' <<<"$out"))"; fi
+  [ -f "$tmp/l.png" ] && check_pixels "$tmp/l.png" 480 640 "60,230 255 0 0" "60,270 0 255 0" "60,310 0 0 255"
+  if [ -n "$bad" ]; then echo "FAIL $api layout:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api layout"; fi
+done
+bad=""
+rm -f "$tmp/t.png"
+out="$("$player" --data "$tmp/layout/Data" --force-api gles3 --size 240x320 --scale 2 --frames 12 --events "$tmp/turn.txt" \
+  --screenshot-at 12 --screenshot "$tmp/t.png" 2>&1)" || bad="$bad (exit $?)"
+if [ "$(grep '^probe: UILayoutProbe' <<<"$out")" != "$laidOut
+probe: UILayoutProbe scale 1.33" ]; then bad="$bad (probe lines: $(grep '^probe: UILayoutProbe' <<<"$out"))"; fi
+[ -f "$tmp/t.png" ] && check_pixels "$tmp/t.png" 640 480 "120,440 255 0 0"
+if [ -n "$bad" ]; then echo "FAIL gles3 turned layout:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   gles3 turned layout"; fi
 exit $fail

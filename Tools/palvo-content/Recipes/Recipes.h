@@ -215,6 +215,10 @@ inline constexpr int64_t kUIMaskScriptPathID = 164;
 inline constexpr int64_t kUIRectMask2DScriptPathID = 165;
 inline constexpr int64_t kUIRawImageScriptPathID = 166;
 inline constexpr int64_t kUIShadowScriptPathID = 167;
+// The canvas scaler on "UI" and the vertical "Menu" of three items with layout elements.
+inline constexpr int64_t kUICanvasScalerScriptPathID = 180;
+inline constexpr int64_t kUIVerticalLayoutGroupScriptPathID = 181;
+inline constexpr int64_t kUILayoutElementScriptPathID = 182;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);

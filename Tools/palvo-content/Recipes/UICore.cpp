@@ -1,8 +1,8 @@
 // With --ui: level0's root "UI", an overlay canvas at scale 1 (480 x 640 units on the 480 x 640
 // screen), and its graphics, stored through the script serializer: the test graphics (the swatch
 // with a shadow), then images under a stencil mask ("Mask", its own graphic not shown) and under a
-// rectangle mask ("Clip"), a nine-sliced "Panel" of the sprite "Button" and a raw image "Raw" of a
-// quarter of "Checker".
+// rectangle mask ("Clip"), a nine-sliced "Panel" of the sprite "Button", a raw image "Raw" of a
+// quarter of "Checker", a canvas scaler on "UI" and the vertical layout group "Menu".
 #include <cstring>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -168,6 +169,83 @@ Palvo::GameObject* AddMaskNode(RecipeFile& file, const UIMaskNode& node, const s
         AddUIComponent(file, go, "RectMask2D", kUIRectMask2DScriptPathID, pathID, instance);
     return &go;
 }
+
+// "UI" scales with the screen against 480 x 640, matching the width: factor 1 upright. "Menu"
+// stacks its red, green and blue items from the top (padding 5, spacing 10, full width, heights
+// from their layout elements: min 20, preferred 30). The instances are not constructed, so every
+// stored field is set here.
+void AddUILayout(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    ScriptingObject* instance = nullptr;
+    if (AddUIComponent(file, root.GetGameObject(), "CanvasScaler", kUICanvasScalerScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* scaler = reinterpret_cast<PalvoEngine_UI_CanvasScaler*>(instance);
+        scaler->m_UiScaleMode = 1;
+        scaler->m_ReferencePixelsPerUnit = 100;
+        scaler->m_ScaleFactor = 1;
+        scaler->m_ReferenceResolution = PalvoEngine_Vector2{480, 640};
+        scaler->m_ScreenMatchMode = 0;
+        scaler->m_MatchWidthOrHeight = 0;
+        scaler->m_PhysicalUnit = 3;
+        scaler->m_FallbackScreenDPI = 96;
+        scaler->m_DefaultSpriteDPI = 96;
+        scaler->m_DynamicPixelsPerUnit = 1;
+    }
+    UI::RectTransform* menu = AddRect(file, "Menu", &root, pathID);
+    menu->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    menu->SetAnchorMax(Vector2f(0.0f, 0.0f));
+    menu->SetPivot(Vector2f(0.0f, 0.0f));
+    menu->SetSizeDelta(Vector2f(100, 130));
+    menu->SetAnchoredPosition(Vector2f(10, 300));
+    made.push_back(&menu->GetGameObject());
+    if (AddUIComponent(file, menu->GetGameObject(), "VerticalLayoutGroup", kUIVerticalLayoutGroupScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* group = reinterpret_cast<PalvoEngine_UI_VerticalLayoutGroup*>(instance);
+        ScriptingObject* padding = NewScriptValueObject(FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "RectOffset"));
+        if (RectOffset* offset = ScriptValueObjectGet<RectOffset>(padding))
+            *offset = RectOffset{5, 5, 5, 5};
+        group->m_Padding = reinterpret_cast<PalvoEngine_RectOffset*>(padding);
+        group->m_ChildAlignment = 0;
+        group->m_Spacing = 10;
+        group->m_ChildForceExpandWidth = true;
+        group->m_ChildForceExpandHeight = false;
+    }
+    const struct
+    {
+        const char* name;
+        PalvoEngine_Color color;
+    } items[] = {{"Item 1", {1, 0, 0, 1}}, {"Item 2", {0, 1, 0, 1}}, {"Item 3", {0, 0, 1, 1}}};
+    for (const auto& item : items)
+    {
+        UI::RectTransform* rect = AddRect(file, item.name, menu, pathID);
+        rect->SetPivot(Vector2f(0.5f, 0.5f));
+        Palvo::GameObject& go = rect->GetGameObject();
+        made.push_back(&go);
+        auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+        go.AddComponentInternal(renderer);
+        file.Add(renderer, pathID++);
+        if (AddUIComponent(file, go, "Image", kUIImageScriptPathID, pathID, instance) != nullptr)
+        {
+            auto* image = reinterpret_cast<PalvoEngine_UI_Image*>(instance);
+            image->m_Color = item.color;
+            image->m_RaycastTarget = true;
+            image->m_FillCenter = true;
+            image->m_FillMethod = 4;
+            image->m_FillAmount = 1.0f;
+            image->m_FillClockwise = true;
+        }
+        if (AddUIComponent(file, go, "LayoutElement", kUILayoutElementScriptPathID, pathID, instance) != nullptr)
+        {
+            auto* element = reinterpret_cast<PalvoEngine_UI_LayoutElement*>(instance);
+            element->m_MinWidth = -1;
+            element->m_MinHeight = 20;
+            element->m_PreferredWidth = -1;
+            element->m_PreferredHeight = 30;
+            element->m_FlexibleWidth = -1;
+            element->m_FlexibleHeight = -1;
+        }
+    }
+}
 }
 
 bool BuildsUICore(const RecipeOptions& options)
@@ -186,6 +264,9 @@ void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const cha
     addScript(file, "PalvoEngine.UI.RectMask2D", kUIRectMask2DScriptPathID);
     addScript(file, "PalvoEngine.UI.RawImage", kUIRawImageScriptPathID);
     addScript(file, "PalvoEngine.UI.Shadow", kUIShadowScriptPathID);
+    addScript(file, "PalvoEngine.UI.CanvasScaler", kUICanvasScalerScriptPathID);
+    addScript(file, "PalvoEngine.UI.VerticalLayoutGroup", kUIVerticalLayoutGroupScriptPathID);
+    addScript(file, "PalvoEngine.UI.LayoutElement", kUILayoutElementScriptPathID);
 }
 
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -246,6 +327,7 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
     for (const UIMaskNode& node : kUIMaskNodes)
         if (Palvo::GameObject* go = AddMaskNode(file, node, made, pathID))
             made.push_back(go);
+    AddUILayout(file, *root, made, pathID);
     root->GetGameObject().SetActive(true);
     for (const UINode& node : kUINodes)
         if (Palvo::GameObject* go = FindGameObject(file, node.name))
