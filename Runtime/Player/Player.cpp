@@ -507,12 +507,15 @@ void CleanupEngine()
         GetGfxDevice().FinishRendering();
     ReleaseShadowResources();
     DestroyAllObjectsAtShutdown();
+    // Objects an unused-asset collection handed to the delete thread must be gone before the
+    // classes' cleanup tears down what their destructors use (the 2D world, say); later deletes
+    // run on this thread.
+    StopBatchDeleteThread();
     CleanupAllClasses();
     RunModuleShutdownCallbacks();
     UninstallImageEffectsHook();
     DestroyTempBufferPool();
     CleanupEngineGraphics();
-    StopBatchDeleteThread();
     // Nothing else destroys the device that graphics start created; its destructor still
     // waits for geometry jobs, so the job system goes after it.
     DestroyGfxDevice();
