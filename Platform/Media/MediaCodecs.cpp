@@ -19,7 +19,7 @@ namespace
 // The four libraries (and the codec libraries under them) are opened with the first movie or
 // camera buffer: runs that play none never load them.
 #define PALVO_AVUTIL_FUNCTIONS(X) X(av_frame_alloc) X(av_frame_free) X(av_frame_get_buffer) X(av_frame_make_writable) X(av_strerror) X(av_malloc) X(av_free) \
-    X(av_log_set_level) X(av_opt_set) X(av_image_check_size)
+    X(av_log_set_level) X(av_opt_set) X(av_image_check_size) X(av_max_alloc)
 #define PALVO_AVCODEC_FUNCTIONS(X) X(avcodec_find_decoder) X(avcodec_find_encoder_by_name) X(avcodec_alloc_context3) X(avcodec_free_context) \
     X(avcodec_parameters_to_context) X(avcodec_parameters_from_context) X(avcodec_open2) X(avcodec_send_packet) X(avcodec_receive_frame)   \
     X(avcodec_send_frame) X(avcodec_receive_packet) X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(av_packet_rescale_ts)
@@ -71,8 +71,13 @@ const AV* Libraries(std::string* reason)
         return nullptr;
     }
     static std::once_flag quiet;
-    // Damaged input is reported through our own errors, not the libraries' log.
-    std::call_once(quiet, [] { s_AV.av_log_set_level(AV_LOG_QUIET); });
+    // Damaged input is reported through our own errors, not the libraries' log; and no size a
+    // damaged header claims gets a block larger than the biggest frame buffers need (a 4096 x 4096
+    // BGRA frame is 64 MiB), so such a file fails to open instead of taking gigabytes.
+    std::call_once(quiet, [] {
+        s_AV.av_log_set_level(AV_LOG_QUIET);
+        s_AV.av_max_alloc(256u << 20);
+    });
     return &s_AV;
 }
 
