@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Benchmarks/Common/RatioReport.h"
 #include "Classes/Palvo/DisplaySurface.h"
 #include "Classes/Palvo/VideoPlayer.h"
 #include "Classes/PalvoAppController.h"
@@ -171,10 +172,11 @@ BENCHMARK(BM_DirectDecodeConvertUpload)->Unit(benchmark::kMillisecond)->MinTime(
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = BenchRatios::RunAndPrintRatios(
+        argc, argv,
+        {{"a 1280x720 H.264 movie polled through curFrameTexture / the same decode, BGRA conversion and glTexSubImage2D made directly",
+          "BM_VideoPlayerPoll", "BM_DirectDecodeConvertUpload", "<= 1.15"}});
     if (!Get().movie.empty())
         std::remove(Get().movie.c_str());
-    return 0;
+    return result;
 }
