@@ -11,4 +11,6 @@ fuzz_seeds "$set_name" "$tmp/seeds" "$build" "$tool" || { echo "replay.sh: no se
 inputs=("$tmp/seeds")
 findings="$(fuzz_findings "$set_name")"
 [ -d "$findings" ] && inputs+=("$findings")
-exec "$program" "${inputs[@]}"
+# Not exec: the trap must still remove the seeds when the program ends.
+"$program" "${inputs[@]}"
+exit $?
