@@ -2,7 +2,7 @@
 // screen), and its graphics, stored through the script serializer: the test graphics (the swatch
 // with a shadow), then images under a stencil mask ("Mask", its own graphic not shown) and under a
 // rectangle mask ("Clip"), a nine-sliced "Panel" of the sprite "Button", a raw image "Raw" of a
-// quarter of "Checker", a canvas scaler on "UI" and the vertical layout group "Menu".
+// quarter of "Checker", a canvas scaler on "UI", the vertical layout group "Menu" and the "Card" with its text "Label".
 #include <cstring>
 #include <vector>
 
@@ -246,6 +246,73 @@ void AddUILayout(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::G
         }
     }
 }
+
+// "Card" (10, 250, 100, 40) is a white image; its "Label", anchored and pivoted at the card's
+// middle left 5 units in, is fitted to its text "Palvo" in "Mono" 20, black, middle left. The font
+// data is written under its former names "font" and "fontSize".
+void AddUICard(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    ScriptingObject* instance = nullptr;
+    UI::RectTransform* card = AddRect(file, "Card", &root, pathID);
+    card->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    card->SetAnchorMax(Vector2f(0.0f, 0.0f));
+    card->SetPivot(Vector2f(0.0f, 0.0f));
+    card->SetSizeDelta(Vector2f(100, 40));
+    card->SetAnchoredPosition(Vector2f(10, 250));
+    made.push_back(&card->GetGameObject());
+    auto* cardRenderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    card->GetGameObject().AddComponentInternal(cardRenderer);
+    file.Add(cardRenderer, pathID++);
+    if (AddUIComponent(file, card->GetGameObject(), "Image", kUIImageScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* image = reinterpret_cast<PalvoEngine_UI_Image*>(instance);
+        image->m_Color = PalvoEngine_Color{1, 1, 1, 1};
+        image->m_RaycastTarget = true;
+        image->m_FillCenter = true;
+        image->m_FillMethod = 4;
+        image->m_FillAmount = 1.0f;
+        image->m_FillClockwise = true;
+    }
+    UI::RectTransform* label = AddRect(file, "Label", card, pathID);
+    label->SetAnchorMin(Vector2f(0.0f, 0.5f));
+    label->SetAnchorMax(Vector2f(0.0f, 0.5f));
+    label->SetPivot(Vector2f(0.0f, 0.5f));
+    label->SetSizeDelta(Vector2f(100, 100));
+    label->SetAnchoredPosition(Vector2f(5, 0));
+    Palvo::GameObject& go = label->GetGameObject();
+    made.push_back(&go);
+    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    go.AddComponentInternal(renderer);
+    file.Add(renderer, pathID++);
+    ScriptingClass* fontDataClass = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "FontData");
+    if (fontDataClass != nullptr && AddUIComponent(file, go, "Text", kUITextScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* text = reinterpret_cast<PalvoEngine_UI_Text*>(instance);
+        text->m_Color = PalvoEngine_Color{0, 0, 0, 1};
+        text->m_RaycastTarget = true;
+        text->m_Text = reinterpret_cast<System_String*>(ScriptingStringNew("Palvo"));
+        auto* data = reinterpret_cast<PalvoEngine_UI_FontData*>(ScriptingObjectNew(fontDataClass));
+        data->m_Font = ExternalObject<PalvoEngine_Font>(file, "Font", "sharedassets0.assets", kUIMonoFontPathID);
+        data->m_FontSize = 20;
+        data->m_FontStyle = 0;
+        data->m_BestFit = false;
+        data->m_MinSize = 10;
+        data->m_MaxSize = 40;
+        data->m_Alignment = 3;
+        data->m_AlignByGeometry = false;
+        data->m_RichText = true;
+        data->m_HorizontalOverflow = 0;
+        data->m_VerticalOverflow = 0;
+        data->m_LineSpacing = 1.0f;
+        text->m_FontData = data;
+    }
+    if (AddUIComponent(file, go, "ContentSizeFitter", kUIContentSizeFitterScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* fitter = reinterpret_cast<PalvoEngine_UI_ContentSizeFitter*>(instance);
+        fitter->m_HorizontalFit = 2;
+        fitter->m_VerticalFit = 2;
+    }
+}
 }
 
 bool BuildsUICore(const RecipeOptions& options)
@@ -267,6 +334,8 @@ void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const cha
     addScript(file, "PalvoEngine.UI.CanvasScaler", kUICanvasScalerScriptPathID);
     addScript(file, "PalvoEngine.UI.VerticalLayoutGroup", kUIVerticalLayoutGroupScriptPathID);
     addScript(file, "PalvoEngine.UI.LayoutElement", kUILayoutElementScriptPathID);
+    addScript(file, "PalvoEngine.UI.Text", kUITextScriptPathID);
+    addScript(file, "PalvoEngine.UI.ContentSizeFitter", kUIContentSizeFitterScriptPathID);
 }
 
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -322,12 +391,17 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
         for (int i = 0; i < tree.NodeCount(); ++i)
             if (tree[i].level == 1 && tree[i].name == "m_Sprite" && tree[i].type == "PPtr<$Sprite>")
                 tree[i].name = "m_Frame";
+            else if (tree[i].level == 2 && tree[i].name == "m_Font" && tree[i].type == "PPtr<$Font>")
+                tree[i].name = "font";
+            else if (tree[i].level == 2 && tree[i].name == "m_FontSize" && tree[i].type == "int")
+                tree[i].name = "fontSize";
     });
     std::vector<Palvo::GameObject*> made{&root->GetGameObject()};
     for (const UIMaskNode& node : kUIMaskNodes)
         if (Palvo::GameObject* go = AddMaskNode(file, node, made, pathID))
             made.push_back(go);
     AddUILayout(file, *root, made, pathID);
+    AddUICard(file, *root, made, pathID);
     root->GetGameObject().SetActive(true);
     for (const UINode& node : kUINodes)
         if (Palvo::GameObject* go = FindGameObject(file, node.name))
