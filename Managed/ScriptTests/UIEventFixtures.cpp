@@ -141,9 +141,15 @@ void Note(ScriptTests_PointerLog* log, const std::string& what, bool flush = fal
                 std::snprintf(d, sizeof d, ", distance %.2f", static_cast<double>(g.distance));
                 line += d;
             }
+            // A pointer that only passed over the object makes no line.
+            bool pressed = false;
+            for (const std::string& e : g.events) pressed = pressed || e.compare(0, 4, "down") == 0;
             Presses().erase(log);
-            ProbeLines().push_back(line);
-            if (log->print) Emit(line);
+            if (pressed)
+            {
+                ProbeLines().push_back(line);
+                if (log->print) Emit(line);
+            }
         }
     }
     if (log->raise)
