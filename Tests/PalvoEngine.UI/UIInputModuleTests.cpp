@@ -8,6 +8,9 @@
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/AppBridge/AppLayerServices.h"
+#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
@@ -440,5 +443,40 @@ TEST_F(UIInputModules, AReceiverRaisingInEveryEventIsLoggedAndTheOthersStillRece
     EXPECT_EQ(ErrorCount(), int32_t(once.size())) << "one logged exception per event";
     Step();
     EXPECT_EQ(PointerCount(), 3);
+}
+// Off-screen fingers over an overlay canvas whose one graphic reaches far past the 300 x 400
+// screen: they hit nothing and raise nothing; a finger on the screen hits it.
+TEST_F(UIInputModules, FingersOffTheScreenHitNothing)
+{
+    SetScreenManagerFactory([]() -> ScreenManager* { return new ScreenManager(300, 400); });
+    CreateScreenManager();
+    PalvoEngine_Canvas* canvas = NewCanvas("UI");
+    Palvo::GameObject& canvasObject = ListenerObject(canvas);
+    NewScript(canvasObject, "GraphicRaycaster", "PalvoEngine.UI.dll", "PalvoEngine.UI");
+    UI::RectTransform* rect = NewRect("Big", static_cast<Transform*>(canvasObject.FindTransform()));
+    rect->SetAnchorMin(Vector2f(0, 0));
+    rect->SetAnchorMax(Vector2f(0, 0));
+    rect->SetPivot(Vector2f(0, 0));
+    rect->SetAnchoredPosition(Vector2f(-100, -100));
+    rect->SetSizeDelta(Vector2f(20000, 20000));
+    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    rect->GetGameObject().AddComponentInternal(renderer);
+    renderer->OnAfterLoad(4);
+    NewScript(rect->GetGameObject(), "ModernQuadGraphic");
+    NewLog(rect->GetGameObject());
+    PalvoEngine_Canvas_SendWillRenderCanvases(nullptr);
+    auto* native = static_cast<UI::Canvas*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(canvas)));
+    native->UpdateBatches(false);
+    native->GetDrawData().WaitForJobs();
+
+    TouchFrame({Touch(0, -50, -50, 0), Touch(1, 10000, 10000, 0)});
+    TouchFrame({Touch(0, -50, -50, 3), Touch(1, 10000, 10000, 3)});
+    EXPECT_EQ(TakeProbeLines(), Lines{});
+    TouchFrame({Touch(2, 10, 10, 0)});
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Big enter", "Big down", "Big initialize-drag"}));
+    TouchFrame({Touch(2, 10, 10, 3)});
+    EXPECT_EQ(ErrorCount(), 0);
+    DestroyScreenManager();
+    SetScreenManagerFactory(nullptr);
 }
 } // namespace ui_input_module_tests
