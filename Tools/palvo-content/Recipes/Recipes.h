@@ -228,6 +228,11 @@ inline constexpr int64_t kUIMonoFontTexturePathID = 241;
 inline constexpr int64_t kUIMonoFontMaterialPathID = 242;
 class PreloadData;
 void AddUIMonoFont(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
+// The event system and its standalone module on "EventSystem", the graphic raycasters of "UI" and
+// "Sign Canvas".
+inline constexpr int64_t kUIEventSystemScriptPathID = 185;
+inline constexpr int64_t kUIStandaloneInputModuleScriptPathID = 186;
+inline constexpr int64_t kUIGraphicRaycasterScriptPathID = 187;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);

@@ -2,13 +2,17 @@
 // screen), and its graphics, stored through the script serializer: the test graphics (the swatch
 // with a shadow), then images under a stencil mask ("Mask", its own graphic not shown) and under a
 // rectangle mask ("Clip"), a nine-sliced "Panel" of the sprite "Button", a raw image "Raw" of a
-// quarter of "Checker", a canvas scaler on "UI", the vertical layout group "Menu" and the "Card" with its text "Label".
+// quarter of "Checker", a canvas scaler on "UI", the vertical layout group "Menu", the "Card" with
+// its text "Label"; the root "EventSystem" with its standalone module, a graphic raycaster on "UI"
+// and the world canvas "Sign Canvas" with its yellow "Sign".
 #include <cstring>
 #include <vector>
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -247,6 +251,85 @@ void AddUILayout(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::G
     }
 }
 
+// The event components are constructed: their lists exist when they wake here, and their stored
+// fields take the constructors' defaults (a raycaster ignores reversed graphics, nothing blocks,
+// every layer; the module reads the input manager's "Horizontal", "Vertical", "Submit", "Cancel").
+MonoBehaviour* AddEventComponent(RecipeFile& file, Palvo::GameObject& go, const char* className, int64_t scriptPathID, int64_t& pathID, ScriptingObject*& instance)
+{
+    MonoBehaviour* behaviour = AddUIComponent(file, go, className, scriptPathID, pathID, instance);
+    if (behaviour != nullptr)
+        ScriptingObjectRunDefaultConstructor(reinterpret_cast<KovraObject*>(instance));
+    return behaviour;
+}
+
+void AddGraphicRaycaster(RecipeFile& file, Palvo::GameObject& go, int64_t& pathID)
+{
+    ScriptingObject* instance = nullptr;
+    AddEventComponent(file, go, "GraphicRaycaster", kUIGraphicRaycasterScriptPathID, pathID, instance);
+}
+
+// The root "EventSystem" (first selection "Glass", stored under its former name "m_Selected") with
+// the standalone module on the input manager's default axes; a raycaster on "UI"; and the world
+// canvas "Sign Canvas" at (-2, 2, 3), turned 45 degrees about x to face the main camera, 150 x 75
+// units at 0.004 each, with a stretched yellow image "Sign".
+void AddUIEvents(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    AddGraphicRaycaster(file, root.GetGameObject(), pathID);
+
+    Palvo::GameObject* system = CreateGameObjectWithHideFlags("EventSystem", false, 0, "Transform", nullptr);
+    file.Add(system, pathID++);
+    file.Add(system->FindTransform(), pathID++);
+    made.push_back(system);
+    ScriptingObject* instance = nullptr;
+    if (AddEventComponent(file, *system, "EventSystem", kUIEventSystemScriptPathID, pathID, instance) != nullptr)
+    {
+        Palvo::GameObject* glass = FindGameObject(file, "Glass");
+        reinterpret_cast<PalvoEngine_UI_EventSystem*>(instance)->m_FirstSelected =
+            glass != nullptr ? reinterpret_cast<PalvoEngine_GameObject*>(GetOrCreateManagedWrapper(glass)) : nullptr;
+    }
+    AddEventComponent(file, *system, "StandaloneInputModule", kUIStandaloneInputModuleScriptPathID, pathID, instance);
+    file.treeEdits.emplace_back(MonoBehaviour::kClassID, [](TypeTree& tree) {
+        for (int i = 0; i < tree.NodeCount(); ++i)
+            if (tree[i].level == 1 && tree[i].name == "m_FirstSelected")
+                tree[i].name = "m_Selected";
+    });
+
+    UI::RectTransform* signCanvas = AddRect(file, "Sign Canvas", nullptr, pathID);
+    auto* canvas = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
+    canvas->SetStoredRenderMode(UI::kCanvasInWorld);
+    signCanvas->GetGameObject().AddComponentInternal(canvas);
+    file.Add(canvas, pathID++);
+    signCanvas->SetSizeDelta(Vector2f(150.0f, 75.0f));
+    // A root's anchored position is its x and y when loaded.
+    signCanvas->SetAnchoredPosition(Vector2f(-2.0f, 2.0f));
+    signCanvas->SetLocalPosition(Vector3f(-2.0f, 2.0f, 3.0f));
+    signCanvas->SetLocalRotation(Quaternionf(0.38268f, 0.0f, 0.0f, 0.92388f));
+    signCanvas->SetLocalScale(Vector3f(0.004f, 0.004f, 0.004f));
+    made.push_back(&signCanvas->GetGameObject());
+    AddGraphicRaycaster(file, signCanvas->GetGameObject(), pathID);
+
+    UI::RectTransform* sign = AddRect(file, "Sign", signCanvas, pathID);
+    sign->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    sign->SetAnchorMax(Vector2f(1.0f, 1.0f));
+    sign->SetSizeDelta(Vector2f(0.0f, 0.0f));
+    sign->SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+    Palvo::GameObject& go = sign->GetGameObject();
+    made.push_back(&go);
+    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    go.AddComponentInternal(renderer);
+    file.Add(renderer, pathID++);
+    if (AddUIComponent(file, go, "Image", kUIImageScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* image = reinterpret_cast<PalvoEngine_UI_Image*>(instance);
+        image->m_Color = PalvoEngine_Color{1, 1, 0, 1};
+        image->m_RaycastTarget = true;
+        image->m_FillCenter = true;
+        image->m_FillMethod = 4;
+        image->m_FillAmount = 1.0f;
+        image->m_FillClockwise = true;
+    }
+}
+
 // "Card" (10, 250, 100, 40) is a white image; its "Label", anchored and pivoted at the card's
 // middle left 5 units in, is fitted to its text "Palvo" in "Mono" 20, black, middle left. The font
 // data is written under its former names "font" and "fontSize".
@@ -336,6 +419,9 @@ void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const cha
     addScript(file, "PalvoEngine.UI.LayoutElement", kUILayoutElementScriptPathID);
     addScript(file, "PalvoEngine.UI.Text", kUITextScriptPathID);
     addScript(file, "PalvoEngine.UI.ContentSizeFitter", kUIContentSizeFitterScriptPathID);
+    addScript(file, "PalvoEngine.UI.EventSystem", kUIEventSystemScriptPathID);
+    addScript(file, "PalvoEngine.UI.StandaloneInputModule", kUIStandaloneInputModuleScriptPathID);
+    addScript(file, "PalvoEngine.UI.GraphicRaycaster", kUIGraphicRaycasterScriptPathID);
 }
 
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -402,6 +488,7 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
             made.push_back(go);
     AddUILayout(file, *root, made, pathID);
     AddUICard(file, *root, made, pathID);
+    AddUIEvents(file, *root, made, pathID);
     root->GetGameObject().SetActive(true);
     for (const UINode& node : kUINodes)
         if (Palvo::GameObject* go = FindGameObject(file, node.name))
