@@ -55,6 +55,8 @@ void FreeJobArray(void* array)
         PALVO_FREE(kCanvasJobLabel, array);
 }
 
+[[gnu::always_inline]] inline bool CellRangeOf(const BatchElement& e, BatchCellRange& r);
+
 bool ClipValuesClose(float a, float b)
 {
     const float d = std::fabs(a - b);
@@ -144,7 +146,7 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
     {
         if (build.holdsMeshReferences)
             e.meshData->AddRef();
-        e.gridded = IsGridElement(e, e.cells) ? 1 : 0;
+        e.gridded = e.flat && !e.nestedCanvasMarker && CellRangeOf(e, e.cells) ? 1 : 0;
     }
     else
         e.meshData = nullptr;
@@ -764,10 +766,17 @@ bool SameBatchState(const BatchElement& a, const BatchElement& b)
 
 bool IsGridElement(const BatchElement& e, BatchCellRange& r)
 {
-    return e.flat && !e.nestedCanvasMarker && BatchCellRangeOf(e, r);
+    return e.flat && !e.nestedCanvasMarker && CellRangeOf(e, r);
 }
 
 bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r)
+{
+    return CellRangeOf(e, r);
+}
+
+namespace
+{
+[[gnu::always_inline]] inline bool CellRangeOf(const BatchElement& e, BatchCellRange& r)
 {
 #if defined(__SSE2__)
     // The same cells in two registers: a float's quotient by 120 in double lands on a whole
@@ -812,6 +821,7 @@ bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r)
     return true;
 #endif
 }
+}  // namespace
 
 float CanvasGammaToLinear(float x)
 {
