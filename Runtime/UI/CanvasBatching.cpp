@@ -37,6 +37,9 @@ constexpr float kGridCellSize = 120.0f;
 // barrier: the grid never grows with the size of one element.
 constexpr double kMaxGridCellsPerElement = 65536.0;
 constexpr uint32_t kMaxGridSlots = 1u << 22;
+// A build up to these sizes runs its jobs on the caller.
+constexpr uint32_t kInlineBuildRecords = 4096;
+constexpr uint32_t kInlineBuildVertices = 16384;
 
 template<class T>
 T* AllocateJobArray(size_t count)
@@ -51,6 +54,8 @@ void FreeJobArray(void* array)
     if (array != nullptr)
         PALVO_FREE(kCanvasJobLabel, array);
 }
+
+[[gnu::always_inline]] inline bool CellRangeOf(const BatchElement& e, BatchCellRange& r);
 
 bool ClipValuesClose(float a, float b)
 {
@@ -139,13 +144,15 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
     e.valid = valid ? 1 : 0;
     if (valid)
     {
-        e.meshData->AddRef();
-        e.gridded = IsGridElement(e, e.cells) ? 1 : 0;
+        if (build.holdsMeshReferences)
+            e.meshData->AddRef();
+        e.gridded = e.flat && !e.nestedCanvasMarker && CellRangeOf(e, e.cells) ? 1 : 0;
     }
     else
         e.meshData = nullptr;
 }
 
+#if !defined(__SSE2__)
 // floor(v / 120) and ceil(v / 120) for |v| <= 1.2e11: the product by the reciprocal, corrected by
 // one where it rounded across a multiple of 120 (the multiples are exact in double). No division.
 constexpr double kInverseGridCellSize = 1.0 / 120.0;
@@ -175,6 +182,8 @@ int32_t CeilToCell(double v)
         ++t;
     return t;
 }
+
+#endif
 
 // The cells of 120 x 120 units the sort job keeps its entries in. A first pass finds the cells of
 // every grid element and counts what each cell will hold; each cell then has its own run of slots,
@@ -507,6 +516,7 @@ private:
         uint32_t channelMask;
     };
     static void Take(const VertexData& v, Layout& layout);
+    static bool SameLayout(const VertexData& v, const Layout& layout);
     void FindStreams(const VertexData& v);
     bool m_HaveLayout = false;
     Layout m_Layout{};
@@ -538,30 +548,36 @@ void MeshStreams::Take(const VertexData& v, Layout& layout)
     layout.channelMask = v.GetChannelMask();
 }
 
+// Compared where the mesh keeps it: no copy of the layout first.
+bool MeshStreams::SameLayout(const VertexData& v, const Layout& layout)
+{
+    if (v.GetChannelMask() != layout.channelMask || std::memcmp(v.GetChannels(), layout.channels, sizeof(layout.channels)) != 0)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (v.GetStream(i).offset != layout.streamOffsets[i] || v.GetStream(i).stride != layout.streamStrides[i])
+            return false;
+    return true;
+}
+
 void MeshStreams::Resolve(const SharedMeshData& data)
 {
     mesh = &data;
     const VertexData& v = data.m_VertexData;
     const uint8_t* start = v.GetDataPtr();
-    if (m_HaveLayout && start != nullptr)
+    if (m_HaveLayout && start != nullptr && SameLayout(v, m_Layout))
     {
-        Layout layout;
-        Take(v, layout);
-        if (std::memcmp(&layout, &m_Layout, sizeof(layout)) == 0)
-        {
-            const auto move = [start, this](const uint8_t*& stream) {
-                if (stream != nullptr)
-                    stream = start + (stream - m_Data);
-            };
-            move(positions);
-            move(normals);
-            move(colors);
-            move(uv0);
-            move(uv1);
-            move(tangents);
-            m_Data = start;
-            return;
-        }
+        const auto move = [start, this](const uint8_t*& stream) {
+            if (stream != nullptr)
+                stream = start + (stream - m_Data);
+        };
+        move(positions);
+        move(normals);
+        move(colors);
+        move(uv0);
+        move(uv1);
+        move(tangents);
+        m_Data = start;
+        return;
     }
     FindStreams(v);
     m_HaveLayout = start != nullptr;
@@ -750,11 +766,47 @@ bool SameBatchState(const BatchElement& a, const BatchElement& b)
 
 bool IsGridElement(const BatchElement& e, BatchCellRange& r)
 {
-    return e.flat && !e.nestedCanvasMarker && BatchCellRangeOf(e, r);
+    return e.flat && !e.nestedCanvasMarker && CellRangeOf(e, r);
 }
 
 bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r)
 {
+    return CellRangeOf(e, r);
+}
+
+namespace
+{
+[[gnu::always_inline]] inline bool CellRangeOf(const BatchElement& e, BatchCellRange& r)
+{
+#if defined(__SSE2__)
+    // The same cells in two registers: a float's quotient by 120 in double lands on a whole
+    // number only when the float is a multiple of 120, so flooring (and ceiling) the quotient
+    // needs no correction.
+    const __m128d a = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&e.overlapA.x)));
+    const __m128d b = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&e.overlapB.x)));
+    const __m128d limit = _mm_set1_pd(1e9 * kGridCellSize), sign = _mm_set1_pd(-0.0);
+    // Infinities and NaN fail too.
+    const __m128d inRange = _mm_and_pd(_mm_cmple_pd(_mm_andnot_pd(sign, a), limit), _mm_cmple_pd(_mm_andnot_pd(sign, b), limit));
+    if (_mm_movemask_pd(inRange) != 3)
+        return false;
+    const __m128d cell = _mm_set1_pd(kGridCellSize);
+    const __m128d qa = _mm_div_pd(a, cell), qb = _mm_div_pd(b, cell);
+    const __m128i ta = _mm_cvttpd_epi32(qa), tb = _mm_cvttpd_epi32(qb);
+    // Truncated above the quotient: one less (floor); below: one more (ceiling). The double
+    // lanes' masks taken to the low two 32-bit lanes.
+    const __m128i aboveA = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(ta), qa)), _MM_SHUFFLE(3, 3, 2, 0));
+    const __m128i belowB = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(_mm_cvtepi32_pd(tb), qb)), _MM_SHUFFLE(3, 3, 2, 0));
+    alignas(16) int32_t lo[4], hi[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lo), _mm_add_epi32(ta, aboveA));
+    _mm_store_si128(reinterpret_cast<__m128i*>(hi), _mm_sub_epi32(tb, belowB));
+    const int32_t x0 = lo[0], y0 = lo[1];
+    const int32_t x1 = std::max(x0, hi[0]), y1 = std::max(y0, hi[1]);
+    // Both spans are below 2^31: their product fits in 64 bits.
+    if (int64_t(x1 - x0) * int64_t(y1 - y0) > int64_t(kMaxGridCellsPerElement))
+        return false;
+    r = BatchCellRange{x0, x1, y0, y1};
+    return true;
+#else
     // Coordinates up to 1.2e11 (cells up to 1e9) keep the cells in 32 bits; infinities and NaN
     // are turned away.
     const double ax = e.overlapA.x, ay = e.overlapA.y, bx = e.overlapB.x, by = e.overlapB.y;
@@ -767,7 +819,9 @@ bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r)
         return false;
     r = BatchCellRange{x0, x1, y0, y1};
     return true;
+#endif
 }
+}  // namespace
 
 float CanvasGammaToLinear(float x)
 {
@@ -1057,7 +1111,8 @@ void CanvasBatchBuild::BatchJob(void* data)
                 // What the buffers were sized for bounds what is written.
                 if (uint64_t(verticesWritten) + g.vertexCount > vertexCapacity || uint64_t(indicesWritten) + g.indexCount > indexCapacity)
                 {
-                    g.meshData->Release();
+                    if (build.holdsMeshReferences)
+                        g.meshData->Release();
                     continue;
                 }
                 // The element's reference goes to the item.
@@ -1168,7 +1223,8 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             vertexCursor += vertexCount;
             indexCursor += indexCount;
             // Released while its record is still in the cache, not in a pass of its own.
-            item.meshData->Release();
+            if (build.holdsMeshReferences)
+                item.meshData->Release();
         }
         build.itemsReleased = true;
     }
@@ -1198,7 +1254,7 @@ void CanvasBatchBuild::Destroy(CanvasBatchBuild* build)
                 elements[i].meshData->Release();
     };
     // Once batched, the elements' references belong to the items (or were dropped).
-    if (!build->batched)
+    if (build->holdsMeshReferences && !build->batched)
     {
         if (build->combined)
             release(build->elements, build->elementCount);
@@ -1207,7 +1263,7 @@ void CanvasBatchBuild::Destroy(CanvasBatchBuild* build)
                 release(build->elements + build->blocks[b].first, build->blocks[b].count);
     }
     // The items' references when nothing was written (no device).
-    if (!build->itemsReleased)
+    if (build->holdsMeshReferences && !build->itemsReleased)
         for (uint32_t k = 0; k < build->itemCount; ++k)
             if (build->items[k].meshData != nullptr)
                 build->items[k].meshData->Release();
@@ -1285,6 +1341,21 @@ void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t rec
             build.liveMaterials[build.liveMaterialCount++] = id;
 }
 
+GeometryJobInstruction CanvasDrawData::GeometryInstruction(CanvasBatchBuild& build, int32_t vertexTotal, int32_t indexTotal, const JobFence& dependency)
+{
+    GeometryJobInstruction job{};
+    job.fence = GetGfxDevice().GetGeometryJobFences().Allocate();
+    job.data = &build.geometry;
+    job.dependency = dependency;
+    job.vertexBuffer = m_VertexBuffer;
+    job.vertexOffset = 0;
+    job.vertexSize = static_cast<uint32_t>(size_t(vertexTotal) * sizeof(UIVertex));
+    job.indexBuffer = m_IndexBuffer;
+    job.indexOffset = 0;
+    job.indexSize = static_cast<uint32_t>(size_t(indexTotal) * 2);
+    return job;
+}
+
 void CanvasDrawData::BuildBatches(const CanvasRenderRecord* records, int32_t recordCount, int32_t vertexTotal, int32_t indexTotal, bool notInWorld,
                                   float canvasAlpha)
 {
@@ -1311,10 +1382,36 @@ void CanvasDrawData::BuildBatches(const CanvasRenderRecord* records, int32_t rec
     build->textureSampleAddName = FastPropertyName::FromString("_TextureSampleAdd");
     build->useClipRectName = FastPropertyName::FromString("_UseClipRect");
     build->clipRectName = FastPropertyName::FromString("_ClipRect");
-    build->blockCount = std::max<uint32_t>(1, ComputeJobBlockCount(static_cast<uint64_t>(recordCount), 1024));
+    const bool runHere = static_cast<uint32_t>(recordCount) <= kInlineBuildRecords && static_cast<uint32_t>(vertexTotal) <= kInlineBuildVertices;
+    build->blockCount = runHere ? 1 : std::max<uint32_t>(1, ComputeJobBlockCount(static_cast<uint64_t>(recordCount), 1024));
     build->blockCount = std::min<uint32_t>(build->blockCount, 16);
     build->recordsPerBlock = (static_cast<uint32_t>(recordCount) + build->blockCount - 1) / build->blockCount;
     PrepareBuild(records, recordCount, *build);
+
+    GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
+    const bool writesBuffers = device != nullptr && m_VertexBuffer != nullptr && m_IndexBuffer != nullptr;
+    if (runHere)
+    {
+        // A small build runs its jobs right here: handing them to workers costs more than they
+        // save, and on a busy machine a worker that is put aside holds the caller up. The
+        // records' own mesh references cover it: nothing changes a record before it returns.
+        build->holdsMeshReferences = false;
+        CanvasBatchBuild::ElementJob(build, 0);
+        CanvasBatchBuild::CombineJob(build);
+        CanvasBatchBuild::SortJob(build);
+        CanvasBatchBuild::BatchJob(build);
+        if (!writesBuffers)
+        {
+            CanvasBatchBuild::ReleaseJob(build);
+            return;
+        }
+        // Through the device, which maps the buffers (a threaded device does so on its own
+        // thread), and waited for at once: the caller or a worker, whichever takes it first, writes.
+        const GeometryJobInstruction job = GeometryInstruction(*build, vertexTotal, indexTotal, JobFence());
+        device->ScheduleGeometryJobs(&CanvasBatchBuild::GeometryJob, &job, 1);
+        device->WaitOnGeometryJobFence(job.fence);
+        return;
+    }
 
     JobFence elementFence, sortFence;
     // Started at once: the element blocks go to the ready stack, and the sort and batch jobs wait
@@ -1325,20 +1422,10 @@ void CanvasDrawData::BuildBatches(const CanvasRenderRecord* records, int32_t rec
     elementFence.Clear();
     sortFence.Clear();
 
-    GfxDevice* device = IsGfxDevice() ? &GetGfxDevice() : nullptr;
-    if (device != nullptr && m_VertexBuffer != nullptr && m_IndexBuffer != nullptr)
+    if (writesBuffers)
     {
-        m_GeometryFence = device->GetGeometryJobFences().Allocate();
-        GeometryJobInstruction job{};
-        job.fence = m_GeometryFence;
-        job.data = &build->geometry;
-        job.dependency = m_BatchFence;
-        job.vertexBuffer = m_VertexBuffer;
-        job.vertexOffset = 0;
-        job.vertexSize = static_cast<uint32_t>(size_t(vertexTotal) * sizeof(UIVertex));
-        job.indexBuffer = m_IndexBuffer;
-        job.indexOffset = 0;
-        job.indexSize = static_cast<uint32_t>(size_t(indexTotal) * 2);
+        GeometryJobInstruction job = GeometryInstruction(*build, vertexTotal, indexTotal, m_BatchFence);
+        m_GeometryFence = job.fence;
         device->ScheduleGeometryJobs(&CanvasBatchBuild::GeometryJob, &job, 1);
     }
     else

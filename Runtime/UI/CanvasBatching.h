@@ -164,6 +164,8 @@ private:
     void PrepareBuffers(int32_t vertexTotal, int32_t indexTotal);
     // The element array with each block's room, and the live materials of the records (main thread).
     void PrepareBuild(const CanvasRenderRecord* records, int32_t recordCount, CanvasBatchBuild& build);
+    // The geometry job's instruction: the build's record, both buffers from their start.
+    GeometryJobInstruction GeometryInstruction(CanvasBatchBuild& build, int32_t vertexTotal, int32_t indexTotal, const JobFence& dependency);
 
     std::vector<CanvasDrawGroup> m_DrawGroups;
     std::vector<CanvasSubBatch> m_SubBatches;
@@ -213,6 +215,7 @@ struct CanvasBatchBuild
     BatchSortRecord* sortRecords;  // in drawing order
     BatchDrawItem* items;
     uint32_t itemCount;
+    bool holdsMeshReferences = true;  // the elements and items hold mesh references: the jobs may outlive the caller's frame
     bool batched;        // the batch job ran: the elements' references went to the items or were dropped
     bool itemsReleased;  // the geometry job wrote the items and dropped their references
 

@@ -194,4 +194,34 @@ TEST_P(CanvasJobsTest, WhatGoesWhileABuildRuns)
     DestroyObjectImmediate(mesh);
 }
 
+// A small build (100 records of 20 vertices) is whole when the update returns: its vertices are
+// written and its meshes, renderers and canvas may go at once, though it took no mesh references
+// of its own.
+TEST_P(CanvasJobsTest, ASmallBuildIsWholeWhenTheUpdateReturns)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+        std::vector<Mesh*> meshes;
+        for (int i = 0; i < 100; ++i)
+        {
+            meshes.push_back(FiveQuads());
+            Element(canvas, meshes.back(), i, material);
+        }
+        device.ClearCalls();
+        canvas->UpdateBatches(false);
+        EXPECT_FALSE(canvas->GetDrawData().HasPendingJobs());
+        const std::vector<UIVertex> vertices = Written<UIVertex>(canvas->GetDrawData().GetVertexBuffer());
+        ASSERT_EQ(vertices.size(), 2000u);
+        for (int i : {0, 63, 64, 99})
+        {
+            EXPECT_EQ(vertices[static_cast<size_t>(20 * i + 19)].position.x, Place(i).x + 50.0f) << i;
+            EXPECT_EQ(vertices[static_cast<size_t>(20 * i + 19)].position.y, Place(i).y + 10.0f) << i;
+        }
+        for (Mesh* mesh : meshes)
+            DestroyObjectImmediate(mesh);
+        DestroyObjectImmediate(&canvas->GetGameObject());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, CanvasJobsTest, ::testing::Values(0, 7));
