@@ -95,6 +95,9 @@ namespace kovra::vm::Class
     int32_t FinalizerSlot();
     // Shutdown: forgets the caches of made classes (their records go with the metadata pools).
     void ReleaseCaches();
+    // Changes whenever the class records of a start are given back: answers kept about classes
+    // (which never change while they exist) compare it before they are trusted.
+    uint32_t RecordsGeneration();
     void ReleaseArrayCaches();
 
     // Flag reads and plain accessors.
