@@ -333,24 +333,17 @@ ScriptingObject* RunComponentQuery(const ComponentQuery& query)
     if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
         ScriptingRaiseArgumentException("The result list is not a List<T>.");
     ScriptingArray*& items = FieldAt<ScriptingArray*>(query.resultList, itemsField);
-    int32_t& size = FieldAt<int32_t>(query.resultList, sizeField);
-    // The list keeps the slots past its count empty, so only the ones it held need clearing.
-    int32_t held = size;
     if (items == nullptr || ScriptingArrayLength(items) < count)
     {
         // A grown items array is one of the list's own element type: a List<T> never holds a Component[].
         ScriptingClass* itemClass = ScriptingTypeGetClassOrElementClass(ScriptingFieldGetType(itemsField));
         items = ScriptingArrayNew(itemClass != nullptr ? itemClass : ElementClass(query, klass), sizeof(void*), count);
-        held = 0;
     }
-    const int32_t length = ScriptingArrayLength(items);
-    if (held < 0 || held > length)
-        held = length;
     for (int32_t i = 0; i < count; ++i)
         ScriptingArraySetElement(items, i, GetOrCreateManagedWrapper(found[static_cast<size_t>(i)]));
-    for (int32_t i = count; i < held; ++i)
+    for (int32_t i = count; i < ScriptingArrayLength(items); ++i)
         ScriptingArraySetElement(items, i, nullptr);
-    size = count;
+    FieldAt<int32_t>(query.resultList, sizeField) = count;
     FieldAt<int32_t>(query.resultList, versionField) += 1;
     return nullptr;
 }

@@ -792,8 +792,6 @@ namespace kovra::vm
 
         uint32_t g_RecordsGeneration = 1;
 
-        uint32_t RecordsGeneration() { return __atomic_load_n(&g_RecordsGeneration, __ATOMIC_ACQUIRE); }
-
         void ReleaseCaches()
         {
             MetadataLockScope lock;

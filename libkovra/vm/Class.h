@@ -97,7 +97,8 @@ namespace kovra::vm::Class
     void ReleaseCaches();
     // Changes whenever the class records of a start are given back: answers kept about classes
     // (which never change while they exist) compare it before they are trusted.
-    uint32_t RecordsGeneration();
+    extern uint32_t g_RecordsGeneration;
+    inline uint32_t RecordsGeneration() { return __atomic_load_n(&g_RecordsGeneration, __ATOMIC_ACQUIRE); }
     void ReleaseArrayCaches();
 
     // Flag reads and plain accessors.

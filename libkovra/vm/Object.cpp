@@ -122,15 +122,10 @@ namespace kovra::vm
             if (!object) return nullptr;
             KovraClass* source = object->klass;
             if (source == klass) return object;
-            // A plain class among the parents of a set-up class is the common yes; every other case
-            // (interfaces, arrays, Nullable<T>, a no) takes the full rule.
-            const uint8_t depth = klass->typeHierarchyDepth;
-            if (Class::IsInitialized(klass) && Class::IsInitialized(source) && depth > 0 && klass->rank == 0 && !klass->genericClass && !Class::IsInterface(klass) &&
-                source->typeHierarchyDepth >= depth && source->typeHierarchy && source->typeHierarchy[depth - 1] == klass)
-                return object;
+            if (!Class::IsInitialized(klass) || !Class::IsInitialized(source)) return Class::IsAssignableFrom(klass, source) ? object : nullptr;
             // An interface test walks every parent's lists: each thread keeps the answers of the
             // pairs it asked about (classes set up never change while their start lasts).
-            if (Class::IsInterface(klass) && Class::IsInitialized(klass) && Class::IsInitialized(source))
+            if (klass->typeAttributes & 0x20)
             {
                 struct Answer
                 {
@@ -148,6 +143,12 @@ namespace kovra::vm
                     answer = {source, klass, generation, Class::IsAssignableFrom(klass, source)};
                 return answer.yes ? object : nullptr;
             }
+            // A plain class among the parents is the common yes; every other case (arrays,
+            // Nullable<T>, generic parameters, a no) takes the full rule.
+            const uint8_t depth = klass->typeHierarchyDepth;
+            if (depth > 0 && klass->rank == 0 && !klass->genericClass && source->typeHierarchyDepth >= depth && source->typeHierarchy &&
+                source->typeHierarchy[depth - 1] == klass && !Class::IsInterface(klass))
+                return object;
             return Class::IsAssignableFrom(klass, source) ? object : nullptr;
         }
 
