@@ -247,7 +247,7 @@ namespace kovra::mscorlib
             const KovraMethodInfo* invokeMethod;
             DelegateCall bound;
 
-            int32_t Compare(T x, T y) const
+            int32_t Compare(const T& x, const T& y) const
             {
                 if (bound.earlier) return invoke(comparison, x, y, invokeMethod);
                 if (bound.target) return reinterpret_cast<int32_t (*)(void*, T, T, const KovraMethodInfo*)>(bound.code)(bound.target, x, y, bound.method);
