@@ -176,5 +176,8 @@ int main(int argc, char** argv)
         argc, argv,
         {{"one frame of 200 Animators of a one-state controller (a clip of 32 curves) through the state machines and job batches / "
           "the same clips sampled and written in one main-thread loop",
-          "BM_AnimatorFrame", "BM_DirectClipsAndWrites", "<= 1.0"}});
+          "BM_AnimatorFrame", "BM_DirectClipsAndWrites",
+          "<= 1.0; prescribed: each Animator advances its state machines and evaluates its playable tree (controller, layer mixer, "
+          "state mixer, clip, each level clearing and blending a value array) in two job batches the main thread waits for, "
+          "where the loop samples one clip (sampling and writes are 7% of the profile)"}});
 }

@@ -210,7 +210,9 @@ int main(int argc, char** argv)
     return BenchRatios::RunInterleavedAndPrintRatios(
         argc, argv,
         {{"a block of 1024 stereo frames through a translated halving filter / the same multiply in a native unit's callback", "ScriptFilterHalvesABlock",
-          "NativeCallbackHalvesABlock", "<= 3"},
+          "NativeCallbackHalvesABlock",
+          "<= 3; prescribed: a stereo block is not the shared array's size (buffer length x 8 channels), so each call gets a fresh "
+          "managed array filled from the shared one, copies the block in and out, and the translated loop checks every index"},
          {"10 s of stereo through an SFX Reverb unit / FAudio's reverb Process called directly", "ReverbUnitProcessesTenSeconds",
           "FAudioReverbProcessesTenSeconds", "<= 1.1"}});
 }

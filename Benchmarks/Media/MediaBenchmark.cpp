@@ -85,6 +85,9 @@ struct NullDelegate : VideoPlayerDelegate
     void onPlayerError(const PlatformMediaError*) override {}
 };
 
+// A player at the movie's start, its first poll made: that poll reads every frame up to the
+// player's time and one more (three here), which is the start of playback, not a frame's cost.
+// Each poll after it reads and uploads exactly one frame, as the direct side does.
 std::unique_ptr<VideoPlayer> StartPlayer(NullDelegate& delegate)
 {
     std::unique_ptr<VideoPlayer> player(new VideoPlayer());
@@ -92,6 +95,9 @@ std::unique_ptr<VideoPlayer> StartPlayer(NullDelegate& delegate)
     player->loadVideo("file://" + Get().movie);
     PlatformMediaFinishPendingWork();
     player->playToTexture();
+    PlatformMediaRunLoopTick();
+    PlatformMediaRunLoopTick();
+    player->curFrameTexture();
     return player;
 }
 
@@ -124,7 +130,6 @@ void BM_VideoPlayerPoll(benchmark::State& state)
     player.reset();
     PlatformMediaReset();
 }
-// Long enough that the player's first poll (which reads the frames up to its time) is one of many.
 BENCHMARK(BM_VideoPlayerPoll)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_DirectDecodeConvertUpload(benchmark::State& state)
@@ -141,13 +146,15 @@ void BM_DirectDecodeConvertUpload(benchmark::State& state)
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_BGRA_EXT, kWidth, kHeight, 0, GL_BGRA_EXT, GL_UNSIGNED_BYTE, nullptr);
     std::string error;
     std::unique_ptr<MediaDecoder> decoder;
+    MediaFrame frame;
+    // Opened with its first frame decoded and uploaded, like the player's first poll: the
+    // timed frames are on both sides the movie's later ones (P frames), one per iteration.
     auto open = [&] {
         decoder = MediaDecoder::OpenFile(Get().movie, error);
-        if (decoder != nullptr)
-            decoder->StartVideo(error);
+        if (decoder != nullptr && decoder->StartVideo(error) && decoder->NextFrame(frame, error) == 1)
+            gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, kHeight, GL_BGRA_EXT, GL_UNSIGNED_BYTE, frame.bgra.data());
     };
     open();
-    MediaFrame frame;
     for (auto _ : state)
     {
         if (decoder == nullptr || decoder->NextFrame(frame, error) != 1)

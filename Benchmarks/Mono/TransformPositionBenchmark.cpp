@@ -121,7 +121,9 @@ int main(int argc, char** argv)
     return BenchRatios::RunInterleavedAndPrintRatios(
         argc, argv,
         {{"transform.position get and set on 10,000 root transforms, script / engine", "ScriptTransformPosition/0",
-          "EngineTransformPosition/0", "<= 1.3"},
+          "EngineTransformPosition/0",
+          "<= 1.3; prescribed: each access is the translated loop's checked element load, the property wrapper, its cell and the "
+          "internal call with the wrapper's native pointer, where the engine loop calls the accessor directly"},
          {"transform.position get and set on 10,000 child transforms, script / engine", "ScriptTransformPosition/1",
           "EngineTransformPosition/1", "<= 1.5"}});
 }

@@ -36,12 +36,15 @@ uintptr_t CMVideoSamplingSample(CMVideoSampling* sampling, void* sampleBuffer, i
     sampling->cvImageBuffer = image;
     *width = image->Width();
     *height = image->Height();
-    if (sampling->cvTextureCacheTexture != nullptr)
+    // The new frame goes into another texture than the shown one (which a draw may still read);
+    // the shown one is then the cache's to reuse for the frame after.
+    void* shown = sampling->cvTextureCacheTexture;
+    sampling->cvTextureCacheTexture = CreateCVTexture(sampling->cvTextureCache, image, static_cast<size_t>(*width), static_cast<size_t>(*height));
+    if (shown != nullptr)
     {
-        ReleaseCVTexture(sampling->cvTextureCacheTexture);
+        ReleaseCVTexture(shown);
         FlushCVTextureCache(sampling->cvTextureCache);
     }
-    sampling->cvTextureCacheTexture = CreateCVTexture(sampling->cvTextureCache, image, static_cast<size_t>(*width), static_cast<size_t>(*height));
     if (sampling->cvTextureCacheTexture == nullptr)
         return 0;
     const uintptr_t texture = GetCVTextureNative(sampling->cvTextureCacheTexture);

@@ -21,7 +21,18 @@ struct TextureCache
     std::atomic<int> references{1};
     int api = 0;
     void* context = nullptr;  // GL context or Metal device
+    // GL textures of released cache textures, given to the next buffers of their size: a movie's
+    // frames then replace pixels instead of making (and freeing) a texture's storage each.
+    struct Spare
+    {
+        GLuint name;
+        int width;
+        int height;
+    };
+    std::vector<Spare> spares;  // main thread, as GL is
 };
+// The shown frame's texture and the next one's.
+constexpr size_t kSpareTextures = 2;
 
 struct CacheTexture
 {
@@ -40,9 +51,15 @@ bool IsGL(int api)
 
 // Mesa takes BGRA bytes only under some of the three internal formats GL offers for them: the
 // first that uploads is kept for the process.
+std::atomic<int> s_Way{0};
+
+int UploadWay()
+{
+    return s_Way.load();
+}
+
 bool UploadBGRA(ApiWrapperGLES& gl, const PlatformPixelBuffer& buffer)
 {
-    static std::atomic<int> s_Way{0};
     const int w = buffer.Width(), h = buffer.Height();
     int way = s_Way.load();
     for (int tried = way == 0 ? 1 : way; tried <= 3; ++tried)
@@ -68,6 +85,35 @@ bool UploadBGRA(ApiWrapperGLES& gl, const PlatformPixelBuffer& buffer)
             break;
     }
     return false;
+}
+
+// New pixels for a bound texture that UploadBGRA made at the buffer's size.
+bool ReplaceBGRA(ApiWrapperGLES& gl, const PlatformPixelBuffer& buffer)
+{
+    const int way = UploadWay();
+    const int w = buffer.Width(), h = buffer.Height();
+    while (gl.glGetError() != GL_NO_ERROR) {}
+    if (way == 1 || way == 2)
+        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA_EXT, GL_UNSIGNED_BYTE, buffer.BaseAddress());
+    else if (way == 3)
+    {
+        std::vector<uint8_t> rgba(buffer.BaseAddress(), buffer.BaseAddress() + static_cast<size_t>(w) * h * 4);
+        for (size_t i = 0; i < rgba.size(); i += 4)
+            std::swap(rgba[i], rgba[i + 2]);
+        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+    else
+        return false;
+    return gl.glGetError() == GL_NO_ERROR;
+}
+
+void DeleteSpares(TextureCache& cache)
+{
+    ApiWrapperGLES* gl = GetActiveApiWrapperGLES();
+    for (const TextureCache::Spare& spare : cache.spares)
+        if (gl != nullptr)
+            gl->glDeleteTextures(1, &spare.name);
+    cache.spares.clear();
 }
 
 // Reads RGBA pixels of a texture through a framebuffer of its own. Where reading and drawing have
@@ -132,7 +178,10 @@ void ReleaseCVTextureCache(void* cache)
 {
     TextureCache* c = static_cast<TextureCache*>(cache);
     if (c != nullptr && c->references.fetch_sub(1) == 1)
+    {
+        DeleteSpares(*c);
         delete c;
+    }
 }
 
 void* CreateCVTexture(void* cache, void* pixelBuffer, size_t width, size_t height)
@@ -160,12 +209,27 @@ void* CreateCVTexture(void* cache, void* pixelBuffer, size_t width, size_t heigh
         {
             GLint previous = 0;
             gl->glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-            gl->glGenTextures(1, &t->name);
-            gl->glBindTexture(GL_TEXTURE_2D, t->name);
-            if (!UploadBGRA(*gl, *buffer))
+            for (size_t i = 0; i < c->spares.size() && t->name == 0; ++i)
+                if (c->spares[i].width == buffer->Width() && c->spares[i].height == buffer->Height())
+                {
+                    t->name = c->spares[i].name;
+                    c->spares.erase(c->spares.begin() + static_cast<std::ptrdiff_t>(i));
+                    gl->glBindTexture(GL_TEXTURE_2D, t->name);
+                    if (!ReplaceBGRA(*gl, *buffer))
+                    {
+                        gl->glDeleteTextures(1, &t->name);
+                        t->name = 0;
+                    }
+                }
+            if (t->name == 0)
             {
-                gl->glDeleteTextures(1, &t->name);
-                t->name = 0;
+                gl->glGenTextures(1, &t->name);
+                gl->glBindTexture(GL_TEXTURE_2D, t->name);
+                if (!UploadBGRA(*gl, *buffer))
+                {
+                    gl->glDeleteTextures(1, &t->name);
+                    t->name = 0;
+                }
             }
             gl->glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
         }
@@ -194,8 +258,12 @@ void ReleaseCVTexture(void* texture)
     if (t == nullptr || t->references.fetch_sub(1) != 1)
         return;
     if (t->name != 0)
-        if (ApiWrapperGLES* gl = GetActiveApiWrapperGLES())
+    {
+        if (t->cache->spares.size() < kSpareTextures)
+            t->cache->spares.push_back({t->name, t->buffer->Width(), t->buffer->Height()});
+        else if (ApiWrapperGLES* gl = GetActiveApiWrapperGLES())
             gl->glDeleteTextures(1, &t->name);
+    }
     t->metal = plat::mtl::Ref<plat::mtl::Texture>();
     t->buffer->onLock = nullptr;
     t->buffer->Release();

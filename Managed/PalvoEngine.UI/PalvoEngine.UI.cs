@@ -1,5 +1,5 @@
 // The UI widgets: an image draws a sprite (simple or nine-sliced), a raw image a texture through a
-// rectangle of texture coordinates; a text keeps its string and draws nothing yet.
+// rectangle of texture coordinates (the text is in Core/Text.cs).
 using System;
 using PalvoEngine;
 using PalvoEngine.Serialization;
@@ -66,13 +66,5 @@ namespace PalvoEngine.UI
         public Rect uvRect { get; set; }
         public override void SetNativeSize();
         protected override void OnPopulateMesh(VertexHelper vh);
-    }
-
-    public class Text : MaskableGraphic
-    {
-        [SerializeField] string m_Text;
-        public Text();
-        public virtual string text { get; set; }
-        protected override void OnPopulateMesh(VertexHelper toFill);
     }
 }

@@ -71,6 +71,14 @@ void ScriptTests_UILayoutProbe_Update(ScriptTests_UILayoutProbe* __this, const K
         line += " (" + Number(p.x) + ", " + Number(p.y) + ")";
     }
     Emit(line + ", " + Number(size.x) + " x " + Number(size.y));
+    auto* label = reinterpret_cast<PalvoEngine_RectTransform*>(Find(kovra::ids::kType_PalvoEngine_RectTransform, "Label"));
+    if (label == nullptr)
+    {
+        Emit("UILayoutProbe Label: none");
+        return;
+    }
+    PalvoEngine_Vector2 fitted = PalvoEngine_RectTransform_get_sizeDelta(label, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_sizeDelta));
+    Emit("UILayoutProbe Label " + Number(fitted.x) + " x " + Number(fitted.y));
 }
 
 void ScriptTests_UILayoutProbe_LateUpdate(ScriptTests_UILayoutProbe* __this, const KovraMethodInfo*)

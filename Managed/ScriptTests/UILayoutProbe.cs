@@ -1,5 +1,6 @@
 // Prints the scale factor of the canvas "UI" in its first LateUpdate and whenever it changes, and
-// in its second Update the anchored positions of "Menu"'s items and the first item's size.
+// in its second Update the anchored positions of "Menu"'s items and the first item's size, then the
+// size the fitter gave "Label".
 using System;
 using PalvoEngine;
 

@@ -417,12 +417,27 @@ void PlatformPlayer::Tick()
 
 struct PlatformAssetReader::State
 {
+    ~State()
+    {
+        for (PlatformPixelBuffer* buffer : pool)
+            buffer->Release();
+    }
     std::shared_ptr<PlatformMediaAsset> asset;
     std::unique_ptr<MediaDecoder> decoder;
     PlatformMediaTime start = PlatformMediaTimeZero();
     PlatformMediaTime duration;
     bool output = false;
+    // Buffers handed out, one reference each kept here: a frame takes one nobody else holds, so
+    // playback allocates (and clears) no frame-sized block once the first few are made.
+    std::vector<PlatformPixelBuffer*> pool;
+    MediaFrame frame;
 };
+
+namespace
+{
+// The shown frame, the sample read ahead and one being decoded, with one to spare.
+constexpr size_t kReaderPoolSize = 4;
+}
 
 std::unique_ptr<PlatformAssetReader> PlatformAssetReader::Create(const std::shared_ptr<PlatformMediaAsset>& asset, PlatformMediaError& error)
 {
@@ -489,13 +504,38 @@ PlatformSampleBuffer* PlatformAssetReader::CopyNextSampleBuffer()
 {
     if (m_Status != kAssetReaderReading)
         return nullptr;
-    MediaFrame frame;
+    State& state = *m_State;
+    MediaFrame& frame = state.frame;
+    // The decoder converts into a free buffer's own bytes (it keeps a vector of the right size).
+    PlatformPixelBuffer* reused = nullptr;
+    for (PlatformPixelBuffer* buffer : state.pool)
+        if (buffer->HasOneReference())
+        {
+            reused = buffer;
+            frame.bgra.swap(reused->m_Data);
+            break;
+        }
+    // Gives the free buffer its bytes back when no frame of its size went into them.
+    auto giveBack = [&] {
+        if (reused == nullptr)
+            return;
+        if (frame.bgra.size() == static_cast<size_t>(reused->m_Width) * static_cast<size_t>(reused->m_Height) * 4)
+            reused->m_Data.swap(frame.bgra);
+        else
+        {
+            state.pool.erase(std::find(state.pool.begin(), state.pool.end(), reused));
+            reused->Release();
+        }
+        frame.bgra.clear();
+        reused = nullptr;
+    };
     std::string reason;
     for (;;)
     {
-        const int got = m_State->decoder->NextFrame(frame, reason);
+        const int got = state.decoder->NextFrame(frame, reason);
         if (got <= 0)
         {
+            giveBack();
             if (got < 0)
                 m_Error = PlatformMediaError{"PlatformMediaErrorDomain", -11829, "Cannot decode a frame", reason};
             m_Status = got < 0 ? kAssetReaderFailed : kAssetReaderCompleted;
@@ -513,16 +553,36 @@ PlatformSampleBuffer* PlatformAssetReader::CopyNextSampleBuffer()
             const __int128 rhs = static_cast<__int128>(s.value) * d.timescale * pts.timescale + static_cast<__int128>(d.value) * s.timescale * pts.timescale;
             if (lhs >= rhs)
             {
+                giveBack();
                 m_Status = kAssetReaderCompleted;
                 return nullptr;
             }
         }
-        // The decoded pixels become the buffer's: no copy.
-        PlatformPixelBuffer* image = PlatformPixelBuffer::Adopt(frame.width, frame.height, std::move(frame.bgra));
-        if (image == nullptr)
+        PlatformPixelBuffer* image = nullptr;
+        if (reused != nullptr && reused->m_Width == frame.width && reused->m_Height == frame.height)
         {
-            m_Status = kAssetReaderFailed;
-            return nullptr;
+            reused->m_Data.swap(frame.bgra);
+            // The caller's reference, as a new buffer starts with; the pool keeps its own.
+            reused->Retain();
+            image = reused;
+            reused = nullptr;
+        }
+        else
+        {
+            giveBack();
+            // The decoded pixels become the buffer's: no copy.
+            image = PlatformPixelBuffer::Adopt(frame.width, frame.height, std::move(frame.bgra));
+            frame.bgra.clear();
+            if (image == nullptr)
+            {
+                m_Status = kAssetReaderFailed;
+                return nullptr;
+            }
+            if (state.pool.size() < kReaderPoolSize)
+            {
+                image->Retain();
+                state.pool.push_back(image);
+            }
         }
         PlatformSampleBuffer* sample = PlatformSampleBuffer::Create(image, pts);
         image->Release();

@@ -53,6 +53,8 @@ public:
     static PlatformPixelBuffer* Adopt(int width, int height, std::vector<uint8_t>&& bytes);
     void Retain() { m_References.fetch_add(1); }
     void Release();
+    // Whether the caller's is the only reference (nobody else can be reading the pixels).
+    bool HasOneReference() const { return m_References.load() == 1; }
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
     int BytesPerRow() const { return m_Width * 4; }
@@ -66,6 +68,8 @@ public:
     std::function<void(PlatformPixelBuffer&)> onLock;
 
 private:
+    // The reader decodes straight into the bytes of buffers it handed out once nobody holds them.
+    friend class PlatformAssetReader;
     PlatformPixelBuffer(int width, int height) : m_Width(width), m_Height(height), m_Data(static_cast<size_t>(width) * height * 4, 0) {}
     PlatformPixelBuffer(int width, int height, std::vector<uint8_t>&& bytes) : m_Width(width), m_Height(height), m_Data(std::move(bytes)) {}
     std::atomic<int> m_References{1};
@@ -257,7 +261,8 @@ public:
     int Status() const { return m_Status; }
     const PlatformMediaError& Error() const { return m_Error; }
     void CancelReading();
-    // The next sample (one reference for the caller), or null at the end or on an error.
+    // The next sample (one reference for the caller), or null at the end or on an error. Its image
+    // is one of a few buffers the reader reuses once every other reference to them is gone.
     PlatformSampleBuffer* CopyNextSampleBuffer();
 
 private:

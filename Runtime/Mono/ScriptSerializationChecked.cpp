@@ -191,14 +191,19 @@ void ReadObjectReference(const FieldCommandArgs& args, FieldTransferContext& con
 // ---- arrays ----------------------------------------------------------------------------------
 // The elements of the entered container node into `buffer`. The count is bounded by the bytes
 // left (BeginArray); fixed-size elements are read by computed position, others found one by one.
+// With `direct`, plain values stored at their own width are read straight into the managed array
+// (the one `direct` holds when its length matches), as the streamed read does; the answer says so.
 template<class T, const char* Type, bool AnyType>
-void ReadStoredElements(CheckedReadTransfer& transfer, ScriptArrayBuffer<T>& buffer)
+bool ReadStoredElements(CheckedReadTransfer& transfer, ScriptArrayBuffer<T>& buffer, ScriptArrayRef* direct = nullptr,
+                        ScriptingClass* elementClass = nullptr)
 {
     int32_t count = 0;
+    bool delivered = false;
     if (!transfer.BeginArray("Array", "Array", count))
-        return;
-    buffer.ResizeTrimmed(static_cast<uint32_t>(count));
-    if (count > 0)
+        return false;
+    if (count <= 0)
+        buffer.ResizeTrimmed(0);
+    else
     {
         int match = transfer.BeginNode("data", Type, nullptr, AnyType);
         transfer.SetArrayElementIndex(0);
@@ -211,18 +216,32 @@ void ReadStoredElements(CheckedReadTransfer& transfer, ScriptArrayBuffer<T>& buf
             {
                 if (size == static_cast<int64_t>(sizeof(T)))
                 {
-                    // Contiguous values of the element's own width: one read.
-                    transfer.GetCache().ReadAt(buffer.data(), static_cast<size_t>(first), static_cast<size_t>(count) * sizeof(T));
+                    // Contiguous values of the element's own width: one read, which sets every
+                    // element (zeros where the data ends), so they are not zeroed first.
+                    T* values;
+                    if (direct != nullptr)
+                    {
+                        values = static_cast<T*>(ScriptArrayPrepareManaged(*direct, elementClass, static_cast<size_t>(count)));
+                        delivered = true;
+                    }
+                    else
+                    {
+                        buffer.ResizeTrimmedForOverwrite(static_cast<uint32_t>(count));
+                        values = buffer.data();
+                    }
+                    transfer.GetCache().ReadAt(values, static_cast<size_t>(first), static_cast<size_t>(count) * sizeof(T));
                     if constexpr (sizeof(T) > 1)
                     {
                         if (transfer.IsByteSwapped())
-                            for (T& value : buffer)
-                                value = TransferTraits::SwapBytes(value);
+                            for (int32_t i = 0; i < count; ++i)
+                                values[i] = TransferTraits::SwapBytes(values[i]);
                     }
                     transfer.SetArrayElementIndex(count);
                     done = true;
                 }
             }
+            if (!done)
+                buffer.ResizeTrimmed(static_cast<uint32_t>(count));
             for (int32_t i = 0; !done && i < count; ++i)
             {
                 transfer.MoveActiveNodeTo(first + static_cast<int64_t>(i) * size);
@@ -233,6 +252,7 @@ void ReadStoredElements(CheckedReadTransfer& transfer, ScriptArrayBuffer<T>& buf
         }
         else
         {
+            buffer.ResizeTrimmed(static_cast<uint32_t>(count));
             if (match != kCheckedNotFound)
                 transfer.EndNode();
             for (int32_t i = 0; i < count; ++i)
@@ -253,6 +273,7 @@ void ReadStoredElements(CheckedReadTransfer& transfer, ScriptArrayBuffer<T>& buf
         }
     }
     transfer.EndArray();
+    return delivered;
 }
 
 template<class T, const char* Type, bool AnyType>
@@ -264,8 +285,14 @@ void ReadElements(const FieldCommandArgs& args, FieldTransferContext& context)
     // The container's own type name is not compared: any stored array kind reads alike.
     if (BeginFieldNode(args, transfer, "vector", &converter, true) == kCheckedNotFound)
         return;
-    ReadStoredElements<T, Type, AnyType>(transfer, buffer);
+    // A found field is always stored (its node is ended below), so plain values may go straight in.
+    ScriptArrayRef* direct = nullptr;
+    if constexpr (kPlainValue<T>)
+        direct = context.arrayRef;
+    const bool delivered = ReadStoredElements<T, Type, AnyType>(transfer, buffer, direct, args.elementClass);
     transfer.EndNode();
+    if (delivered)
+        return;
     if constexpr (std::is_same_v<T, ScriptInstanceIDElement>)
     {
         buffer.elementClass = args.elementClass;

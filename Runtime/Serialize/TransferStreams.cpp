@@ -269,8 +269,6 @@ void CheckedReadTransfer::Setup(TypeTreeCursor root, size_t start, size_t byteSi
     m_MemoryLabel = memoryLabel;
     m_Positions.clear();
     m_Arrays.clear();
-    m_Positions.reserve(64);
-    m_Arrays.reserve(64);
     m_DidReadLastField = false;
 }
 

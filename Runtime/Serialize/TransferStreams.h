@@ -463,6 +463,52 @@ void TypeTreeTransfer::Transfer(T& data, const char* name, int metaFlags)
 }
 
 // ---------------------------------------------------------------------------------------------
+// A stack whose first N entries live inside its owner: a checked read is set up for every object
+// read, and most objects nest a few levels, so they allocate nothing for it.
+template<class T, size_t N>
+class InlineStack
+{
+public:
+    InlineStack() = default;
+    InlineStack(const InlineStack&) = delete;
+    InlineStack& operator=(const InlineStack&) = delete;
+
+    bool empty() const { return m_Size == 0; }
+    size_t size() const { return m_Size; }
+    T& back() { return m_Data[m_Size - 1]; }
+    const T& back() const { return m_Data[m_Size - 1]; }
+    void clear() { m_Size = 0; }
+    void pop_back() { --m_Size; }
+    void push_back(const T& value)
+    {
+        if (m_Size == m_Capacity)
+        {
+            const T kept = value;  // value may be one of the entries that move
+            Grow();
+            m_Data[m_Size++] = kept;
+            return;
+        }
+        m_Data[m_Size++] = value;
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<T> larger(m_Capacity * 2);
+        for (size_t i = 0; i < m_Size; ++i)
+            larger[i] = m_Data[i];
+        m_Heap.swap(larger);
+        m_Data = m_Heap.data();
+        m_Capacity = m_Heap.size();
+    }
+
+    T m_Inline[N] = {};
+    T* m_Data = m_Inline;
+    size_t m_Size = 0;
+    size_t m_Capacity = N;
+    std::vector<T> m_Heap;
+};
+
 class CheckedReadTransfer;
 // Reads the current stored node in its stored type, converts it and stores it at `destination`
 // in the expected type.
@@ -573,8 +619,8 @@ private:
     TypeTreeCursor m_Root;
     int64_t m_Start = 0;
     int64_t m_ByteSize = 0;
-    std::vector<CheckedReadPosition> m_Positions;
-    std::vector<CheckedReadArrayPosition> m_Arrays;
+    InlineStack<CheckedReadPosition, 16> m_Positions;
+    InlineStack<CheckedReadArrayPosition, 8> m_Arrays;
     bool m_DidReadLastField = false;
 };
 

@@ -287,8 +287,9 @@ TEST_F(AppScriptsTest, FrameRateCountsHalfSecondWindowsOfRealTimeThatAdvanceFrom
         double realtime;
         const char* shown;  // the text after that frame
         float next;         // the next update time after it
-    } frames[] = {{10.1, "<null>", 10.5f}, {10.2, "<null>", 10.5f}, {10.3, "<null>", 10.5f}, {10.4, "<null>", 10.5f},
-                  {10.5, "<null>", 10.5f}, {10.6, "12 FPS", 11.0f},
+    } frames[] = {// A new text holds the empty string until the first window closes.
+                  {10.1, "", 10.5f}, {10.2, "", 10.5f}, {10.3, "", 10.5f}, {10.4, "", 10.5f},
+                  {10.5, "", 10.5f}, {10.6, "12 FPS", 11.0f},
                   // A stall: the window moves on by half a second from 11.0, not from now.
                   {12.0, "2 FPS", 11.5f}, {12.1, "2 FPS", 12.0f}};
     for (const auto& frame : frames)

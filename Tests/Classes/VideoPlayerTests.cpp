@@ -7,6 +7,7 @@
 #include <iterator>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,57 @@ TEST_F(VideoGLTest, DrawnCacheTextureIsReadBackIntoItsBufferOnLock)
     ReleaseCVTextureCache(cache);
 }
 
+TEST_F(VideoGLTest, EachFrameGoesIntoATextureOtherThanTheShownOne)
+{
+    // Frames of one colour (BGRA) and their RGBA readback.
+    struct Frame
+    {
+        int width, height;
+        uint8_t bgra[4];
+        uint8_t rgba[4];
+    };
+    const Frame frames[] = {{4, 2, {0, 0, 255, 255}, {255, 0, 0, 255}},
+                            {4, 2, {0, 255, 0, 255}, {0, 255, 0, 255}},
+                            {4, 2, {255, 0, 0, 255}, {0, 0, 255, 255}},
+                            {4, 2, {10, 20, 30, 40}, {30, 20, 10, 40}},
+                            {2, 3, {200, 100, 50, 128}, {50, 100, 200, 128}}};
+    CMVideoSampling sampling;
+    CMVideoSamplingInit(&sampling);
+    std::vector<uintptr_t> names;
+    for (const Frame& f : frames)
+    {
+        PlatformPixelBuffer* buffer = static_cast<PlatformPixelBuffer*>(CreateCVPixelBuffer(static_cast<size_t>(f.width), static_cast<size_t>(f.height)));
+        ASSERT_NE(nullptr, buffer);
+        for (int i = 0; i < f.width * f.height; ++i)
+            std::memcpy(buffer->BaseAddress() + i * 4, f.bgra, 4);
+        PlatformSampleBuffer* sample = PlatformSampleBuffer::Create(buffer, PlatformMediaTimeZero());
+        buffer->Release();
+        const uintptr_t shown = names.empty() ? 0 : names.back();
+        int w = 0, h = 0;
+        const uintptr_t name = CMVideoSamplingSample(&sampling, sample, &w, &h);
+        sample->Release();
+        ASSERT_NE(0u, name);
+        EXPECT_NE(shown, name);
+        std::vector<uint8_t> want;
+        for (int i = 0; i < f.width * f.height; ++i)
+            want.insert(want.end(), f.rgba, f.rgba + 4);
+        EXPECT_EQ(want, ReadTexture(static_cast<GLuint>(name), f.width, f.height));
+        names.push_back(name);
+    }
+    // Two textures take turns while the size stays; another size gets a texture of its own.
+    EXPECT_EQ(names[0], names[2]);
+    EXPECT_EQ(names[1], names[3]);
+    EXPECT_NE(names[0], names[4]);
+    EXPECT_NE(names[1], names[4]);
+    EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), Error());
+    // Releasing the sampler leaves no texture behind.
+    CMVideoSamplingRelease(&sampling);
+    const auto isTexture = reinterpret_cast<PFNGLISTEXTUREPROC>(GetGLProcAddressGLES("glIsTexture"));
+    ASSERT_NE(nullptr, isTexture);
+    for (const uintptr_t name : names)
+        EXPECT_FALSE(isTexture(static_cast<GLuint>(name))) << name;
+}
+
 TEST(VideoCacheAPI, GLNameUnderMetalIsAProgrammingError)
 {
     PalvoSetSelectedRenderingAPIForTests(apiMetal);
@@ -261,6 +313,57 @@ TEST_F(VideoPlayerTest, PollsSixtyASecondOfAThirtyFrameMovie)
         EXPECT_EQ(1, recorder.finished);
         recorder = Recorder();
     }
+}
+
+TEST_F(VideoPlayerTest, TheReaderDecodesOnlyIntoBuffersNobodyHolds)
+{
+    PlatformMediaError error;
+    std::unique_ptr<PlatformAssetReader> reader = PlatformAssetReader::Create(PlatformMediaAsset::CreateWithURL(Movie("colours.avi")), error);
+    ASSERT_NE(nullptr, reader) << error.failureReason;
+    ASSERT_TRUE(reader->AddVideoOutput(kPlatformPixelFormatBGRA));
+    ASSERT_TRUE(reader->StartReading());
+    // The centre pixel, BGRA.
+    auto centre = [](PlatformPixelBuffer* image) {
+        const uint8_t* p = image->BaseAddress() + (24 * 64 + 32) * 4;
+        return std::vector<uint8_t>(p, p + 4);
+    };
+    const std::vector<uint8_t> red = {0, 0, 255, 255}, green = {0, 255, 0, 255}, blue = {255, 0, 0, 255}, white = {255, 255, 255, 255};
+
+    PlatformSampleBuffer* first = reader->CopyNextSampleBuffer();
+    PlatformSampleBuffer* second = reader->CopyNextSampleBuffer();
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_NE(first->ImageBuffer(), second->ImageBuffer());
+    EXPECT_EQ(green, centre(second->ImageBuffer()));
+    PlatformPixelBuffer* freed = second->ImageBuffer();
+    second->Release();
+
+    PlatformSampleBuffer* third = reader->CopyNextSampleBuffer();
+    ASSERT_NE(nullptr, third);
+    EXPECT_EQ(freed, third->ImageBuffer());
+    EXPECT_EQ(blue, centre(third->ImageBuffer()));
+    EXPECT_EQ(red, centre(first->ImageBuffer()));
+    // Held by something other than a sample (a texture does so): never written again.
+    PlatformPixelBuffer* kept = third->ImageBuffer();
+    kept->Retain();
+    third->Release();
+
+    PlatformSampleBuffer* fourth = reader->CopyNextSampleBuffer();
+    ASSERT_NE(nullptr, fourth);
+    EXPECT_NE(kept, fourth->ImageBuffer());
+    EXPECT_NE(first->ImageBuffer(), fourth->ImageBuffer());
+    EXPECT_EQ(white, centre(fourth->ImageBuffer()));
+    EXPECT_EQ(blue, centre(kept));
+    EXPECT_EQ(red, centre(first->ImageBuffer()));
+    EXPECT_EQ(nullptr, reader->CopyNextSampleBuffer());
+    EXPECT_EQ(kAssetReaderCompleted, reader->Status());
+
+    // What is still held outlives the reader.
+    reader.reset();
+    EXPECT_EQ(blue, centre(kept));
+    EXPECT_EQ(white, centre(fourth->ImageBuffer()));
+    kept->Release();
+    first->Release();
+    fourth->Release();
 }
 
 TEST_F(VideoPlayerTest, SeekingTruncatesToWholeSecondsAndASecondLoadSwapsTheItem)

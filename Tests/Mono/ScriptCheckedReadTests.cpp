@@ -95,6 +95,11 @@ TEST_F(ScriptCheckedRead, DataOfTheOtherByteOrderIsReversed)
     EXPECT_EQ(probe->count, 5);
     EXPECT_EQ(probe->speed, 1.5f);
     EXPECT_TRUE(probe->flag);
+    // Array elements too, read at once in place.
+    TypeTree ints = Tree({{1, "vector", "ints", -1, kField}, {2, "Array", "Array", -1, 0, true}, {3, "int", "size", 4}, {3, "int", "data", 4}});
+    Bytes swapped = {0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x01, 0x02, 0xFF, 0xFF, 0xFF, 0xFE};
+    EXPECT_FALSE(Read(ints, swapped, probe, "CheckedProbe", kTransferSwapBytes));
+    EXPECT_EQ(Elements<int32_t>(probe->ints), (std::vector<int32_t>{258, -2}));
 }
 
 TEST_F(ScriptCheckedRead, CompoundValuesAreMatchedChildByChild)
@@ -271,6 +276,17 @@ TEST_F(ScriptCheckedRead, IntArraysAreReadByPositionOrElementByElementThroughCon
         EXPECT_EQ(probe->ints, held) << c.what << ": an array of the stored length is reused";
         EXPECT_EQ(Elements<int32_t>(probe->ints), (std::vector<int32_t>{1, 2, 3})) << c.what;
     }
+    // A held array of another length is left as it was: the values go into a fresh array.
+    auto* probe = New<ScriptTests_CheckedProbe>("CheckedProbe");
+    KovraArray* shorter = Array<int32_t>("System", "Int32", {9, 9});
+    probe->ints = shorter;
+    TypeTree tree = Tree({{1, "vector", "ints", -1, kField}, {2, "Array", "Array", -1, 0, true}, {3, "int", "size", 4}, {3, "int", "data", 4}});
+    ByteFixture bytes;
+    bytes.Int(3).Int(4).Int(5).Int(6);
+    EXPECT_FALSE(Read(tree, bytes.bytes, probe, "CheckedProbe"));
+    EXPECT_NE(probe->ints, shorter);
+    EXPECT_EQ(Elements<int32_t>(probe->ints), (std::vector<int32_t>{4, 5, 6}));
+    EXPECT_EQ(Elements<int32_t>(shorter), (std::vector<int32_t>{9, 9}));
 }
 
 TEST_F(ScriptCheckedRead, StoredElementsMissingChildrenAndEmptyArrays)

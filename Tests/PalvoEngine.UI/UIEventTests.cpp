@@ -14,6 +14,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Player/PlayerLoopHooks.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
 namespace ui_event_tests
@@ -405,31 +406,101 @@ TEST_F(UIGraphicRaycaster, PointsOffTheScreenUndrawnAndNonTargetGraphicsHitNothi
     EXPECT_EQ(ErrorCount(), 0);
 }
 
-// A world canvas 10 in front of the main camera at the origin: the plate lies 10 along the centre
-// ray, 9.7 from where the ray starts on the near plane; turned 180 degrees it faces away and
-// counts only when reversed graphics are allowed.
-TEST_F(UIGraphicRaycaster, AWorldGraphicFacingAwayIsSkippedUnlessAllowed)
+// A 3D cast that meets a wall at a set distance along every ray.
+class WallDouble : public IRaycast
 {
-    Palvo::GameObject* eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
-    eye->SetTag(kMainCameraTag);
-    eye->SetActive(false);
-    eye->SetActive(true);
-    UI::RectTransform* worldRect = NewRect("World");
-    UI::Canvas* world = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
-    worldRect->GetGameObject().AddComponentInternal(world);
-    world->OnAfterLoad(4);
-    worldRect->SetLocalPosition(Vector3f(0, 0, 10));
-    worldRect->SetSizeDelta(Vector2f(0, 0));
-    auto* worldRaycaster = reinterpret_cast<PalvoEngine_UI_GraphicRaycaster*>(NewScript(worldRect->GetGameObject(), "GraphicRaycaster", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
-    NewGraphic("Plate", -2, -2, 4, 4, worldRect);
-    Draw(world);
+public:
+    int IntersectSegments(const RaycastSegment*, int, SegmentHit*, uint32_t, bool, int, int, bool) override { return 0; }
+    bool Raycast(const Ray&, RaycastHit& hit, float maxDistance, uint32_t, int) override
+    {
+        if (distance > maxDistance) return false;
+        hit = RaycastHit{};
+        hit.distance = distance;
+        return true;
+    }
+    void RaycastAll(const Ray&, dynamic_array<RaycastHit, alignof(RaycastHit)>&, float, uint32_t, int) override {}
+    Palvo::GameObject* GetHitGameObject(const RaycastHit&) override { return nullptr; }
+    float distance = 0;
+};
+
+class UIWorldRaycaster : public UIGraphicRaycaster
+{
+protected:
+    void SetUp() override
+    {
+        UIGraphicRaycaster::SetUp();
+        Palvo::GameObject* eye = CreateGameObject("Eye", "Transform", "Camera", nullptr);
+        eye->SetTag(kMainCameraTag);
+        eye->SetActive(false);
+        eye->SetActive(true);
+        camera = static_cast<Camera*>(eye->FindComponentOfClass(Camera::kClassID));
+        worldRect = NewRect("World");
+        world = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
+        worldRect->GetGameObject().AddComponentInternal(world);
+        world->OnAfterLoad(4);
+        worldRect->SetSizeDelta(Vector2f(0, 0));
+        worldRaycaster = reinterpret_cast<PalvoEngine_UI_GraphicRaycaster*>(NewScript(worldRect->GetGameObject(), "GraphicRaycaster", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+        NewGraphic("Plate", -2, -2, 4, 4, worldRect);
+        Draw(world);
+    }
+    void TearDown() override
+    {
+        SetIRaycast(nullptr);
+        UIGraphicRaycaster::TearDown();
+    }
+    // The world canvas this far in front of the main camera at the origin.
+    void PlaceAt(float z) { worldRect->SetLocalPosition(Vector3f(0, 0, z)); }
+    Lines CastWorld(float x, float y, std::vector<float>* distances = nullptr) { return Cast(x, y, distances, worldRaycaster); }
+
+    Camera* camera = nullptr;
+    UI::RectTransform* worldRect = nullptr;
+    UI::Canvas* world = nullptr;
+    PalvoEngine_UI_GraphicRaycaster* worldRaycaster = nullptr;
+};
+
+// The plate 10 in front lies 10 along the centre ray, 9.7 from where the ray starts on the near
+// plane; turned 180 degrees it faces away and counts only when reversed graphics are allowed.
+TEST_F(UIWorldRaycaster, AWorldGraphicFacingAwayIsSkippedUnlessAllowed)
+{
+    PlaceAt(10);
     std::vector<float> distances;
-    EXPECT_EQ(Cast(150, 200, &distances, worldRaycaster), Lines{"Plate"});
+    EXPECT_EQ(CastWorld(150, 200, &distances), Lines{"Plate"});
     ASSERT_EQ(distances.size(), 1u);
     EXPECT_NEAR(distances[0], 9.7f, 1e-4f) << "from the near plane at 0.3";
     worldRect->SetLocalRotation(EulerToQuaternion(Vector3f(0, 3.14159265f, 0)));
-    EXPECT_EQ(Cast(150, 200, nullptr, worldRaycaster), Lines{}) << "turned 180 degrees";
+    EXPECT_EQ(CastWorld(150, 200), Lines{}) << "turned 180 degrees";
     PalvoEngine_UI_GraphicRaycaster_set_ignoreReversedGraphics(worldRaycaster, false, nullptr);
-    EXPECT_EQ(Cast(150, 200, nullptr, worldRaycaster), Lines{"Plate"}) << "reversed graphics allowed";
+    EXPECT_EQ(CastWorld(150, 200), Lines{"Plate"}) << "reversed graphics allowed";
+}
+
+// A wall 5 in front of the camera is met 4.7 along the ray: it hides the plate at 10 (9.7 along
+// it) but not the plate at 4 (3.7), and only when 3D objects block.
+TEST_F(UIWorldRaycaster, AColliderInFrontHidesTheGraphicsBehindIt)
+{
+    WallDouble wall;
+    wall.distance = 4.7f;
+    SetIRaycast(&wall);
+    PlaceAt(10);
+    EXPECT_EQ(CastWorld(150, 200), Lines{"Plate"}) << "nothing blocks by default";
+    PalvoEngine_UI_GraphicRaycaster_set_blockingObjects(worldRaycaster, 2, nullptr);
+    EXPECT_EQ(CastWorld(150, 200), Lines{}) << "ThreeD: behind the wall";
+    PalvoEngine_UI_GraphicRaycaster_set_blockingObjects(worldRaycaster, 1, nullptr);
+    EXPECT_EQ(CastWorld(150, 200), Lines{"Plate"}) << "TwoD: the 3D wall does not count";
+    PalvoEngine_UI_GraphicRaycaster_set_blockingObjects(worldRaycaster, 2, nullptr);
+    PlaceAt(4);
+    EXPECT_EQ(CastWorld(150, 200), Lines{"Plate"}) << "in front of the wall";
+}
+
+// The camera draws on the left half of the 300 x 400 screen: a point on the right half is
+// outside its view and hits nothing, though its ray would meet the wide graphic.
+TEST_F(UIWorldRaycaster, APointOutsideTheCamerasViewportHitsNothing)
+{
+    NewGraphic("Wide", -50, -50, 100, 100, worldRect);
+    Draw(world);
+    PlaceAt(10);
+    camera->SetNormalizedViewportRect(Rectf(0, 0, 0.5f, 1));
+    EXPECT_EQ(CastWorld(75, 200), (Lines{"Wide", "Plate"})) << "the centre of the view";
+    EXPECT_EQ(CastWorld(160, 200), Lines{}) << "right of the view";
+    EXPECT_EQ(CastWorld(75, 401), Lines{}) << "above the screen";
 }
 } // namespace ui_event_tests

@@ -16,6 +16,9 @@
 # bottom left alternating with blue; borders of 4): its corners and edges keep their texels, the
 # centre stretches texels 4 to 28 by 4 to 12. "Raw" (380, 140, 80, 80) shows "Checker"'s bottom-left
 # quarter: 2 x 2 cells, red at the bottom left.
+# With ScriptTests.UIEventProbe and three taps (on Swatch, a drag of Glass whose first move is 8
+# pixels, on Sign): its four lines exactly, and at frame 40 the world canvas's yellow "Sign" at
+# (76, 58) with the background at (40, 58) and (76, 80).
 set -u
 . "$(dirname "${BASH_SOURCE[0]}")/../Classes/player_sample.sh" "$@"
 build_sample s --ui --with ScriptTests.UICoreProbe
@@ -70,9 +73,30 @@ done
 # (10, 300, 100, 130; padding 5, spacing 10): red, green and blue at y 215-245, 255-285, 295-325
 # from the top, x 15-105. Turned at frame 5, the frame-12 picture is 640 x 480 and Swatch is
 # scaled by 4/3 to x 27-133, y 347-453 (unscaled that point would be Glass).
+# "Card" (10, 250, 100, 40) is white at y 350-390 from the top; its "Label" is fitted to "Palvo" in
+# "Mono" 20 (5 advances of 12 px, a line of 23), so its black glyphs lie in x 15-75, y 358-382 and
+# nothing dark lies right of x 80 on the card.
+dark_count() { # PNG X0 X1 Y0 Y1: pixels in the box (inclusive) with every channel below 128
+  python3 - "$@" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[1])
+from png_pixels import read_rows
+w, h, rows = read_rows(sys.argv[2])
+x0, x1, y0, y1 = map(int, sys.argv[3:7])
+print(sum(1 for y in range(y0, y1 + 1) for x in range(x0, x1 + 1) if max(rows[y][3 * x:3 * x + 3]) < 128))
+PY
+}
+check_label() { # PNG
+  local inside beyond
+  inside="$(dark_count "$here" "$1" 15 75 358 382)" || { bad="$bad (cannot count the label's pixels)"; return; }
+  beyond="$(dark_count "$here" "$1" 81 108 352 388)" || { bad="$bad (cannot count the card's pixels)"; return; }
+  [ "$inside" -ge 100 ] || bad="$bad (label: $inside dark pixels in x 15-75, y 358-382, want at least 100)"
+  [ "$beyond" = 0 ] || bad="$bad (label: $beyond dark pixels on the card beyond x 80)"
+}
 build_sample layout --ui --with ScriptTests.UILayoutProbe
 laidOut="probe: UILayoutProbe scale 1.00
-probe: UILayoutProbe Menu (50, -20) (50, -60) (50, -100), 90 x 30"
+probe: UILayoutProbe Menu (50, -20) (50, -60) (50, -100), 90 x 30
+probe: UILayoutProbe Label 60 x 23"
 echo "5 orient 3" >"$tmp/turn.txt"
 for api in gles3 gles2; do
   bad=""
@@ -83,7 +107,8 @@ for api in gles3 gles2; do
     --screenshot-at 3 --screenshot "$tmp/l.png" 2>&1)" || bad="$bad (exit $?)"
   if grep -q "AddressSanitizer\|runtime error\|OpenGLES error\|Exception" <<<"$out"; then bad="$bad (a sanitizer report, GL error or exception)"; fi
   if [ "$(grep '^probe: UILayoutProbe' <<<"$out")" != "$laidOut" ]; then bad="$bad (probe lines: $(grep '^probe: UILayoutProbe' <<<"$out"))"; fi
-  [ -f "$tmp/l.png" ] && check_pixels "$tmp/l.png" 480 640 "60,230 255 0 0" "60,270 0 255 0" "60,310 0 0 255"
+  [ -f "$tmp/l.png" ] && check_pixels "$tmp/l.png" 480 640 "60,230 255 0 0" "60,270 0 255 0" "60,310 0 0 255" "95,370 255 255 255" "12,370 255 255 255"
+  [ -f "$tmp/l.png" ] && check_label "$tmp/l.png"
   if [ -n "$bad" ]; then echo "FAIL $api layout:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api layout"; fi
 done
 bad=""
@@ -94,4 +119,31 @@ if [ "$(grep '^probe: UILayoutProbe' <<<"$out")" != "$laidOut
 probe: UILayoutProbe scale 1.33" ]; then bad="$bad (probe lines: $(grep '^probe: UILayoutProbe' <<<"$out"))"; fi
 [ -f "$tmp/t.png" ] && check_pixels "$tmp/t.png" 640 480 "120,440 255 0 0"
 if [ -n "$bad" ]; then echo "FAIL gles3 turned layout:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   gles3 turned layout"; fi
+build_sample events --ui --with ScriptTests.UIEventProbe
+cat >"$tmp/taps.txt" <<'EOF2'
+10 touch 0 began 30 290
+11 touch 0 ended 30 290
+20 touch 0 began 80 290
+21 touch 0 moved 84 290
+22 touch 0 moved 90 290
+23 touch 0 ended 90 290
+30 touch 0 began 38 29
+31 touch 0 ended 38 29
+EOF2
+tapped="probe: UIEventProbe selected Glass; hits (80, 180): Inside Mask; (140, 180): none; (260, 180): Clipped; (76, 582): Sign 7.35
+probe: UIEventProbe Swatch: enter down(1) initialize-drag up click exit
+probe: UIEventProbe Glass: enter down(1) initialize-drag begin-drag drag drag up click end-drag exit
+probe: UIEventProbe Sign: enter down(1) initialize-drag up click exit, distance 7.35"
+for api in gles3 gles2; do
+  bad=""
+  env=()
+  [ "$api" = gles2 ] && env=(MESA_GLES_VERSION_OVERRIDE=2.0)
+  rm -f "$tmp/e.png"
+  out="$(env "${env[@]}" "$player" --data "$tmp/events/Data" --force-api "$api" --size 240x320 --scale 2 --frames 40 --events "$tmp/taps.txt" \
+    --screenshot-at 40 --screenshot "$tmp/e.png" 2>&1)" || bad="$bad (exit $?)"
+  if grep -q "AddressSanitizer\|runtime error\|OpenGLES error\|Exception" <<<"$out"; then bad="$bad (a sanitizer report, GL error or exception)"; fi
+  if [ "$(grep '^probe: UIEventProbe' <<<"$out")" != "$tapped" ]; then bad="$bad (probe lines: $(grep '^probe: UIEventProbe' <<<"$out"))"; fi
+  [ -f "$tmp/e.png" ] && check_pixels "$tmp/e.png" 480 640 "76,58 255 255 0" "40,58 49 77 121" "76,80 49 77 121"
+  if [ -n "$bad" ]; then echo "FAIL $api events:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api events"; fi
+done
 exit $fail

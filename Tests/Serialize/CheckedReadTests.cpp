@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Core/InitCleanup.h"
@@ -275,6 +277,78 @@ TEST_F(CheckedReadTest, FixedSizeElementsAreReadByPositionAndConvertedElementByE
     EXPECT_EQ(k.refs[0].GetInstanceID(), -12);
     EXPECT_EQ(k.refs[1].GetInstanceID(), 42);
     EXPECT_EQ(k.shorts, std::vector<uint16_t>({7, 8, 0xFF}));
+}
+
+namespace
+{
+// Records nested kDeep levels, each with its depth before the inner one and a value after it.
+constexpr int kDeep = 40;
+template<int D>
+struct Nest
+{
+    static constexpr const char* kTransferTypeName = "Nest";
+    int32_t depth = -1;
+    Nest<D - 1> inner;
+    int32_t after = -1;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(depth, "depth");
+        transfer.Transfer(inner, "inner");
+        transfer.Transfer(after, "after");
+    }
+};
+template<>
+struct Nest<0>
+{
+    static constexpr const char* kTransferTypeName = "Nest";
+    int32_t depth = -1;
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.Transfer(depth, "depth"); }
+};
+
+template<int D>
+void ExpectNest(const Nest<D>& nest)
+{
+    EXPECT_EQ(nest.depth, D);
+    if constexpr (D > 0)
+    {
+        EXPECT_EQ(nest.after, 1000 + D);
+        ExpectNest(nest.inner);
+    }
+}
+}
+
+// Deeper than the open nodes a transfer keeps without allocating: the stack grows mid-read and
+// every level still finds its own fields at their positions, on the way down and back up.
+TEST_F(CheckedReadTest, DeeplyNestedRecordsReadEveryLevel)
+{
+    std::vector<StoredNode> nodes = {{0, "Nest", "Base", -1}};
+    Bytes bytes;
+    auto word = [&](int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+    };
+    for (int d = kDeep; d >= 0; --d)
+    {
+        const int level = kDeep - d + 1;
+        nodes.push_back({level, "int", "depth", 4});
+        if (d > 0)
+            nodes.push_back({level, "Nest", "inner", -1});
+        word(d);
+    }
+    // The values after each inner record, from the innermost level outwards: the stored tree in
+    // its order, each "after" behind its level's inner subtree.
+    for (int d = 1; d <= kDeep; ++d)
+    {
+        nodes.push_back({kDeep - d + 1, "int", "after", 4});
+        word(1000 + d);
+    }
+    const TypeTree tree = MakeStoredTreeFrom(nodes);
+    auto nest = std::make_unique<Nest<kDeep>>();
+    ReadChecked(tree, bytes, *nest, 0, "Nest");
+    ExpectNest(*nest);
+    EXPECT_TRUE(SerializeErrors().empty());
 }
 
 namespace

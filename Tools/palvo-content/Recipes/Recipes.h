@@ -219,6 +219,20 @@ inline constexpr int64_t kUIShadowScriptPathID = 167;
 inline constexpr int64_t kUICanvasScalerScriptPathID = 180;
 inline constexpr int64_t kUIVerticalLayoutGroupScriptPathID = 181;
 inline constexpr int64_t kUILayoutElementScriptPathID = 182;
+// The "Card" under "UI" and its "Label": a text in the font "Mono" sized by a content size fitter.
+inline constexpr int64_t kUITextScriptPathID = 183;
+inline constexpr int64_t kUIContentSizeFitterScriptPathID = 184;
+// "Mono" in level0's shared assets (its shader at the built-in font shader's path ID).
+inline constexpr int64_t kUIMonoFontPathID = 240;
+inline constexpr int64_t kUIMonoFontTexturePathID = 241;
+inline constexpr int64_t kUIMonoFontMaterialPathID = 242;
+class PreloadData;
+void AddUIMonoFont(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
+// The event system and its standalone module on "EventSystem", the graphic raycasters of "UI" and
+// "Sign Canvas".
+inline constexpr int64_t kUIEventSystemScriptPathID = 185;
+inline constexpr int64_t kUIStandaloneInputModuleScriptPathID = 186;
+inline constexpr int64_t kUIGraphicRaycasterScriptPathID = 187;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);

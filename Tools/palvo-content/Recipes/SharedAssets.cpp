@@ -46,6 +46,7 @@ RecipeFile BuildSharedAssets0(const RecipeOptions& options)
     AddProceduralAssets(file, preload, options);
     AddBadgeSprite(file, options);
     AddSampleAnimationClips(file, preload, options);
+    AddUIMonoFont(file, preload, options);
     bool textures = false;
     for (const std::string& script : options.with)
         textures = textures || script == "ScriptTests.TextureKindsProbe";

@@ -2,13 +2,17 @@
 // screen), and its graphics, stored through the script serializer: the test graphics (the swatch
 // with a shadow), then images under a stencil mask ("Mask", its own graphic not shown) and under a
 // rectangle mask ("Clip"), a nine-sliced "Panel" of the sprite "Button", a raw image "Raw" of a
-// quarter of "Checker", a canvas scaler on "UI" and the vertical layout group "Menu".
+// quarter of "Checker", a canvas scaler on "UI", the vertical layout group "Menu", the "Card" with
+// its text "Label"; the root "EventSystem" with its standalone module, a graphic raycaster on "UI"
+// and the world canvas "Sign Canvas" with its yellow "Sign".
 #include <cstring>
 #include <vector>
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -246,6 +250,152 @@ void AddUILayout(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::G
         }
     }
 }
+
+// The event components are constructed: their lists exist when they wake here, and their stored
+// fields take the constructors' defaults (a raycaster ignores reversed graphics, nothing blocks,
+// every layer; the module reads the input manager's "Horizontal", "Vertical", "Submit", "Cancel").
+MonoBehaviour* AddEventComponent(RecipeFile& file, Palvo::GameObject& go, const char* className, int64_t scriptPathID, int64_t& pathID, ScriptingObject*& instance)
+{
+    MonoBehaviour* behaviour = AddUIComponent(file, go, className, scriptPathID, pathID, instance);
+    if (behaviour != nullptr)
+        ScriptingObjectRunDefaultConstructor(reinterpret_cast<KovraObject*>(instance));
+    return behaviour;
+}
+
+void AddGraphicRaycaster(RecipeFile& file, Palvo::GameObject& go, int64_t& pathID)
+{
+    ScriptingObject* instance = nullptr;
+    AddEventComponent(file, go, "GraphicRaycaster", kUIGraphicRaycasterScriptPathID, pathID, instance);
+}
+
+// The root "EventSystem" (first selection "Glass", stored under its former name "m_Selected") with
+// the standalone module on the input manager's default axes; a raycaster on "UI"; and the world
+// canvas "Sign Canvas" at (-2, 2, 3), turned 45 degrees about x to face the main camera, 150 x 75
+// units at 0.004 each, with a stretched yellow image "Sign".
+void AddUIEvents(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    AddGraphicRaycaster(file, root.GetGameObject(), pathID);
+
+    Palvo::GameObject* system = CreateGameObjectWithHideFlags("EventSystem", false, 0, "Transform", nullptr);
+    file.Add(system, pathID++);
+    file.Add(system->FindTransform(), pathID++);
+    made.push_back(system);
+    ScriptingObject* instance = nullptr;
+    if (AddEventComponent(file, *system, "EventSystem", kUIEventSystemScriptPathID, pathID, instance) != nullptr)
+    {
+        Palvo::GameObject* glass = FindGameObject(file, "Glass");
+        reinterpret_cast<PalvoEngine_UI_EventSystem*>(instance)->m_FirstSelected =
+            glass != nullptr ? reinterpret_cast<PalvoEngine_GameObject*>(GetOrCreateManagedWrapper(glass)) : nullptr;
+    }
+    AddEventComponent(file, *system, "StandaloneInputModule", kUIStandaloneInputModuleScriptPathID, pathID, instance);
+    file.treeEdits.emplace_back(MonoBehaviour::kClassID, [](TypeTree& tree) {
+        for (int i = 0; i < tree.NodeCount(); ++i)
+            if (tree[i].level == 1 && tree[i].name == "m_FirstSelected")
+                tree[i].name = "m_Selected";
+    });
+
+    UI::RectTransform* signCanvas = AddRect(file, "Sign Canvas", nullptr, pathID);
+    auto* canvas = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
+    canvas->SetStoredRenderMode(UI::kCanvasInWorld);
+    signCanvas->GetGameObject().AddComponentInternal(canvas);
+    file.Add(canvas, pathID++);
+    signCanvas->SetSizeDelta(Vector2f(150.0f, 75.0f));
+    // A root's anchored position is its x and y when loaded.
+    signCanvas->SetAnchoredPosition(Vector2f(-2.0f, 2.0f));
+    signCanvas->SetLocalPosition(Vector3f(-2.0f, 2.0f, 3.0f));
+    signCanvas->SetLocalRotation(Quaternionf(0.38268f, 0.0f, 0.0f, 0.92388f));
+    signCanvas->SetLocalScale(Vector3f(0.004f, 0.004f, 0.004f));
+    made.push_back(&signCanvas->GetGameObject());
+    AddGraphicRaycaster(file, signCanvas->GetGameObject(), pathID);
+
+    UI::RectTransform* sign = AddRect(file, "Sign", signCanvas, pathID);
+    sign->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    sign->SetAnchorMax(Vector2f(1.0f, 1.0f));
+    sign->SetSizeDelta(Vector2f(0.0f, 0.0f));
+    sign->SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+    Palvo::GameObject& go = sign->GetGameObject();
+    made.push_back(&go);
+    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    go.AddComponentInternal(renderer);
+    file.Add(renderer, pathID++);
+    if (AddUIComponent(file, go, "Image", kUIImageScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* image = reinterpret_cast<PalvoEngine_UI_Image*>(instance);
+        image->m_Color = PalvoEngine_Color{1, 1, 0, 1};
+        image->m_RaycastTarget = true;
+        image->m_FillCenter = true;
+        image->m_FillMethod = 4;
+        image->m_FillAmount = 1.0f;
+        image->m_FillClockwise = true;
+    }
+}
+
+// "Card" (10, 250, 100, 40) is a white image; its "Label", anchored and pivoted at the card's
+// middle left 5 units in, is fitted to its text "Palvo" in "Mono" 20, black, middle left. The font
+// data is written under its former names "font" and "fontSize".
+void AddUICard(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    ScriptingObject* instance = nullptr;
+    UI::RectTransform* card = AddRect(file, "Card", &root, pathID);
+    card->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    card->SetAnchorMax(Vector2f(0.0f, 0.0f));
+    card->SetPivot(Vector2f(0.0f, 0.0f));
+    card->SetSizeDelta(Vector2f(100, 40));
+    card->SetAnchoredPosition(Vector2f(10, 250));
+    made.push_back(&card->GetGameObject());
+    auto* cardRenderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    card->GetGameObject().AddComponentInternal(cardRenderer);
+    file.Add(cardRenderer, pathID++);
+    if (AddUIComponent(file, card->GetGameObject(), "Image", kUIImageScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* image = reinterpret_cast<PalvoEngine_UI_Image*>(instance);
+        image->m_Color = PalvoEngine_Color{1, 1, 1, 1};
+        image->m_RaycastTarget = true;
+        image->m_FillCenter = true;
+        image->m_FillMethod = 4;
+        image->m_FillAmount = 1.0f;
+        image->m_FillClockwise = true;
+    }
+    UI::RectTransform* label = AddRect(file, "Label", card, pathID);
+    label->SetAnchorMin(Vector2f(0.0f, 0.5f));
+    label->SetAnchorMax(Vector2f(0.0f, 0.5f));
+    label->SetPivot(Vector2f(0.0f, 0.5f));
+    label->SetSizeDelta(Vector2f(100, 100));
+    label->SetAnchoredPosition(Vector2f(5, 0));
+    Palvo::GameObject& go = label->GetGameObject();
+    made.push_back(&go);
+    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    go.AddComponentInternal(renderer);
+    file.Add(renderer, pathID++);
+    ScriptingClass* fontDataClass = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "FontData");
+    if (fontDataClass != nullptr && AddUIComponent(file, go, "Text", kUITextScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* text = reinterpret_cast<PalvoEngine_UI_Text*>(instance);
+        text->m_Color = PalvoEngine_Color{0, 0, 0, 1};
+        text->m_RaycastTarget = true;
+        text->m_Text = reinterpret_cast<System_String*>(ScriptingStringNew("Palvo"));
+        auto* data = reinterpret_cast<PalvoEngine_UI_FontData*>(ScriptingObjectNew(fontDataClass));
+        data->m_Font = ExternalObject<PalvoEngine_Font>(file, "Font", "sharedassets0.assets", kUIMonoFontPathID);
+        data->m_FontSize = 20;
+        data->m_FontStyle = 0;
+        data->m_BestFit = false;
+        data->m_MinSize = 10;
+        data->m_MaxSize = 40;
+        data->m_Alignment = 3;
+        data->m_AlignByGeometry = false;
+        data->m_RichText = true;
+        data->m_HorizontalOverflow = 0;
+        data->m_VerticalOverflow = 0;
+        data->m_LineSpacing = 1.0f;
+        text->m_FontData = data;
+    }
+    if (AddUIComponent(file, go, "ContentSizeFitter", kUIContentSizeFitterScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* fitter = reinterpret_cast<PalvoEngine_UI_ContentSizeFitter*>(instance);
+        fitter->m_HorizontalFit = 2;
+        fitter->m_VerticalFit = 2;
+    }
+}
 }
 
 bool BuildsUICore(const RecipeOptions& options)
@@ -267,6 +417,11 @@ void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const cha
     addScript(file, "PalvoEngine.UI.CanvasScaler", kUICanvasScalerScriptPathID);
     addScript(file, "PalvoEngine.UI.VerticalLayoutGroup", kUIVerticalLayoutGroupScriptPathID);
     addScript(file, "PalvoEngine.UI.LayoutElement", kUILayoutElementScriptPathID);
+    addScript(file, "PalvoEngine.UI.Text", kUITextScriptPathID);
+    addScript(file, "PalvoEngine.UI.ContentSizeFitter", kUIContentSizeFitterScriptPathID);
+    addScript(file, "PalvoEngine.UI.EventSystem", kUIEventSystemScriptPathID);
+    addScript(file, "PalvoEngine.UI.StandaloneInputModule", kUIStandaloneInputModuleScriptPathID);
+    addScript(file, "PalvoEngine.UI.GraphicRaycaster", kUIGraphicRaycasterScriptPathID);
 }
 
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -322,12 +477,18 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
         for (int i = 0; i < tree.NodeCount(); ++i)
             if (tree[i].level == 1 && tree[i].name == "m_Sprite" && tree[i].type == "PPtr<$Sprite>")
                 tree[i].name = "m_Frame";
+            else if (tree[i].level == 2 && tree[i].name == "m_Font" && tree[i].type == "PPtr<$Font>")
+                tree[i].name = "font";
+            else if (tree[i].level == 2 && tree[i].name == "m_FontSize" && tree[i].type == "int")
+                tree[i].name = "fontSize";
     });
     std::vector<Palvo::GameObject*> made{&root->GetGameObject()};
     for (const UIMaskNode& node : kUIMaskNodes)
         if (Palvo::GameObject* go = AddMaskNode(file, node, made, pathID))
             made.push_back(go);
     AddUILayout(file, *root, made, pathID);
+    AddUICard(file, *root, made, pathID);
+    AddUIEvents(file, *root, made, pathID);
     root->GetGameObject().SetActive(true);
     for (const UINode& node : kUINodes)
         if (Palvo::GameObject* go = FindGameObject(file, node.name))
