@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Benchmarks/Common/ScriptHostStartup.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Benchmarks/PalvoEngine.UI/UIBenchStartup.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -34,43 +33,21 @@ struct Scene
     std::vector<UI::RectTransform*> rects;
 };
 
-UI::RectTransform* NewRect(const char* name, UI::RectTransform* parent)
-{
-    Palvo::GameObject* go = CreateGameObject(name, "RectTransform", nullptr);
-    auto* rect = static_cast<UI::RectTransform*>(go->FindTransform());
-    if (parent != nullptr)
-        rect->SetParent(parent, kKeepLocalValues);
-    return rect;
-}
-
 // An overlay canvas with 1,000 images of 10 x 10 units in rows, each with its renderer, rebuilt
 // once so that every list and the work mesh have their room.
 Scene& TheScene()
 {
     static Scene scene = [] {
-        SetCurrentThreadAsMainThread();
-        InitializeMainThreadMemory();
-        BenchStartup::StartObjectModel();
-        const char* argv[] = {""};
-        if (!InitializeScriptingRuntime(PALVO_PRODUCT_DATA, PALVO_PRODUCT_DATA, 1, argv))
-            std::abort();
-        auto* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->m_AssemblyNames = {"PalvoEngine.dll", "PalvoEngine.UI.dll", "ScriptTests.dll"};
-        SetManagerByIndex(kMonoManager, manager);
-        manager->OnAfterLoad(0);
-        auto* tags = static_cast<TagManager*>(Object::Produce(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        tags->ResetToDefaults();
-        SetManagerByIndex(kTagManager, tags);
+        UIBench::StartUIScriptHost();
 
         Scene s;
-        UI::RectTransform* root = NewRect("UI", nullptr);
+        UI::RectTransform* root = UIBench::NewRect("UI", nullptr);
         auto* canvas = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
         root->GetGameObject().AddComponentInternal(canvas);
         canvas->OnAfterLoad(4);
-        ScriptingClass* image = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "Image");
         for (int i = 0; i < kQuads; ++i)
         {
-            UI::RectTransform* rect = NewRect("Quad", root);
+            UI::RectTransform* rect = UIBench::NewRect("Quad", root);
             rect->SetAnchorMin(Vector2f(0, 0));
             rect->SetAnchorMax(Vector2f(0, 0));
             rect->SetPivot(Vector2f(0, 0));
@@ -79,12 +56,7 @@ Scene& TheScene()
             auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
             rect->GetGameObject().AddComponentInternal(renderer);
             renderer->OnAfterLoad(4);
-            std::string error;
-            auto* behaviour = static_cast<MonoBehaviour*>(AddComponentWithScriptClass(rect->GetGameObject(), MonoBehaviour::kClassID, image, &error));
-            if (behaviour == nullptr)
-                std::abort();
-            auto* graphic = reinterpret_cast<PalvoEngine_UI_Graphic*>(behaviour->GetInstance());
-            ScriptingGCHandleNewPinned(reinterpret_cast<KovraObject*>(graphic));
+            auto* graphic = reinterpret_cast<PalvoEngine_UI_Graphic*>(UIBench::AddUIScript(rect->GetGameObject(), "Image"));
             s.graphics.push_back(graphic);
             s.renderers.push_back(renderer);
             s.rects.push_back(rect);

@@ -5,12 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <string>
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Benchmarks/Common/ScriptHostStartup.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Benchmarks/PalvoEngine.UI/UIBenchStartup.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/Mesh.h"
@@ -39,53 +37,23 @@ PalvoEngine_RectTransform* Managed(UI::RectTransform* rect)
     return reinterpret_cast<PalvoEngine_RectTransform*>(GetOrCreateManagedWrapper(rect));
 }
 
-UI::RectTransform* NewRect(const char* name, UI::RectTransform* parent)
-{
-    Palvo::GameObject* go = CreateGameObject(name, "RectTransform", nullptr);
-    auto* rect = static_cast<UI::RectTransform*>(go->FindTransform());
-    if (parent != nullptr)
-        rect->SetParent(parent, kKeepLocalValues);
-    return rect;
-}
-
 // A vertical group (padding 5, spacing 10, full width, heights not expanded) of 500 children, each
 // with a layout element of min height 20 and preferred 30, in a 100 x 20,000 rect; laid out once.
 Scene& TheScene()
 {
     static Scene scene = [] {
-        SetCurrentThreadAsMainThread();
-        InitializeMainThreadMemory();
-        BenchStartup::StartObjectModel();
-        const char* argv[] = {""};
-        if (!InitializeScriptingRuntime(PALVO_PRODUCT_DATA, PALVO_PRODUCT_DATA, 1, argv))
-            std::abort();
-        auto* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->m_AssemblyNames = {"PalvoEngine.dll", "PalvoEngine.UI.dll", "ScriptTests.dll"};
-        SetManagerByIndex(kMonoManager, manager);
-        manager->OnAfterLoad(0);
-        auto* tags = static_cast<TagManager*>(Object::Produce(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        tags->ResetToDefaults();
-        SetManagerByIndex(kTagManager, tags);
+        UIBench::StartUIScriptHost();
 
         Scene s;
-        UI::RectTransform* root = NewRect("UI", nullptr);
+        UI::RectTransform* root = UIBench::NewRect("UI", nullptr);
         auto* canvas = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
         root->GetGameObject().AddComponentInternal(canvas);
         canvas->OnAfterLoad(4);
-        s.group = NewRect("Menu", root);
+        s.group = UIBench::NewRect("Menu", root);
         s.group->SetAnchorMin(Vector2f(0, 0));
         s.group->SetAnchorMax(Vector2f(0, 0));
         s.group->SetSizeDelta(Vector2f(100, 20000));
-        std::string error;
-        auto add = [&error](UI::RectTransform* rect, const char* className) {
-            auto* behaviour = static_cast<MonoBehaviour*>(AddComponentWithScriptClass(
-                rect->GetGameObject(), MonoBehaviour::kClassID, FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", className), &error));
-            if (behaviour == nullptr)
-                std::abort();
-            ScriptingGCHandleNewPinned(behaviour->GetInstance());
-            return behaviour->GetInstance();
-        };
-        auto* group = reinterpret_cast<PalvoEngine_UI_VerticalLayoutGroup*>(add(s.group, "VerticalLayoutGroup"));
+        auto* group = reinterpret_cast<PalvoEngine_UI_VerticalLayoutGroup*>(UIBench::AddUIScript(s.group->GetGameObject(), "VerticalLayoutGroup"));
         PalvoEngine_RectOffset* padding = PalvoEngine_UI_LayoutGroup_get_padding(group, nullptr);
         PalvoEngine_RectOffset_set_left(padding, 5, nullptr);
         PalvoEngine_RectOffset_set_right(padding, 5, nullptr);
@@ -95,8 +63,8 @@ Scene& TheScene()
         PalvoEngine_UI_LinearLayoutGroup_set_childForceExpandHeight(group, false, nullptr);
         for (int i = 0; i < kChildren; ++i)
         {
-            UI::RectTransform* child = NewRect("Item", s.group);
-            auto* element = reinterpret_cast<PalvoEngine_UI_LayoutElement*>(add(child, "LayoutElement"));
+            UI::RectTransform* child = UIBench::NewRect("Item", s.group);
+            auto* element = reinterpret_cast<PalvoEngine_UI_LayoutElement*>(UIBench::AddUIScript(child->GetGameObject(), "LayoutElement"));
             PalvoEngine_UI_LayoutElement_set_minHeight(element, 20, nullptr);
             PalvoEngine_UI_LayoutElement_set_preferredHeight(element, 30, nullptr);
             s.children.push_back(child);

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Benchmarks/Common/ScriptHostStartup.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Benchmarks/PalvoEngine.UI/UIBenchStartup.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/ManagedWrappers.h"
@@ -46,60 +45,27 @@ struct Scene
     std::vector<UI::RectTransform*> rects;
 };
 
-UI::RectTransform* NewRect(const char* name, UI::RectTransform* parent)
-{
-    Palvo::GameObject* go = CreateGameObject(name, "RectTransform", nullptr);
-    auto* rect = static_cast<UI::RectTransform*>(go->FindTransform());
-    if (parent != nullptr)
-        rect->SetParent(parent, kKeepLocalValues);
-    return rect;
-}
-
-KovraObject* AddScript(Palvo::GameObject& go, const char* name)
-{
-    std::string error;
-    auto* behaviour = static_cast<MonoBehaviour*>(
-        AddComponentWithScriptClass(go, MonoBehaviour::kClassID, FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", name), &error));
-    if (behaviour == nullptr)
-        std::abort();
-    KovraObject* o = behaviour->GetInstance();
-    ScriptingGCHandleNewPinned(o);
-    return o;
-}
-
 // 950 images of 10 x 10 in rows away from the pointer and 50 of 20 x 20 stacked under it, drawn
 // once so that every graphic has its depth.
 Scene& TheScene()
 {
     static Scene scene = [] {
         using namespace kovra::vm::translated;
-        SetCurrentThreadAsMainThread();
-        InitializeMainThreadMemory();
-        BenchStartup::StartObjectModel();
-        const char* argv[] = {""};
-        if (!InitializeScriptingRuntime(PALVO_PRODUCT_DATA, PALVO_PRODUCT_DATA, 1, argv))
-            std::abort();
-        auto* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->m_AssemblyNames = {"PalvoEngine.dll", "PalvoEngine.UI.dll", "ScriptTests.dll"};
-        SetManagerByIndex(kMonoManager, manager);
-        manager->OnAfterLoad(0);
-        auto* tags = static_cast<TagManager*>(Object::Produce(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        tags->ResetToDefaults();
-        SetManagerByIndex(kTagManager, tags);
+        UIBench::StartUIScriptHost();
         SetScreenManagerFactory([]() -> ScreenManager* { return new ScreenManager(800, 800); });
         CreateScreenManager();
 
         Scene s;
-        UI::RectTransform* root = NewRect("UI", nullptr);
+        UI::RectTransform* root = UIBench::NewRect("UI", nullptr);
         auto* canvas = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
         canvas->SetStoredRenderMode(UI::kCanvasOverlay);
         root->GetGameObject().AddComponentInternal(canvas);
         canvas->OnAfterLoad(4);
-        AddScript(root->GetGameObject(), "GraphicRaycaster");
+        UIBench::AddUIScript(root->GetGameObject(), "GraphicRaycaster");
         for (int i = 0; i < kGraphics; ++i)
         {
             const bool under = i % (kGraphics / kUnder) == 0;
-            UI::RectTransform* rect = NewRect("Graphic", root);
+            UI::RectTransform* rect = UIBench::NewRect("Graphic", root);
             rect->SetAnchorMin(Vector2f(0, 0));
             rect->SetAnchorMax(Vector2f(0, 0));
             rect->SetPivot(Vector2f(0, 0));
@@ -110,7 +76,7 @@ Scene& TheScene()
             auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
             rect->GetGameObject().AddComponentInternal(renderer);
             renderer->OnAfterLoad(4);
-            AddScript(rect->GetGameObject(), "Image");
+            UIBench::AddUIScript(rect->GetGameObject(), "Image");
             s.renderers.push_back(renderer);
             s.boxes.push_back(Box{at.x, at.y, at.x + size, at.y + size});
             s.rects.push_back(rect);
@@ -121,7 +87,7 @@ Scene& TheScene()
         canvas->GetDrawData().WaitForJobs();
 
         Palvo::GameObject* events = CreateGameObject("EventSystem", "Transform", nullptr);
-        s.system = reinterpret_cast<PalvoEngine_UI_EventSystem*>(AddScript(*events, "EventSystem"));
+        s.system = reinterpret_cast<PalvoEngine_UI_EventSystem*>(UIBench::AddUIScript(*events, "EventSystem"));
         s.pointer = As<PalvoEngine_UI_PointerEventInfo>(NewObject(kovra::ids::kType_PalvoEngine_UI_PointerEventInfo));
         PalvoEngine_UI_PointerEventInfo__ctor(s.pointer, s.system, nullptr);
         s.pointer->position = PalvoEngine_Vector2{kPointer, kPointer};

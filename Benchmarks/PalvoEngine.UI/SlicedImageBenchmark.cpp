@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Benchmarks/Common/ScriptHostStartup.h"
-#include "Runtime/BaseClasses/TagManager.h"
+#include "Benchmarks/PalvoEngine.UI/UIBenchStartup.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -35,15 +34,6 @@ struct Scene
     PalvoEngine_UI_VertexHelper* helper = nullptr;
 };
 
-UI::RectTransform* NewRect(const char* name, UI::RectTransform* parent)
-{
-    Palvo::GameObject* go = CreateGameObject(name, "RectTransform", nullptr);
-    auto* rect = static_cast<UI::RectTransform*>(go->FindTransform());
-    if (parent != nullptr)
-        rect->SetParent(parent, kKeepLocalValues);
-    return rect;
-}
-
 PalvoEngine_Sprite* NewButtonSprite()
 {
     Texture2D* texture = NewObjectWithInstanceID<Texture2D>(kMemTexture);
@@ -61,31 +51,18 @@ PalvoEngine_Sprite* NewButtonSprite()
 Scene& TheScene()
 {
     static Scene scene = [] {
-        SetCurrentThreadAsMainThread();
-        InitializeMainThreadMemory();
-        BenchStartup::StartObjectModel();
-        const char* argv[] = {""};
-        if (!InitializeScriptingRuntime(PALVO_PRODUCT_DATA, PALVO_PRODUCT_DATA, 1, argv))
-            std::abort();
-        auto* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->m_AssemblyNames = {"PalvoEngine.dll", "PalvoEngine.UI.dll", "ScriptTests.dll"};
-        SetManagerByIndex(kMonoManager, manager);
-        manager->OnAfterLoad(0);
-        auto* tags = static_cast<TagManager*>(Object::Produce(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        tags->ResetToDefaults();
-        SetManagerByIndex(kTagManager, tags);
+        UIBench::StartUIScriptHost();
 
         Scene s;
-        UI::RectTransform* root = NewRect("UI", nullptr);
+        UI::RectTransform* root = UIBench::NewRect("UI", nullptr);
         auto* canvas = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
         root->GetGameObject().AddComponentInternal(canvas);
         canvas->OnAfterLoad(4);
         PalvoEngine_Sprite* sprite = NewButtonSprite();
         ScriptingGCHandleNewPinned(reinterpret_cast<KovraObject*>(sprite));
-        ScriptingClass* image = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "Image");
         for (int i = 0; i < kImages; ++i)
         {
-            UI::RectTransform* rect = NewRect("Image", root);
+            UI::RectTransform* rect = UIBench::NewRect("Image", root);
             rect->SetAnchorMin(Vector2f(0, 0));
             rect->SetAnchorMax(Vector2f(0, 0));
             rect->SetPivot(Vector2f(0, 0));
@@ -94,12 +71,7 @@ Scene& TheScene()
             auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
             rect->GetGameObject().AddComponentInternal(renderer);
             renderer->OnAfterLoad(4);
-            std::string error;
-            auto* behaviour = static_cast<MonoBehaviour*>(AddComponentWithScriptClass(rect->GetGameObject(), MonoBehaviour::kClassID, image, &error));
-            if (behaviour == nullptr)
-                std::abort();
-            auto* g = reinterpret_cast<PalvoEngine_UI_Image*>(behaviour->GetInstance());
-            ScriptingGCHandleNewPinned(reinterpret_cast<KovraObject*>(g));
+            auto* g = reinterpret_cast<PalvoEngine_UI_Image*>(UIBench::AddUIScript(rect->GetGameObject(), "Image"));
             g->m_Sprite = sprite;
             g->m_Type = 1;
             s.images.push_back(g);

@@ -237,6 +237,24 @@ namespace kovra::mscorlib
             for (int32_t i = 0; i < list->_size; ++i) StoreItem<T>(array, arrayIndex + i, Items<T>(list->_items)[i]);
         }
 
+        // The comparison of one sort. A delegate never changes, so one that is not combined is
+        // bound once and its method called straight, as its Invoke would call it.
+        template <typename Comparison, typename Invoke>
+        struct SortComparison
+        {
+            Comparison* comparison;
+            Invoke invoke;
+            const KovraMethodInfo* invokeMethod;
+            DelegateCall bound;
+
+            int32_t Compare(const T& x, const T& y) const
+            {
+                if (bound.earlier) return invoke(comparison, x, y, invokeMethod);
+                if (bound.target) return reinterpret_cast<int32_t (*)(void*, T, T, const KovraMethodInfo*)>(bound.code)(bound.target, x, y, bound.method);
+                return reinterpret_cast<int32_t (*)(T, T, const KovraMethodInfo*)>(bound.code)(x, y, bound.method);
+            }
+        };
+
         // Heap sort: unstable, as the class library's sort may be, and it never steps outside the
         // items it took at the start however the comparison answers (or changes the list meanwhile).
         template <typename Comparison, typename Invoke>
@@ -247,13 +265,17 @@ namespace kovra::mscorlib
             KovraArray* array = list->_items;
             const int32_t count = int32_t(std::min<int64_t>(list->_size, int64_t(array->length)));
             T* items = Items<T>(array);
-            for (int32_t start = count / 2 - 1; start >= 0; --start) SiftDown(items, start, count, comparison, invoke, invokeMethod);
-            for (int32_t end = count - 1; end > 0; --end)
+            if (count > 1)
             {
-                T first = items[0];
-                items[0] = items[end];
-                items[end] = first;
-                SiftDown(items, 0, end, comparison, invoke, invokeMethod);
+                const SortComparison<Comparison, Invoke> compare{comparison, invoke, invokeMethod, BoundCall(comparison)};
+                for (int32_t start = count / 2 - 1; start >= 0; --start) SiftDown(items, start, count, compare);
+                for (int32_t end = count - 1; end > 0; --end)
+                {
+                    T first = items[0];
+                    items[0] = items[end];
+                    items[end] = first;
+                    SiftDown(items, 0, end, compare);
+                }
             }
             ++list->_version;
         }
@@ -281,15 +303,15 @@ namespace kovra::mscorlib
             return count - kept;
         }
 
-        template <typename Comparison, typename Invoke>
-        static void SiftDown(T* items, int32_t root, int32_t end, Comparison* comparison, Invoke invoke, const KovraMethodInfo* invokeMethod)
+        template <typename Compare>
+        static void SiftDown(T* items, int32_t root, int32_t end, const Compare& compare)
         {
             for (;;)
             {
                 int32_t child = 2 * root + 1;
                 if (child >= end) return;
-                if (child + 1 < end && invoke(comparison, items[child], items[child + 1], invokeMethod) < 0) ++child;
-                if (!(invoke(comparison, items[root], items[child], invokeMethod) < 0)) return;
+                if (child + 1 < end && compare.Compare(items[child], items[child + 1]) < 0) ++child;
+                if (!(compare.Compare(items[root], items[child]) < 0)) return;
                 T held = items[root];
                 items[root] = items[child];
                 items[child] = held;

@@ -107,6 +107,34 @@ enum SearchKind
     kSearchInterface = 3,
 };
 
+// Bumped when the engine classes' managed classes change: every remembered answer goes.
+std::atomic<uint32_t> g_QueryGeneration{1};
+
+// Whether a component's managed class is the searched one's subclass (or implements it): classes
+// do not change once loaded, so each thread keeps the answers of the pairs it asked about.
+bool IsManagedMatch(ScriptingClass* managed, ScriptingClass* searched, bool byParent)
+{
+    struct Answer
+    {
+        ScriptingClass* managed;
+        ScriptingClass* searched;
+        uint32_t generation;
+        bool byParent;
+        bool matches;
+    };
+    constexpr size_t kAnswers = 64;
+    thread_local Answer answers[kAnswers]{};
+    const uint32_t generation = g_QueryGeneration.load(std::memory_order_relaxed);
+    const uintptr_t key = reinterpret_cast<uintptr_t>(managed) ^ (reinterpret_cast<uintptr_t>(searched) >> 3);
+    Answer& answer = answers[(key >> 4 ^ key >> 10) % kAnswers];
+    if (answer.managed != managed || answer.searched != searched || answer.generation != generation || answer.byParent != byParent)
+    {
+        const bool matches = byParent ? ScriptingClassHasParent(managed, searched) : ScriptingClassIsSubclassOf(managed, searched);
+        answer = {managed, searched, generation, byParent, matches};
+    }
+    return answer.matches;
+}
+
 struct Matcher
 {
     SearchKind kind;
@@ -126,7 +154,7 @@ struct Matcher
             if (componentClassID != MonoBehaviour::kClassID)
                 return false;
             ScriptingClass* script = static_cast<MonoBehaviour*>(component)->GetClass();
-            return script != nullptr && ScriptingClassHasParent(script, klass);
+            return script != nullptr && IsManagedMatch(script, klass, true);
         }
         case kSearchInterface:
         {
@@ -136,15 +164,12 @@ struct Matcher
             else if (MonoManager* manager = GetMonoManagerPtr();
                      manager != nullptr && static_cast<size_t>(componentClassID) < manager->GetClassIDTableSize())
                 managed = manager->GetScriptingClassForClassID(componentClassID);
-            return managed != nullptr && ScriptingClassIsSubclassOf(managed, klass);
+            return managed != nullptr && IsManagedMatch(managed, klass, false);
         }
         }
         return false;
     }
 };
-
-// Bumped when the engine classes' managed classes change: every remembered answer goes.
-std::atomic<uint32_t> g_QueryGeneration{1};
 
 Matcher ClassifyUncached(ScriptingClass* klass)
 {
@@ -155,20 +180,26 @@ Matcher ClassifyUncached(ScriptingClass* klass)
     return Matcher{ScriptingClassIsInterface(klass) ? kSearchInterface : kSearchScriptClass, -1, klass};
 }
 
-// The same few types are asked again and again (a rebuild asks for its modifiers each time): the
-// last answer of each thread is kept.
+// The same few types are asked again and again, in turns (a layout pass asks for elements,
+// controllers and ignorers): each thread keeps its last few answers.
 Matcher Classify(ScriptingClass* klass)
 {
-    thread_local struct
+    struct Entry
     {
         ScriptingClass* klass;
         uint32_t generation;
         Matcher matcher;
-    } last{};
+    };
+    constexpr unsigned kEntries = 8;
+    thread_local Entry entries[kEntries]{};
+    thread_local unsigned next = 0;
     const uint32_t generation = g_QueryGeneration.load(std::memory_order_relaxed);
-    if (last.klass != klass || last.generation != generation)
-        last = {klass, generation, ClassifyUncached(klass)};
-    return last.matcher;
+    for (const Entry& entry : entries)
+        if (entry.klass == klass && entry.generation == generation)
+            return entry.matcher;
+    Entry& entry = entries[next++ % kEntries];
+    entry = {klass, generation, ClassifyUncached(klass)};
+    return entry.matcher;
 }
 
 void ListFields(ScriptingClass* listClass, const ScriptingField** items, const ScriptingField** size, const ScriptingField** version)
@@ -302,10 +333,12 @@ ScriptingObject* RunComponentQuery(const ComponentQuery& query)
     if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
         ScriptingRaiseArgumentException("The result list is not a List<T>.");
     ScriptingArray*& items = FieldAt<ScriptingArray*>(query.resultList, itemsField);
-    // A grown items array is one of the list's own element type: a List<T> never holds a Component[].
-    ScriptingClass* itemClass = ScriptingTypeGetClassOrElementClass(ScriptingFieldGetType(itemsField));
     if (items == nullptr || ScriptingArrayLength(items) < count)
+    {
+        // A grown items array is one of the list's own element type: a List<T> never holds a Component[].
+        ScriptingClass* itemClass = ScriptingTypeGetClassOrElementClass(ScriptingFieldGetType(itemsField));
         items = ScriptingArrayNew(itemClass != nullptr ? itemClass : ElementClass(query, klass), sizeof(void*), count);
+    }
     for (int32_t i = 0; i < count; ++i)
         ScriptingArraySetElement(items, i, GetOrCreateManagedWrapper(found[static_cast<size_t>(i)]));
     for (int32_t i = count; i < ScriptingArrayLength(items); ++i)

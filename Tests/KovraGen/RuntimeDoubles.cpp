@@ -57,7 +57,8 @@ namespace kovra::vm::translated
     void RaiseDivideByZero() { throw Raised{"System.DivideByZeroException"}; }
     void Raise(KovraObject*) { throw Raised{"managed"}; }
 
-    KovraClass* ClassOf(int32_t typeIndex) { return reinterpret_cast<KovraClass*>(intptr_t(typeIndex) + 0x1000); }
+    KovraClass** g_ClassesByUsage = nullptr;
+    KovraClass* ClassOfUncached(int32_t typeIndex) { return reinterpret_cast<KovraClass*>(intptr_t(typeIndex) + 0x1000); }
     const KovraMethodInfo** g_MethodsByUsage = nullptr;
     const KovraMethodInfo* MethodOfUncached(uint32_t) { return nullptr; }
     KovraString* Literal(int32_t) { return nullptr; }

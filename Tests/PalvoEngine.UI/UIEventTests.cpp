@@ -374,6 +374,23 @@ TEST_F(UIGraphicRaycaster, OverlayHitsAreFrontMostFirstAtDistanceZero)
     EXPECT_EQ(PalvoEngine_UI_GraphicRaycaster_get_sortOrderPriority(raycaster, nullptr), 0) << "the canvas's sorting order";
 }
 
+// Past a few hits the order still comes from the depths: 70 stacked graphics, the last drawn first.
+TEST_F(UIGraphicRaycaster, ManyStackedHitsComeDeepestFirst)
+{
+    constexpr int kStacked = 70;
+    std::vector<std::string> names;
+    for (int i = 0; i < kStacked; ++i)
+    {
+        names.push_back("G" + std::to_string(i));
+        NewGraphic(names.back().c_str(), 0, 0, 100, 100);
+    }
+    Draw();
+    const Lines hits = Cast(50, 50);
+    ASSERT_EQ(hits.size(), size_t(kStacked));
+    for (int i = 0; i < kStacked; ++i)
+        EXPECT_EQ(hits[size_t(i)], names[size_t(kStacked - 1 - i)]) << i;
+}
+
 TEST_F(UIGraphicRaycaster, PointsOffTheScreenUndrawnAndNonTargetGraphicsHitNothing)
 {
     PalvoEngine_UI_Graphic* big = NewGraphic("Big", -100, -100, 20000, 20000);

@@ -129,6 +129,43 @@ TEST_F(UILayoutGroups, AHorizontalRowSharesItsWidth)
     EXPECT_EQ(PalvoEngine_UI_LayoutGroup_get_minHeight(g, nullptr), 11.0f);
 }
 
+// A group reads each child's sizes as the lookups answer them: of equal priorities the largest
+// value, a negative value taking no part, a disabled reporter ignored, preferred never below min.
+TEST_F(UILayoutGroups, ChildrenWithSeveralReportersGiveTheLookupsAnswers)
+{
+    UI::RectTransform* rect;
+    auto* g = NewGroup<PalvoEngine_UI_HorizontalLayoutGroup>("HorizontalLayoutGroup", 300, 100, &rect);
+    PalvoEngine_UI_LinearLayoutGroup_set_childForceExpandWidth(g, false, nullptr);
+    UI::RectTransform* a = NewRect("A", rect);
+    PalvoEngine_UI_LayoutElement* first = Element(a);
+    PalvoEngine_UI_LayoutElement_set_minWidth(first, 20, nullptr);
+    PalvoEngine_UI_LayoutElement* second = Element(a);
+    PalvoEngine_UI_LayoutElement_set_minWidth(second, 10, nullptr);
+    PalvoEngine_UI_LayoutElement_set_preferredWidth(second, 50, nullptr);
+    PalvoEngine_UI_LayoutElement_set_flexibleWidth(second, 2, nullptr);
+    PalvoEngine_UI_LayoutElement* off = Element(a);
+    PalvoEngine_UI_LayoutElement_set_minWidth(off, 100, nullptr);
+    PalvoEngine_UI_LayoutElement_set_preferredWidth(off, 200, nullptr);
+    PalvoEngine_UI_LayoutElement_set_flexibleWidth(off, 5, nullptr);
+    SetEnabled(off, false);
+    UI::RectTransform* b = NewChild(rect, 60, 40);
+    Rebuild(rect);
+
+    EXPECT_EQ(PalvoEngine_UI_LayoutSizeLookup_GetMinWidth(Managed(a), nullptr), 20.0f);
+    EXPECT_EQ(PalvoEngine_UI_LayoutSizeLookup_GetPreferredWidth(Managed(a), nullptr), 50.0f);
+    EXPECT_EQ(PalvoEngine_UI_LayoutSizeLookup_GetFlexibleWidth(Managed(a), nullptr), 2.0f);
+    EXPECT_EQ(PalvoEngine_UI_LayoutGroup_get_minWidth(g, nullptr), 80.0f);
+    EXPECT_EQ(PalvoEngine_UI_LayoutGroup_get_preferredWidth(g, nullptr), 110.0f) << "b's preferred 40 counts as its minimum 60";
+    EXPECT_EQ(PalvoEngine_UI_LayoutGroup_get_flexibleWidth(g, nullptr), 2.0f);
+    // The surplus 190 goes to a's flexible 2: 50 + 190.
+    EXPECT_EQ(a->GetSizeDelta().x, 240.0f);
+    EXPECT_EQ(b->GetSizeDelta().x, 60.0f);
+    EXPECT_EQ(Left(a), 0.0f);
+    EXPECT_EQ(Left(b), 240.0f);
+    // Across the axis no one reports a height; the expanded height (on by default) fills the rect.
+    EXPECT_EQ(a->GetSizeDelta().y, 100.0f);
+}
+
 TEST_F(UILayoutGroups, AVerticalMenuStacksItsItemsFromTheTop)
 {
     UI::RectTransform* rect;

@@ -790,9 +790,12 @@ namespace kovra::vm
         uint32_t InitializedCount() { return g_InitializedCount; }
         int32_t FinalizerSlot() { return g_FinalizerSlot; }
 
+        uint32_t g_RecordsGeneration = 1;
+
         void ReleaseCaches()
         {
             MetadataLockScope lock;
+            __atomic_add_fetch(&g_RecordsGeneration, 1, __ATOMIC_ACQ_REL);
             for (KovraClass* klass : g_StaticFieldClasses) gc::FreeFixed(klass->staticFields);
             g_StaticFieldClasses.clear();
             g_StaticFieldClasses.shrink_to_fit();

@@ -95,6 +95,10 @@ namespace kovra::vm::Class
     int32_t FinalizerSlot();
     // Shutdown: forgets the caches of made classes (their records go with the metadata pools).
     void ReleaseCaches();
+    // Changes whenever the class records of a start are given back: answers kept about classes
+    // (which never change while they exist) compare it before they are trusted.
+    extern uint32_t g_RecordsGeneration;
+    inline uint32_t RecordsGeneration() { return __atomic_load_n(&g_RecordsGeneration, __ATOMIC_ACQUIRE); }
     void ReleaseArrayCaches();
 
     // Flag reads and plain accessors.

@@ -50,7 +50,7 @@ namespace kovra::vm::Runtime
 
         KovraCallTarget TargetOf(const KovraMethodInfo* method, KovraObject* object)
         {
-            RaiseIfMethodHasNoCode(method);
+            if (__builtin_expect(!method->methodPointer, 0)) RaiseIfMethodHasNoCode(method);
             KovraClass* declaring = method->declaringClass;
             bool unboxed = Class::IsValueType(declaring) && !Class::IsEnum(declaring);
             return {unboxed ? static_cast<void*>(object + 1) : object, method};

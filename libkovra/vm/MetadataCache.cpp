@@ -18,6 +18,7 @@
 #include "libkovra/vm/Image.h"
 #include "libkovra/vm/MetadataLock.h"
 #include "libkovra/vm/MetadataMemory.h"
+#include "libkovra/vm/Reflection.h"
 #include "libkovra/vm/Runtime.h"
 #include "libkovra/vm/String.h"
 
@@ -71,6 +72,7 @@ namespace kovra::vm
             const KovraMethodInfo** methodsByDefinition = nullptr;
             const KovraMethodInfo** genericMethodsBySpec = nullptr;
             KovraString** literalCache = nullptr;  // fixed collector memory: cached literals stay alive
+            KovraObject** typeObjectsByUsage = nullptr;  // fixed collector memory, as the literals
 
             KovraImageRecord* images = nullptr;
         };
@@ -287,6 +289,7 @@ namespace kovra::vm
             g.methodsByUsage = MetadataMemory::TakeArray<const KovraMethodInfo*>(g.tables->methodUsagesCount);
             // Read in place by translated code; a set without usages keeps every call on the checked path.
             if (g.tables->methodUsagesCount > 0) __atomic_store_n(&translated::g_MethodsByUsage, g.methodsByUsage, __ATOMIC_RELEASE);
+            if (g.tables->typesCount > 0) __atomic_store_n(&translated::g_ClassesByUsage, g.classesByUsage, __ATOMIC_RELEASE);
             g.methodsByDefinition = MetadataMemory::TakeArray<const KovraMethodInfo*>(size_t(g.methods.count));
             g.genericMethodsBySpec = MetadataMemory::TakeArray<const KovraMethodInfo*>(g.tables->methodSpecsCount);
 
@@ -304,6 +307,7 @@ namespace kovra::vm
         {
             size_t bytes = size_t(g.header.stringLiterals.size) / 8 * 8;
             g.literalCache = static_cast<KovraString**>(gc::AllocateFixed(bytes ? bytes : sizeof(void*), 0));
+            g.typeObjectsByUsage = static_cast<KovraObject**>(gc::AllocateFixed(sizeof(KovraObject*) * size_t(g.tables->typesCount > 0 ? g.tables->typesCount : 1), 0));
             PrepareGenericTables();
         }
 
@@ -311,9 +315,11 @@ namespace kovra::vm
         {
             for (int32_t i = 0; g.images && i < g.imageDefinitions.count; ++i) Image::ReleaseNameIndex(&g.images[i]);
             if (g.literalCache) gc::FreeFixed(g.literalCache);
+            if (g.typeObjectsByUsage) gc::FreeFixed(g.typeObjectsByUsage);
             ReleaseGenericTables();
             // The mapping stays for the life of the process; the registration stays for a later start.
             __atomic_store_n(&translated::g_MethodsByUsage, static_cast<const KovraMethodInfo**>(nullptr), __ATOMIC_RELEASE);
+            __atomic_store_n(&translated::g_ClassesByUsage, static_cast<KovraClass**>(nullptr), __ATOMIC_RELEASE);
             const KovraCodeTables* code = g.code;
             const KovraMetadataTables* tables = g.tables;
             g = State();
@@ -333,6 +339,17 @@ namespace kovra::vm
         }
 
         const KovraType* GetTypeFromIndex(int32_t index) { return index == -1 ? nullptr : g.tables->types[index]; }
+
+        // Reflection makes one object per type and never drops it while the metadata is open.
+        KovraObject* GetTypeObjectFromIndex(int32_t index)
+        {
+            if (index == -1) return nullptr;
+            if (!g.typeObjectsByUsage) return Reflection::GetTypeObject(g.tables->types[index]);
+            if (KovraObject* object = CacheLoad(&g.typeObjectsByUsage[index])) return object;
+            KovraObject* object = Reflection::GetTypeObject(g.tables->types[index]);
+            CachePublish(&g.typeObjectsByUsage[index], object);
+            return object;
+        }
 
         const KovraMethodInfo* GetMethodFromIndex(uint32_t value)
         {

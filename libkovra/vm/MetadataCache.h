@@ -57,6 +57,8 @@ namespace kovra::vm::MetadataCache
     // Lookups of translated code.
     KovraClass* GetClassFromTypeIndex(int32_t index);
     const KovraType* GetTypeFromIndex(int32_t index);
+    // The type's System.Type object (Reflection's one), kept per index after the first lookup.
+    KovraObject* GetTypeObjectFromIndex(int32_t index);
     const KovraMethodInfo* GetMethodFromIndex(uint32_t value);
     KovraString* GetStringLiteralFromIndex(int32_t index);
 

@@ -120,7 +120,36 @@ namespace kovra::vm
         KovraObject* IsInst(KovraObject* object, KovraClass* klass)
         {
             if (!object) return nullptr;
-            return Class::IsAssignableFrom(klass, object->klass) ? object : nullptr;
+            KovraClass* source = object->klass;
+            if (source == klass) return object;
+            if (!Class::IsInitialized(klass) || !Class::IsInitialized(source)) return Class::IsAssignableFrom(klass, source) ? object : nullptr;
+            // An interface test walks every parent's lists: each thread keeps the answers of the
+            // pairs it asked about (classes set up never change while their start lasts).
+            if (klass->typeAttributes & 0x20)
+            {
+                struct Answer
+                {
+                    const KovraClass* source;
+                    const KovraClass* target;
+                    uint32_t generation;
+                    bool yes;
+                };
+                constexpr size_t kAnswers = 256;
+                thread_local Answer answers[kAnswers]{};
+                const uint32_t generation = Class::RecordsGeneration();
+                const uintptr_t key = reinterpret_cast<uintptr_t>(source) * 31 ^ reinterpret_cast<uintptr_t>(klass);
+                Answer& answer = answers[(key >> 4 ^ key >> 12) % kAnswers];
+                if (answer.source != source || answer.target != klass || answer.generation != generation)
+                    answer = {source, klass, generation, Class::IsAssignableFrom(klass, source)};
+                return answer.yes ? object : nullptr;
+            }
+            // A plain class among the parents is the common yes; every other case (arrays,
+            // Nullable<T>, generic parameters, a no) takes the full rule.
+            const uint8_t depth = klass->typeHierarchyDepth;
+            if (depth > 0 && klass->rank == 0 && !klass->genericClass && source->typeHierarchyDepth >= depth && source->typeHierarchy &&
+                source->typeHierarchy[depth - 1] == klass && !Class::IsInterface(klass))
+                return object;
+            return Class::IsAssignableFrom(klass, source) ? object : nullptr;
         }
 
         const KovraMethodInfo* GetVirtualMethod(KovraObject* object, const KovraMethodInfo* method)

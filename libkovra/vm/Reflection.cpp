@@ -373,7 +373,21 @@ namespace kovra::vm::Reflection
         // A walk up the parents: System.Type itself may not be set up yet.
         const KovraClass* klass = typeObject->klass;
         while (klass && klass != g_CoreClasses.typeClass) klass = klass->parent;
-        return klass ? Load<const KovraType*>(typeObject, "_impl") : nullptr;
+        if (!klass) return nullptr;
+        // Component queries read this for every call: the field's place is found by name once per
+        // System.Type class (a new start has a new one).
+        static const KovraClass* s_ImplOwner = nullptr;
+        static size_t s_ImplOffset = 0;
+        if (__atomic_load_n(&s_ImplOwner, __ATOMIC_ACQUIRE) != klass)
+        {
+            const void* at = FieldAddress(typeObject, "_impl");
+            if (!at) return nullptr;
+            __atomic_store_n(&s_ImplOffset, size_t(static_cast<const uint8_t*>(at) - reinterpret_cast<const uint8_t*>(typeObject)), __ATOMIC_RELAXED);
+            __atomic_store_n(&s_ImplOwner, klass, __ATOMIC_RELEASE);
+        }
+        const KovraType* type;
+        std::memcpy(&type, reinterpret_cast<const uint8_t*>(typeObject) + __atomic_load_n(&s_ImplOffset, __ATOMIC_RELAXED), sizeof type);
+        return type;
     }
 
     KovraClass* ClassOfTypeObject(KovraObject* typeObject)

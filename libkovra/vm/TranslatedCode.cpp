@@ -33,7 +33,8 @@ namespace kovra::vm::translated
     void RaiseDivideByZero() { Exception::Raise(Exception::GetDivideByZeroException()); }
     void Raise(KovraObject* exception) { Exception::Raise(exception); }
 
-    KovraClass* ClassOf(int32_t typeIndex) { return MetadataCache::GetClassFromTypeIndex(typeIndex); }
+    KovraClass** g_ClassesByUsage = nullptr;
+    KovraClass* ClassOfUncached(int32_t typeIndex) { return MetadataCache::GetClassFromTypeIndex(typeIndex); }
     const KovraMethodInfo** g_MethodsByUsage = nullptr;
     const KovraMethodInfo* MethodOfUncached(uint32_t methodUsage) { return MetadataCache::GetMethodFromIndex(methodUsage); }
     KovraString* Literal(int32_t literalIndex) { return MetadataCache::GetStringLiteralFromIndex(literalIndex); }
@@ -135,7 +136,7 @@ namespace kovra::vm::translated
         return static_cast<KovraObject**>(gc::AllocateFixed(sizeof(KovraObject*) * size_t(count > 0 ? count : 1), 0));
     }
 
-    KovraObject* TypeObject(int32_t typeIndex) { return Reflection::GetTypeObject(MetadataCache::GetTypeFromIndex(typeIndex)); }
+    KovraObject* TypeObject(int32_t typeIndex) { return MetadataCache::GetTypeObjectFromIndex(typeIndex); }
     KovraString* QualifyTypeName(KovraString* typeName, KovraString* assemblyName)
     {
         if (!assemblyName) return typeName;

@@ -39,7 +39,15 @@ namespace kovra::vm::translated
     [[noreturn]] void RaiseDivideByZero();
     [[noreturn]] void Raise(KovraObject* exception);
 
-    KovraClass* ClassOf(int32_t typeIndex);                 // initialised class of a type-usage index
+    // Initialised class of a type-usage index; one already looked up is read from the usage table.
+    extern KovraClass** g_ClassesByUsage;  // the table while the metadata is open, else null
+    KovraClass* ClassOfUncached(int32_t typeIndex);
+    inline KovraClass* ClassOf(int32_t typeIndex)
+    {
+        if (KovraClass** table = __atomic_load_n(&g_ClassesByUsage, __ATOMIC_ACQUIRE); table && typeIndex >= 0)
+            if (KovraClass* klass = __atomic_load_n(&table[typeIndex], __ATOMIC_ACQUIRE)) return klass;
+        return ClassOfUncached(typeIndex);
+    }
     // Method record of a method-usage value. Translated code passes one to nearly every call: a
     // record already looked up is read straight from the usage table, without a call.
     extern const KovraMethodInfo** g_MethodsByUsage;  // the table while the metadata is open, else null

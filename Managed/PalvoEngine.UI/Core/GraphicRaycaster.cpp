@@ -35,6 +35,41 @@ void ScreenSize(PalvoEngine_Canvas* canvas, float* w, float* h)
     *w = float(PalvoEngine_Display_get_systemWidth(NullCheck(d), nullptr));
     *h = float(PalvoEngine_Display_get_systemHeight(d, nullptr));
 }
+
+// Greatest depth first. A few hits (the usual case) are ordered on depths read once each, with no
+// allocation; more go through the depth comparison, which reads both depths at every step.
+void SortByDepth(ObjectList* sorted, System_Comparison_1_PalvoEngine_UI_Graphic* comparison)
+{
+    constexpr int32_t kFew = 64;
+    const int32_t count = sorted->_size;
+    if (count > kFew)
+    {
+        System_Collections_Generic_List_1_System_Object_Sort(sorted, reinterpret_cast<System_Comparison_1_System_Object*>(comparison), nullptr);
+        return;
+    }
+    int32_t depths[kFew];
+    System_Object* graphics[kFew];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        graphics[i] = LoadElement<System_Object*>(sorted->_items, i);
+        depths[i] = PalvoEngine_UI_Graphic_get_depth(reinterpret_cast<PalvoEngine_UI_Graphic*>(graphics[i]), nullptr);
+    }
+    for (int32_t i = 1; i < count; ++i)
+    {
+        const int32_t depth = depths[i];
+        System_Object* graphic = graphics[i];
+        int32_t j = i;
+        for (; j > 0 && depths[j - 1] < depth; --j)
+        {
+            depths[j] = depths[j - 1];
+            graphics[j] = graphics[j - 1];
+        }
+        depths[j] = depth;
+        graphics[j] = graphic;
+    }
+    for (int32_t i = 0; i < count; ++i) StoreReference(sorted->_items, i, graphics[i]);
+    ++sorted->_version;
+}
 } // namespace palvo_ui
 
 using namespace palvo_ui;
@@ -119,7 +154,7 @@ void PalvoEngine_UI_GraphicRaycaster_Raycast_Canvas_Camera_Vector2_List_1_PalvoE
     if (!statics->s_DepthComparison)
         statics->s_DepthComparison = reinterpret_cast<decltype(statics->s_DepthComparison)>(
             NewDelegate(ids::kType_System_Comparison_1_PalvoEngine_UI_Graphic, nullptr, ids::kMethod_PalvoEngine_UI_GraphicRaycaster_CompareDepth));
-    System_Collections_Generic_List_1_System_Object_Sort(sorted, reinterpret_cast<System_Comparison_1_System_Object*>(statics->s_DepthComparison), nullptr);
+    SortByDepth(sorted, statics->s_DepthComparison);
     auto* found = reinterpret_cast<ObjectList*>(NullCheck(results));
     for (int32_t i = 0; i < sorted->_size; ++i)
         System_Collections_Generic_List_1_System_Object_Add(found, LoadElement<System_Object*>(sorted->_items, i), nullptr);

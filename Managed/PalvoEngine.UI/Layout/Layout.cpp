@@ -163,6 +163,43 @@ float PalvoEngine_UI_LayoutSizeLookup_GetLayoutProperty_RectTransform_LayoutProp
     return result;
 }
 
+// Each of the three properties is looked up as GetLayoutProperty does, over one list: the highest
+// priority wins, equal priorities give the largest value, a negative value takes no part.
+void PalvoEngine_UI_LayoutSizeLookup_GetAxisSizes(PalvoEngine_RectTransform* rect, int32_t axis, float* min, float* preferred, float* flexible, const KovraMethodInfo*)
+{
+    float result[3] = {0.0f, 0.0f, 0.0f};
+    if (IsLive(rect))
+    {
+        int32_t best[3] = {INT32_MIN, INT32_MIN, INT32_MIN};
+        const int32_t first = axis == 0 ? 0 : 3;
+        ComponentList* reporters = GetComponentList();
+        Collect(rect, kovra::ids::kType_PalvoEngine_UI_ILayoutElement, reporters);
+        for (int32_t i = 0; i < Count(reporters); ++i)
+        {
+            KovraObject* reporter = At(reporters, i);
+            if (!TakesPart(reporter)) continue;
+            int32_t priority = CallOn<int32_t>(reporter, kovra::ids::kType_PalvoEngine_UI_ILayoutElement, kovra::ids::kSlot_PalvoEngine_UI_ILayoutElement_get_layoutPriority);
+            for (int32_t p = 0; p < 3; ++p)
+            {
+                if (priority < best[p]) continue;
+                float value = CallOn<float>(reporter, kovra::ids::kType_PalvoEngine_UI_ILayoutElement, kPropertySlots[first + p]);
+                if (value < 0) continue;
+                if (priority > best[p])
+                {
+                    result[p] = value;
+                    best[p] = priority;
+                }
+                else if (value > result[p])
+                    result[p] = value;
+            }
+        }
+        ReleaseComponentList(reporters);
+    }
+    *min = result[0];
+    *preferred = result[0] > result[1] ? result[0] : result[1];
+    *flexible = result[2];
+}
+
 // ---- LayoutElement -------------------------------------------------------------------------------
 void PalvoEngine_UI_LayoutElement__ctor(PalvoEngine_UI_LayoutElement* __this, const KovraMethodInfo*)
 {

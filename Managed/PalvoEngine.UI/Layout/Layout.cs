@@ -63,6 +63,9 @@ namespace PalvoEngine.UI
         public static float GetFlexibleHeight(RectTransform rect);
         public static float GetLayoutProperty(RectTransform rect, LayoutProperty property, float defaultValue);
         public static float GetLayoutProperty(RectTransform rect, LayoutProperty property, float defaultValue, out ILayoutElement source);
+        // The minimum, preferred and flexible sizes along one axis from one collection of the
+        // reporters: the same answers as the three lookups, for a group reading every child.
+        internal static void GetAxisSizes(RectTransform rect, int axis, out float min, out float preferred, out float flexible);
     }
 
     [RequiredComponentsAttribute(typeof(RectTransform))]

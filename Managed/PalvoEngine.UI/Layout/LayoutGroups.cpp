@@ -307,9 +307,7 @@ struct ChildSizes
 ChildSizes SizesOf(Linear* g, PalvoEngine_RectTransform* child, int32_t axis)
 {
     ChildSizes s;
-    s.min = PalvoEngine_UI_LayoutSizeLookup_GetMinSize(child, axis, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_LayoutSizeLookup_GetMinSize));
-    s.preferred = PalvoEngine_UI_LayoutSizeLookup_GetPreferredSize(child, axis, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_LayoutSizeLookup_GetPreferredSize));
-    s.flexible = PalvoEngine_UI_LayoutSizeLookup_GetFlexibleSize(child, axis, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_LayoutSizeLookup_GetFlexibleSize));
+    PalvoEngine_UI_LayoutSizeLookup_GetAxisSizes(child, axis, &s.min, &s.preferred, &s.flexible, MethodOf(kovra::ids::kMethod_PalvoEngine_UI_LayoutSizeLookup_GetAxisSizes));
     if ((axis == 0 ? g->m_ChildForceExpandWidth : g->m_ChildForceExpandHeight) && s.flexible < 1) s.flexible = 1;
     return s;
 }
