@@ -78,6 +78,8 @@ const CommandRow kCommands[] = {
      "                        \"Sizer\", the sliced \"Panel\", the raw image \"Raw\", and images under\n"
      "                        the stencil mask \"Mask\" and the rectangle mask \"Clip\"; a canvas\n"
      "                        scaler on \"UI\" and the vertical layout group \"Menu\" of three items;\n"
+     "                        the button \"Play\", the toggle \"Sound\" (its check \"Check\") and the\n"
+     "                        slider \"Volume\" (its red \"Fill\" under \"Fill Area\");\n"
      "                        --realtime-gi: \"World\" gains \"GI Floor\" lit by the red \"GI Wall\"\n"
      "                        through realtime GI, their precomputed systems under \"Data\";\n"
      "                        --procedural: the archive \"Stones\" (with the graph \"Stone\") and the\n"

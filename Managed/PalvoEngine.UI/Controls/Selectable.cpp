@@ -108,6 +108,17 @@ void Evaluate(Sel* s, PalvoEngine_UI_EventInfo* e)
     PalvoEngine_UI_Selectable_EvaluateAndTransitionToSelectionState(s, e, nullptr);
 }
 
+// A selectable's transform never changes while it lives: the search reads it from the cache.
+PalvoEngine_Transform* CachedTransform(Sel* s)
+{
+    if (!s->m_CachedTransform)
+    {
+        s->m_CachedTransform = TransformOf(s);
+        s->m_CachedRectTransform = RectOf(s->m_CachedTransform);
+    }
+    return s->m_CachedTransform;
+}
+
 PalvoEngine_UI_Selectable* Search(Sel* s, float x, float y)
 {
     PalvoEngine_Quaternion rotation = PalvoEngine_Transform_get_rotation(TransformOf(s), nullptr);
@@ -336,6 +347,8 @@ void PalvoEngine_UI_Selectable_OnDidApplyAnimationProperties(Sel* __this, const 
 void PalvoEngine_UI_Selectable_OnEnable(Sel* __this, const KovraMethodInfo*)
 {
     PalvoEngine_UI_UIComponent_OnEnable(__this, nullptr);
+    __this->m_CachedTransform = nullptr;
+    CachedTransform(__this);
     System_Collections_Generic_List_1_System_Object_Add(List(), As<System_Object>(__this), nullptr);
     __this->m_CurrentSelectionState = __this->m_HasSelection ? 1 : 0;
     PalvoEngine_UI_Selectable_InternalEvaluateAndTransitionToSelectionState(__this, true, nullptr);
@@ -439,8 +452,8 @@ Sel* PalvoEngine_UI_Selectable_FindSelectable(Sel* __this, PalvoEngine_Vector3 d
         auto* sel = reinterpret_cast<Sel*>(System_Collections_Generic_List_1_System_Object_get_Item(list, i, nullptr));
         if (sel == __this || !IsLive(sel)) continue;
         if (!Interactable(sel) || sel->m_Navigation.m_Mode == 0) continue;
-        PalvoEngine_Transform* t = TransformOf(sel);
-        PalvoEngine_RectTransform* rect = RectOf(t);
+        PalvoEngine_Transform* t = CachedTransform(sel);
+        PalvoEngine_RectTransform* rect = sel->m_CachedRectTransform;
         PalvoEngine_Vector3 centre = V3(0.0f, 0.0f, 0.0f);
         if (rect)
         {

@@ -99,6 +99,9 @@ namespace PalvoEngine.UI
         bool m_IsPointerInside;
         bool m_IsPointerDown;
         bool m_HasSelection;
+        // The transform and its rect transform (or none), kept at enabling for the neighbour search.
+        Transform m_CachedTransform;
+        RectTransform m_CachedRectTransform;
         static Selectable();
         protected Selectable();
         public static List<Selectable> allSelectables { get; }
