@@ -8,6 +8,12 @@
 #include <vector>
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Managed/ScriptTests/TestAnimatorController.h"
+#include "Runtime/Animation/Animator.h"
+#include "Runtime/Director/DirectorManager.h"
+#include "Runtime/GameCode/GameObjectUtility.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "libkovra/utils/StringUtils.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/ScriptSerialization.h"
@@ -22,6 +28,28 @@
 namespace ui_control_tests
 {
 using namespace kovra::vm::translated;
+
+// The animator's trigger calls as the selectable makes them.
+std::vector<std::string>& TriggerCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+void SetTriggerDouble(PalvoEngine_Animator*, System_String* name)
+{
+    TriggerCalls().push_back("set " + kovra::utils::ConvertUtf16ToUtf8(reinterpret_cast<const char16_t*>(&name->start_char)));
+}
+void ResetTriggerDouble(PalvoEngine_Animator*, System_String* name)
+{
+    TriggerCalls().push_back("reset " + kovra::utils::ConvertUtf16ToUtf8(reinterpret_cast<const char16_t*>(&name->start_char)));
+}
+void RegisterTriggerDoubles()
+{
+    ScriptingAddInternalCall("PalvoEngine.Animator::SetTriggerString", PalvoEngine_Animator_SetTriggerString, &SetTriggerDouble);
+    ScriptingAddInternalCall("PalvoEngine.Animator::ResetTriggerString", PalvoEngine_Animator_ResetTriggerString, &ResetTriggerDouble);
+}
+EngineCallRegistrar s_TriggerDoubles(&RegisterTriggerDoubles);
+
 namespace ids = kovra::ids;
 using Lines = std::vector<std::string>;
 using Floats = std::vector<float>;
@@ -367,6 +395,34 @@ TEST_F(UIControls, APressTintsToThePressedColourOverATenthOfASecondAlsoAtTimeSca
         EXPECT_EQ(Values(Shown(s)), Grey(200)) << scale;
     }
     time->SetTimeScale(1.0f);
+}
+
+// Without an animator the animation transition does nothing; with one that has a controller, each
+// state resets the four triggers (normal, pressed, highlighted, disabled), then sets its own.
+TEST_F(UIControls, TheAnimationTransitionResetsTheFourTriggersThenSetsTheState)
+{
+    Sel* s = Control("Selectable");
+    PalvoEngine_UI_Selectable_set_transition(s, 3, nullptr);
+    TriggerCalls().clear();
+    Send(s, kEnter, Pointer());
+    EXPECT_EQ(TriggerCalls(), Lines{});
+
+    test_controller::Description d;
+    test_controller::Machine m;
+    m.states = {{"Idle"}};
+    d.machines = {m};
+    d.layers = {{0, 0, 1.0f}};
+    std::string error;
+    auto* animator = static_cast<Animator*>(AddComponentWithRequirements(ListenerObject(s), Animator::kClassID, nullptr, &error));
+    ASSERT_NE(animator, nullptr) << error;
+    animator->SetRuntimeAnimatorController(TestAnimatorController::Create(d, {}));
+    Send(s, kExit, Pointer());
+    EXPECT_EQ(TriggerCalls(), (Lines{"reset Normal", "reset Pressed", "reset Highlighted", "reset Disabled", "set Normal"}));
+    TriggerCalls().clear();
+    s->m_AnimationTriggers = nullptr;
+    Send(s, kEnter, Pointer());
+    EXPECT_EQ(TriggerCalls(), Lines{}) << "a none record reads as empty names";
+    DirectorManager::Teardown();
 }
 
 // ---- navigation ----------------------------------------------------------------------------------
