@@ -22,7 +22,9 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 const char* const kAppFirstScenePath = "Assets/Scenes/Menu.level";
@@ -40,9 +42,10 @@ const AppScript kAppScripts[] = {
     {"AppScripts.dll", "FrameRateCounter"},      {"AppScripts.dll", "ArCameraSettings"}, {"AppScripts.dll", "SceneMenuController"},
     {"AppScripts.dll", "PanelSwitcher"},         {"AppScripts.dll", "TrackingHint"},     {"AppScripts.dll", "TouchRotate"},
     {"AppScripts.dll", "ObjectSwitcher"},        {"PalvoEngine.UI.dll", "PalvoEngine.UI.Image"},
-    {"PalvoEngine.UI.dll", "PalvoEngine.UI.Text"}, {"ScriptTests.dll", "ScriptTests.TouchButton"},
+    {"PalvoEngine.UI.dll", "PalvoEngine.UI.Text"}, {"PalvoEngine.UI.dll", "PalvoEngine.UI.Button"},
     {"TrackingKit.dll", "TrackingKit.TrackingKitBehaviour"}, {"TrackingKit.dll", "TrackingKit.ImageTargetBehaviour"},
-    {"TrackingKit.dll", "TrackingKit.TrackableEventHandler"},
+    {"TrackingKit.dll", "TrackingKit.TrackableEventHandler"}, {"PalvoEngine.UI.dll", "PalvoEngine.UI.GraphicRaycaster"},
+    {"PalvoEngine.UI.dll", "PalvoEngine.UI.EventSystem"}, {"PalvoEngine.UI.dll", "PalvoEngine.UI.StandaloneInputModule"},
 };
 // The kit's behaviour updates before the application's scripts.
 constexpr int32_t kKitExecutionOrder = -100;
@@ -155,18 +158,48 @@ struct ButtonCall
     const char* stringArgument;
 };
 
-// A button: its rectangle in script pixels (x, y from the bottom left, width, height) and the
-// calls its onClick holds, in order.
-void AddButton(RecipeFile& file, const char* name, float x, float y, const std::vector<ButtonCall>& calls)
+// The scene's buttons lie on "Buttons", an overlay canvas (its units are screen pixels) with a
+// graphic raycaster; "EventSystem" sends them the touches through its standalone input module.
+UI::RectTransform* AddButtonCanvas(RecipeFile& file)
 {
-    Palvo::GameObject* go = AddObject(file, name, nullptr, Vector3f(), true);
-    auto* button = AddScript<ScriptTests_TouchButton>(file, *go, "ScriptTests.TouchButton");
-    button->rect = PalvoEngine_Rect{x, y, 80.0f, 80.0f};
-    ScriptingClass* eventClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine.Events", "SerializedEvent");
+    Palvo::GameObject* go = CreateGameObjectWithHideFlags("Buttons", false, 0, UI::RectTransform::kClassName, nullptr);
+    auto* rect = static_cast<UI::RectTransform*>(go->FindTransform());
+    file.Add(go, NextID(file));
+    file.Add(rect, NextID(file));
+    auto* canvas = NewObjectWithInstanceID<UI::Canvas>(kMemBaseObject);
+    canvas->SetStoredRenderMode(UI::kCanvasOverlay);
+    go->AddComponentInternal(canvas);
+    file.Add(canvas, NextID(file));
+    AddScript<PalvoEngine_UI_GraphicRaycaster>(file, *go, "PalvoEngine.UI.GraphicRaycaster");
+    go->SetActive(true);
+    Palvo::GameObject* events = AddObject(file, "EventSystem", nullptr, Vector3f(), true);
+    AddScript<PalvoEngine_UI_EventSystem>(file, *events, "PalvoEngine.UI.EventSystem");
+    AddScript<PalvoEngine_UI_StandaloneInputModule>(file, *events, "PalvoEngine.UI.StandaloneInputModule");
+    return rect;
+}
+
+// A button: a white image over its rectangle in script pixels (x, y from the bottom left, 80 x 80)
+// and the calls its onClick holds, in order.
+void AddButton(RecipeFile& file, UI::RectTransform* canvas, const char* name, float x, float y, const std::vector<ButtonCall>& calls)
+{
+    Palvo::GameObject* go = CreateGameObjectWithHideFlags(name, false, 0, UI::RectTransform::kClassName, nullptr);
+    auto* rect = static_cast<UI::RectTransform*>(go->FindTransform());
+    rect->SetParent(canvas, kKeepLocalValues);
+    rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
+    rect->SetPivot(Vector2f(0.0f, 0.0f));
+    rect->SetSizeDelta(Vector2f(80.0f, 80.0f));
+    rect->SetAnchoredPosition(Vector2f(x, y));
+    file.Add(go, NextID(file));
+    file.Add(rect, NextID(file));
+    AddGraphicRenderer(file, *go);
+    auto* image = AddScript<PalvoEngine_UI_Image>(file, *go, "PalvoEngine.UI.Image");
+    image->m_Color = PalvoEngine_Color{1.0f, 1.0f, 1.0f, 1.0f};
+    image->m_RaycastTarget = true;
+    auto* button = AddScript<PalvoEngine_UI_Button>(file, *go, "PalvoEngine.UI.Button");
+    go->SetActive(true);
     ScriptingClass* listenerClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine.Events", "StoredListener");
-    auto* event = reinterpret_cast<PalvoEngine_Events_SerializedEvent*>(ScriptingObjectNew(eventClass));
-    ScriptingObjectConstruct(reinterpret_cast<ScriptingObject*>(event));
-    button->onClick = event;
+    auto* event = reinterpret_cast<PalvoEngine_Events_SerializedEvent*>(button->m_OnClick);
     auto* list = event->m_StoredCalls->m_StoredListeners;
     const int32_t count = static_cast<int32_t>(calls.size());
     list->_items = ScriptingArrayNew(listenerClass, sizeof(void*), count);
@@ -230,6 +263,7 @@ RecipeFile BuildAppLevel0(const RecipeOptions& options)
     AddGraphicRenderer(file, *fade);
     auto* overlay = AddScript<PalvoEngine_UI_Image>(file, *fade, "PalvoEngine.UI.Image");
     overlay->m_Color = PalvoEngine_Color{0.0f, 0.0f, 0.0f, 1.0f};
+    overlay->m_RaycastTarget = false;
     Palvo::GameObject* spinner = AddObject(file, "Spinner", nullptr, Vector3f(), true);
 
     Palvo::GameObject* controllerObject = AddObject(file, "Controller", nullptr, Vector3f(), true);
@@ -265,10 +299,11 @@ RecipeFile BuildAppLevel0(const RecipeOptions& options)
 
     auto* panelTarget = reinterpret_cast<KovraObject*>(panels);
     auto* controllerTarget = reinterpret_cast<KovraObject*>(controller);
-    AddButton(file, "Info", 0.0f, 0.0f, {{panelTarget, "Show", 3, 1, nullptr}});
-    AddButton(file, "Home", 80.0f, 0.0f, {{panelTarget, "Show", 3, -1, nullptr}});
-    AddButton(file, "Start", 160.0f, 0.0f, {{controllerTarget, "PlayClickSound", 1, 0, nullptr}, {controllerTarget, "LoadScene", 3, 1, nullptr}});
-    AddButton(file, "Link", 240.0f, 0.0f, {{controllerTarget, "OpenUrl", 5, 0, "http://127.0.0.1/about"}});
+    UI::RectTransform* buttons = AddButtonCanvas(file);
+    AddButton(file, buttons, "Info", 0.0f, 0.0f, {{panelTarget, "Show", 3, 1, nullptr}});
+    AddButton(file, buttons, "Home", 80.0f, 0.0f, {{panelTarget, "Show", 3, -1, nullptr}});
+    AddButton(file, buttons, "Start", 160.0f, 0.0f, {{controllerTarget, "PlayClickSound", 1, 0, nullptr}, {controllerTarget, "LoadScene", 3, 1, nullptr}});
+    AddButton(file, buttons, "Link", 240.0f, 0.0f, {{controllerTarget, "OpenUrl", 5, 0, "http://127.0.0.1/about"}});
     AddProbe(file, options);
     return file;
 }
@@ -382,8 +417,9 @@ RecipeFile BuildAppLevel1(const RecipeOptions& options)
     ScriptingArraySetElement(hinting->targets, 0, reinterpret_cast<ScriptingObject*>(imageTarget));
     hinting->hint = WrapperOf<PalvoEngine_GameObject>(hint);
 
-    AddButton(file, "Next", 0.0f, 0.0f, {{reinterpret_cast<KovraObject*>(switcher), "Show", 3, 1, nullptr}});
-    AddButton(file, "Torch", 80.0f, 0.0f, {{reinterpret_cast<KovraObject*>(settings), "ToggleTorch", 1, 0, nullptr}});
+    UI::RectTransform* buttons = AddButtonCanvas(file);
+    AddButton(file, buttons, "Next", 0.0f, 0.0f, {{reinterpret_cast<KovraObject*>(switcher), "Show", 3, 1, nullptr}});
+    AddButton(file, buttons, "Torch", 80.0f, 0.0f, {{reinterpret_cast<KovraObject*>(settings), "ToggleTorch", 1, 0, nullptr}});
     AddProbe(file, options);
     return file;
 }
