@@ -197,9 +197,18 @@ set(PALVO_TEST_CODE_FLAGS -O0)
 # that links only some modules keeps the tree's optimisation and goes without the shared header.
 # Unoptimised, its code leaves the library's string code to the C++ library, and the linker then
 # takes the test framework's references to it from whichever module object holds a copy, with
-# everything that object needs.
+# everything that object needs. With batched modules a program linked through palvo_link_modules
+# links the whole engine, so nothing is left to pull in: LEAN is ignored there, and its code
+# compiles as every other test program's does (at the tree's -O3 it took three times as long, at
+# the sanitizers' -Og half as long again).
 function(palvo_test_settings target)
   cmake_parse_arguments(S "LEAN" "" "" ${ARGN})
+  if(S_LEAN AND PALVO_UNITY_MODULES)
+    get_target_property(linked ${target} LINK_LIBRARIES)
+    if("palvo_engine" IN_LIST linked)
+      set(S_LEAN OFF)
+    endif()
+  endif()
   # The target palvo_test_programs builds every test program (the optimised tree of the test
   # command builds its tests through it).
   if(NOT TARGET palvo_test_programs)
