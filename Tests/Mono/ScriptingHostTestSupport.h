@@ -85,10 +85,10 @@ public:
         SetManagerByIndex(kTimeManager, nullptr);
         TimeManager::SetRealtimeSource(nullptr);
     }
-    // The clock moves by one 50 Hz step and the time manager follows.
-    void Tick()
+    // The clock moves by one 50 Hz step (or the seconds given) and the time manager follows.
+    void Tick(double seconds = 0.02)
     {
-        s_Now += 0.02;
+        s_Now += seconds;
         time->Update();
     }
 

@@ -59,10 +59,10 @@ protected:
         return false;
     }
 
-    // One frame in the player loop's order.
-    void Frame()
+    // One frame in the player loop's order, the clock moved by the seconds given first.
+    void Frame(double seconds = 0.02)
     {
-        managers.Tick();
+        managers.Tick(seconds);
         calls->Update(kRunStartupFrame);
         GetFixedBehaviourManagerInstance()->Update();
         calls->Update(kRunFixedFrameRate);

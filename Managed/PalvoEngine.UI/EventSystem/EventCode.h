@@ -13,4 +13,7 @@ PalvoEngine_Transform* ParentOf(PalvoEngine_Transform* t);
 PalvoEngine_GameObject* ObjectOf(PalvoEngine_Component* c);
 bool IsSame(KovraObject* a, KovraObject* b);
 System_String* TextOf(System_Object* o);
+// Argument-less virtual calls by slot.
+void Tell(KovraObject* o, uint16_t slot);
+bool BoolOf(KovraObject* o, uint16_t slot);
 }
