@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Runtime/AppBridge/AppLayerServices.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/ManagedWrappers.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
 namespace ui_scroll_rect_tests
@@ -337,5 +340,88 @@ TEST_F(UIScrollRect, ContentDestroyedWhileDraggingIsIgnored)
     PalvoEngine_UI_ScrollRect_OnEndDrag(scroll, Pointer(0, 50), nullptr);
     EXPECT_FALSE(PalvoEngine_UI_ScrollRect_IsActive(scroll, nullptr));
     EXPECT_EQ(ErrorCount(), 0);
+}
+
+// ---- through the standalone input module ---------------------------------------------------------
+std::vector<TouchRecord>& Touches()
+{
+    static std::vector<TouchRecord> touches;
+    return touches;
+}
+int TouchCount() { return static_cast<int>(Touches().size()); }
+bool TouchAt(int index, TouchRecord* destination)
+{
+    if (index < 0 || index >= TouchCount()) return false;
+    *destination = Touches()[size_t(index)];
+    return true;
+}
+
+class UIScrollRectInput : public UIScrollRect
+{
+protected:
+    void SetUp() override
+    {
+        UIScrollRect::SetUp();
+        input = static_cast<InputManager*>(Object::Produce(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        input->ResetToDefaults();
+        SetManagerByIndex(kInputManager, input);
+        savedServices = GetAppLayerServices();
+        GetAppLayerServices().getTouchCount = &TouchCount;
+        GetAppLayerServices().getTouchRecord = &TouchAt;
+        Touches().clear();
+        auto* raycasters = reinterpret_cast<System_Collections_Generic_List_1_System_Object*>(PalvoEngine_UI_RaycasterRegistry_GetRaycasters(nullptr));
+        System_Collections_Generic_List_1_System_Object_Clear(raycasters, nullptr);
+        Palvo::GameObject& events = *NewGameObject("Events");
+        NewScript(events, "EventSystem", "PalvoEngine.UI.dll", "PalvoEngine.UI");
+        NewScript(events, "StandaloneInputModule", "PalvoEngine.UI.dll", "PalvoEngine.UI");
+        // Every pointer is over the scroll view.
+        auto* raycaster = reinterpret_cast<ScriptTests_RaycasterProbe*>(NewScript(*NewGameObject("Raycaster"), "RaycasterProbe"));
+        PalvoEngine_UI_UIRaycastHit hit{};
+        hit.gameObject = Wrapper<PalvoEngine_GameObject>(&view->GetGameObject());
+        System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit_Add(raycaster->hits, hit, nullptr);
+        TouchFrame({});
+        TouchFrame({});
+    }
+    void TearDown() override
+    {
+        Touches().clear();
+        GetAppLayerServices() = savedServices;
+        SetManagerByIndex(kInputManager, nullptr);
+        DestroyObjectLowLevel(input);
+        UIScrollRect::TearDown();
+    }
+    static TouchRecord Touch(float y, int32_t phase)
+    {
+        TouchRecord t{};
+        t.positionX = t.rawPositionX = 0;
+        t.positionY = t.rawPositionY = y;
+        t.phase = phase;
+        return t;
+    }
+    void TouchFrame(std::vector<TouchRecord> touches)
+    {
+        Touches() = std::move(touches);
+        input->ProcessAxes(0.02f);
+        Frame();
+        input->ClearFrameInput();
+        Touches().clear();
+    }
+
+    InputManager* input = nullptr;
+    AppLayerServices savedServices{};
+};
+
+TEST_F(UIScrollRectInput, AFingerDragsFromItsFirstMovePastTheThreshold)
+{
+    PalvoEngine_UI_ScrollRect_set_inertia(scroll, false, nullptr);
+    TouchFrame({Touch(0, 0)});
+    for (float y : {20.0f, 40.0f, 60.0f, 80.0f, 100.0f})
+        TouchFrame({Touch(y, 1)});
+    TouchFrame({Touch(100, 3)});
+    // The drag begins at the first move, 20 up: the content follows the other 80.
+    EXPECT_EQ(Y(), 80.0f);
+    TouchFrame({});
+    EXPECT_EQ(Y(), 80.0f) << "no inertia: it stays";
+    EXPECT_NEAR(Normalized(), 1 - 80.0f / 600, 1e-6f);
 }
 }
