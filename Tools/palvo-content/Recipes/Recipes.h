@@ -228,6 +228,10 @@ inline constexpr int64_t kUIMonoFontTexturePathID = 241;
 inline constexpr int64_t kUIMonoFontMaterialPathID = 242;
 class PreloadData;
 void AddUIMonoFont(RecipeFile& file, PreloadData* preload, const RecipeOptions& options);
+// The controls of the --ui sample (185-187 are the event system's).
+inline constexpr int64_t kUIButtonScriptPathID = 188;
+inline constexpr int64_t kUIToggleScriptPathID = 189;
+inline constexpr int64_t kUISliderScriptPathID = 190;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
