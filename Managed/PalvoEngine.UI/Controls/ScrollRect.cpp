@@ -102,6 +102,48 @@ void RecomputeBounds(Scroll* s)
 
 V2 SizeDelta(PalvoEngine_RectTransform* r) { return PalvoEngine_RectTransform_get_sizeDelta(NullCheck(r), nullptr); }
 void SetSizeDelta(PalvoEngine_RectTransform* r, V2 v) { PalvoEngine_RectTransform_set_sizeDelta(NullCheck(r), v, nullptr); }
+
+using Bar = PalvoEngine_UI_Scrollbar;
+PalvoEngine_Events_ListenerDelegate_1_System_Single* BarListener(Scroll* s, int32_t axis)
+{
+    return As<PalvoEngine_Events_ListenerDelegate_1_System_Single>(NewDelegate(ids::kType_PalvoEngine_Events_ListenerDelegate_1_System_Single, s,
+        axis == 0 ? ids::kMethod_PalvoEngine_UI_ScrollRect_SetHorizontalNormalizedPosition : ids::kMethod_PalvoEngine_UI_ScrollRect_SetVerticalNormalizedPosition));
+}
+void Listen(Scroll* s, Bar* bar, int32_t axis, bool on)
+{
+    if (!IsLive(bar)) return;
+    PalvoEngine_UI_Scrollbar_ScrollbarEvent* changed = PalvoEngine_UI_Scrollbar_get_onValueChanged(bar, nullptr);
+    if (on)
+        PalvoEngine_Events_SerializedEvent_1_System_Single_AddListener(changed, BarListener(s, axis), MethodOf(ids::kMethod_PalvoEngine_Events_SerializedEvent_1_System_Single_AddListener));
+    else
+        PalvoEngine_Events_SerializedEvent_1_System_Single_RemoveListener(changed, BarListener(s, axis), MethodOf(ids::kMethod_PalvoEngine_Events_SerializedEvent_1_System_Single_RemoveListener));
+}
+void SetBar(Scroll* s, Bar** field, Bar* value, int32_t axis)
+{
+    if (IsLive(*field)) Listen(s, *field, axis, false);
+    *field = value;
+    if (IsLive(value)) Listen(s, value, axis, true);
+    PalvoEngine_UI_ScrollRect_SetDirtyCaching(s, nullptr);
+}
+PalvoEngine_GameObject* BarObject(Bar* bar) { return PalvoEngine_Component_get_gameObject(bar, nullptr); }
+void ShowIfNeeded(Bar* bar, int32_t visibility, bool needed)
+{
+    if (!IsLive(bar) || visibility == 0) return;
+    PalvoEngine_GameObject* go = BarObject(bar);
+    if (PalvoEngine_GameObject_get_activeSelf(go, nullptr) != needed) PalvoEngine_GameObject_SetActive(go, needed, nullptr);
+}
+void KeepBar(Bar* bar, float viewSize, float over, float contentSize, float value)
+{
+    if (!IsLive(bar)) return;
+    float size = 1;
+    if (contentSize > 0)
+    {
+        size = (viewSize - std::abs(over)) / contentSize;
+        size = size < 0 ? 0 : size > 1 ? 1 : size;
+    }
+    PalvoEngine_UI_Scrollbar_set_size(bar, size, nullptr);
+    PalvoEngine_UI_Scrollbar_set_value(bar, value, nullptr);
+}
 }
 
 // ---- construction and properties -----------------------------------------------------------------
@@ -148,6 +190,10 @@ void PalvoEngine_UI_ScrollRect_set_viewport(Scroll* __this, PalvoEngine_RectTran
     NullCheck(__this)->m_Viewport = value;
     PalvoEngine_UI_ScrollRect_SetDirtyCaching(__this, nullptr);
 }
+PalvoEngine_UI_Scrollbar* PalvoEngine_UI_ScrollRect_get_horizontalScrollbar(Scroll* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_HorizontalScrollbar; }
+void PalvoEngine_UI_ScrollRect_set_horizontalScrollbar(Scroll* __this, PalvoEngine_UI_Scrollbar* value, const KovraMethodInfo*) { SetBar(NullCheck(__this), &__this->m_HorizontalScrollbar, value, 0); }
+PalvoEngine_UI_Scrollbar* PalvoEngine_UI_ScrollRect_get_verticalScrollbar(Scroll* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_VerticalScrollbar; }
+void PalvoEngine_UI_ScrollRect_set_verticalScrollbar(Scroll* __this, PalvoEngine_UI_Scrollbar* value, const KovraMethodInfo*) { SetBar(NullCheck(__this), &__this->m_VerticalScrollbar, value, 1); }
 int32_t PalvoEngine_UI_ScrollRect_get_horizontalScrollbarVisibility(Scroll* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_HorizontalScrollbarVisibility; }
 void PalvoEngine_UI_ScrollRect_set_horizontalScrollbarVisibility(Scroll* __this, int32_t value, const KovraMethodInfo*)
 {
@@ -211,6 +257,8 @@ void PalvoEngine_UI_ScrollRect_GraphicUpdateComplete(Scroll*, const KovraMethodI
 void PalvoEngine_UI_ScrollRect_UpdateCachedData(Scroll* __this, const KovraMethodInfo*)
 {
     PalvoEngine_Transform* own = PalvoEngine_Component_get_transform(NullCheck(__this), nullptr);
+    __this->m_HorizontalScrollbarRect = IsLive(__this->m_HorizontalScrollbar) ? AsRect(PalvoEngine_Component_get_transform(__this->m_HorizontalScrollbar, nullptr)) : nullptr;
+    __this->m_VerticalScrollbarRect = IsLive(__this->m_VerticalScrollbar) ? AsRect(PalvoEngine_Component_get_transform(__this->m_VerticalScrollbar, nullptr)) : nullptr;
     PalvoEngine_RectTransform* hBar = __this->m_HorizontalScrollbarRect;
     PalvoEngine_RectTransform* vBar = __this->m_VerticalScrollbarRect;
     const bool viewIsChild = Same(ParentOf(View(__this)), own);
@@ -226,12 +274,16 @@ void PalvoEngine_UI_ScrollRect_UpdateCachedData(Scroll* __this, const KovraMetho
 void PalvoEngine_UI_ScrollRect_OnEnable(Scroll* __this, const KovraMethodInfo*)
 {
     PalvoEngine_UI_UIComponent_OnEnable(__this, MethodOf(ids::kMethod_PalvoEngine_UI_UIComponent_OnEnable));
+    Listen(__this, __this->m_HorizontalScrollbar, 0, true);
+    Listen(__this, __this->m_VerticalScrollbar, 1, true);
     PalvoEngine_UI_CanvasRebuildQueue_RegisterForLayoutRebuild(__this, nullptr);
 }
 
 void PalvoEngine_UI_ScrollRect_OnDisable(Scroll* __this, const KovraMethodInfo*)
 {
     PalvoEngine_UI_CanvasRebuildQueue_UnregisterForRebuild(__this, nullptr);
+    Listen(__this, __this->m_HorizontalScrollbar, 0, false);
+    Listen(__this, __this->m_VerticalScrollbar, 1, false);
     __this->m_HasRebuiltLayout = false;
     __this->m_Velocity = PalvoEngine_Vector2_get_zero(nullptr);
     MarkLayout(Own(__this));
@@ -415,8 +467,14 @@ void PalvoEngine_UI_ScrollRect_UpdatePrevData(Scroll* __this, const KovraMethodI
     __this->m_PrevContentBounds = __this->m_ContentBounds;
 }
 
-// The bars join with the scroll bar control; until then there is nothing to keep in step.
-void PalvoEngine_UI_ScrollRect_UpdateScrollbars(Scroll*, PalvoEngine_Vector2, const KovraMethodInfo*) {}
+void PalvoEngine_UI_ScrollRect_UpdateScrollbars(Scroll* __this, PalvoEngine_Vector2 offset, const KovraMethodInfo*)
+{
+    const V3 viewSize = Size(NullCheck(__this)->m_ViewBounds), contentSize = Size(__this->m_ContentBounds);
+    if (IsLive(__this->m_HorizontalScrollbar))
+        KeepBar(__this->m_HorizontalScrollbar, viewSize.x, offset.x, contentSize.x, PalvoEngine_UI_ScrollRect_get_horizontalNormalizedPosition(__this, nullptr));
+    if (IsLive(__this->m_VerticalScrollbar))
+        KeepBar(__this->m_VerticalScrollbar, viewSize.y, offset.y, contentSize.y, PalvoEngine_UI_ScrollRect_get_verticalNormalizedPosition(__this, nullptr));
+}
 
 // ---- normalized position ---------------------------------------------------------------------------
 PalvoEngine_Vector2 PalvoEngine_UI_ScrollRect_get_normalizedPosition(Scroll* __this, const KovraMethodInfo*)
@@ -532,8 +590,11 @@ void PalvoEngine_UI_ScrollRect_SetLayoutVertical(Scroll* __this, const KovraMeth
     RecomputeBounds(__this);
 }
 
-// The bars' own game objects join with the scroll bar control.
-void PalvoEngine_UI_ScrollRect_UpdateScrollbarVisibility(Scroll*, const KovraMethodInfo*) {}
+void PalvoEngine_UI_ScrollRect_UpdateScrollbarVisibility(Scroll* __this, const KovraMethodInfo*)
+{
+    ShowIfNeeded(NullCheck(__this)->m_VerticalScrollbar, __this->m_VerticalScrollbarVisibility, PalvoEngine_UI_ScrollRect_get_vScrollingNeeded(__this, nullptr));
+    ShowIfNeeded(__this->m_HorizontalScrollbar, __this->m_HorizontalScrollbarVisibility, PalvoEngine_UI_ScrollRect_get_hScrollingNeeded(__this, nullptr));
+}
 
 void PalvoEngine_UI_ScrollRect_UpdateScrollbarLayout(Scroll* __this, const KovraMethodInfo*)
 {

@@ -30,6 +30,8 @@ namespace PalvoEngine.UI
         [SerializeField] float m_DecelerationRate;
         [SerializeField] float m_ScrollSensitivity;
         [SerializeField] RectTransform m_Viewport;
+        [SerializeField] Scrollbar m_HorizontalScrollbar;
+        [SerializeField] Scrollbar m_VerticalScrollbar;
         [SerializeField] ScrollbarVisibility m_HorizontalScrollbarVisibility;
         [SerializeField] ScrollbarVisibility m_VerticalScrollbarVisibility;
         [SerializeField] float m_HorizontalScrollbarSpacing;
@@ -65,6 +67,8 @@ namespace PalvoEngine.UI
         public float decelerationRate { get; set; }
         public float scrollSensitivity { get; set; }
         public RectTransform viewport { get; set; }
+        public Scrollbar horizontalScrollbar { get; set; }
+        public Scrollbar verticalScrollbar { get; set; }
         public ScrollbarVisibility horizontalScrollbarVisibility { get; set; }
         public ScrollbarVisibility verticalScrollbarVisibility { get; set; }
         public float horizontalScrollbarSpacing { get; set; }
