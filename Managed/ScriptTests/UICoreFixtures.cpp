@@ -89,6 +89,11 @@ void ScriptTests_UIListener_OnVector(ScriptTests_UIListener* __this, PalvoEngine
     Log(__this->id, "vector " + Number(value.x) + " " + Number(value.y));
 }
 
+void ScriptTests_UIListener_OnInt(ScriptTests_UIListener* __this, int32_t value, const KovraMethodInfo*)
+{
+    Log(__this->id, "int " + std::to_string(value));
+}
+
 void ScriptTests_ClipperProbe__ctor(ScriptTests_ClipperProbe* __this, const KovraMethodInfo*)
 {
     System_Object__ctor(__this, MethodOf(kovra::ids::kMethod_System_Object__ctor));

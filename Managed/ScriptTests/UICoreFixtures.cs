@@ -22,7 +22,7 @@ namespace ScriptTests
         public bool IsDestroyed();
     }
 
-    // Logs "<id> color r g b a" and "<id> float v".
+    // Logs "<id> color r g b a", "<id> float v", "<id> vector x y" and "<id> int v".
     public class UIListener : MonoBehaviour
     {
         public int id;
@@ -30,6 +30,7 @@ namespace ScriptTests
         public void OnColor(Color c);
         public void OnFloat(float value);
         public void OnVector(Vector2 value);
+        public void OnInt(int value);
     }
 
     // Logs "<id> clip".
