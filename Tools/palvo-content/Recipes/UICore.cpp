@@ -402,18 +402,12 @@ void AddUICard(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::Gam
 
 namespace
 {
-// The selectable fields of an instance that is not constructed: default colours and navigation,
-// its target graphic found at Awake.
-void SetSelectableDefaults(ScriptingObject* instance)
+// The controls are constructed, as the event components are: default colours, navigation and
+// events (the content tool links no managed code of its own to call); the target graphic is found
+// at Awake.
+void ConstructControl(ScriptingObject* instance)
 {
-    auto* s = reinterpret_cast<PalvoEngine_UI_Selectable*>(instance);
-    s->m_Navigation = PalvoEngine_UI_Navigation_get_defaultNavigation(nullptr);
-    s->m_Transition = 1;
-    s->m_Colors = PalvoEngine_UI_TransitionColors_get_defaultColors(nullptr);
-    auto* triggers = kovra::vm::translated::As<PalvoEngine_UI_AnimationTriggers>(kovra::vm::translated::NewObject(kovra::ids::kType_PalvoEngine_UI_AnimationTriggers));
-    PalvoEngine_UI_AnimationTriggers__ctor(triggers, nullptr);
-    s->m_AnimationTriggers = triggers;
-    s->m_Interactable = true;
+    ScriptingObjectRunDefaultConstructor(reinterpret_cast<KovraObject*>(instance));
 }
 
 // A w x h child at (x, y) of its parent with a canvas renderer and an image of that colour.
@@ -449,29 +443,19 @@ UI::RectTransform* AddImageNode(RecipeFile& file, const char* name, UI::RectTran
 // 0.25 filled by the red "Fill" under a stretched "Fill Area", with no handle.
 void AddUIControls(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::GameObject*>& made, int64_t& pathID)
 {
-    using namespace kovra::vm::translated;
     ScriptingObject* instance = nullptr;
     UI::RectTransform* play = AddImageNode(file, "Play", &root, 130, 560, 60, 60, {1, 1, 1, 1}, made, pathID);
     if (AddUIComponent(file, play->GetGameObject(), "Button", kUIButtonScriptPathID, pathID, instance) != nullptr)
-    {
-        SetSelectableDefaults(instance);
-        auto* click = As<PalvoEngine_UI_Button_ButtonClickedEvent>(NewObject(kovra::ids::kType_PalvoEngine_UI_Button_ButtonClickedEvent));
-        PalvoEngine_UI_Button_ButtonClickedEvent__ctor(click, nullptr);
-        reinterpret_cast<PalvoEngine_UI_Button*>(instance)->m_OnClick = click;
-    }
+        ConstructControl(instance);
     UI::RectTransform* sound = AddImageNode(file, "Sound", &root, 210, 560, 60, 60, {1, 1, 1, 1}, made, pathID);
     UI::RectTransform* check = AddImageNode(file, "Check", sound, 10, 10, 40, 40, {0, 1, 0, 1}, made, pathID);
     if (AddUIComponent(file, sound->GetGameObject(), "Toggle", kUIToggleScriptPathID, pathID, instance) != nullptr)
     {
-        SetSelectableDefaults(instance);
+        ConstructControl(instance);
         auto* toggle = reinterpret_cast<PalvoEngine_UI_Toggle*>(instance);
-        toggle->toggleTransition = 1;
         toggle->graphic = reinterpret_cast<PalvoEngine_UI_Graphic*>(
             static_cast<MonoBehaviour*>(check->GetGameObject().FindComponentOfClass(MonoBehaviour::kClassID))->GetInstance());
         toggle->m_IsOn = true;
-        auto* changed = As<PalvoEngine_UI_Toggle_ToggleEvent>(NewObject(kovra::ids::kType_PalvoEngine_UI_Toggle_ToggleEvent));
-        PalvoEngine_UI_Toggle_ToggleEvent__ctor(changed, nullptr);
-        toggle->onValueChanged = changed;
     }
     UI::RectTransform* volume = AddImageNode(file, "Volume", &root, 130, 500, 200, 30, {128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1}, made, pathID);
     UI::RectTransform* area = AddRect(file, "Fill Area", volume, pathID);
@@ -484,15 +468,12 @@ void AddUIControls(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
     fill->SetPivot(Vector2f(0.5f, 0.5f));
     if (AddUIComponent(file, volume->GetGameObject(), "Slider", kUISliderScriptPathID, pathID, instance) != nullptr)
     {
-        SetSelectableDefaults(instance);
+        ConstructControl(instance);
         auto* slider = reinterpret_cast<PalvoEngine_UI_Slider*>(instance);
         slider->m_FillRect = reinterpret_cast<PalvoEngine_RectTransform*>(GetOrCreateManagedWrapper(fill));
         slider->m_MinValue = 0;
         slider->m_MaxValue = 1;
         slider->m_Value = 0.25f;
-        auto* changed = As<PalvoEngine_UI_Slider_SliderEvent>(NewObject(kovra::ids::kType_PalvoEngine_UI_Slider_SliderEvent));
-        PalvoEngine_UI_Slider_SliderEvent__ctor(changed, nullptr);
-        slider->m_OnValueChanged = changed;
     }
     // The toggle's state is written under its former name, read through the checked reader.
     file.treeEdits.emplace_back(MonoBehaviour::kClassID, [](TypeTree& tree) {
