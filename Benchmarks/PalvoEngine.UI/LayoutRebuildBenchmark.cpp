@@ -141,5 +141,9 @@ int main(int argc, char** argv)
     for (auto* b : {benchmark::RegisterBenchmark("ScriptLayout", ScriptLayout), benchmark::RegisterBenchmark("NativeLayout", NativeLayout)})
         b->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
     return BenchRatios::RunInterleavedAndPrintRatios(
-        argc, argv, {{"layout of a vertical group of 500 children, ForceRebuildLayoutImmediate / C++ through the same setters", "ScriptLayout", "NativeLayout", "<= 2"}});
+        argc, argv, {{"layout of a vertical group of 500 children, ForceRebuildLayoutImmediate / C++ through the same setters", "ScriptLayout", "NativeLayout",
+                       "<= 2; prescribed: each child is found through component collections by interface (its layout "
+                       "elements and controllers twice, its ignorers, its sizes along each axis, 9 per rebuild) with about "
+                       "20 interface calls and 4 list-pool takes, where the C++ side only calls the setters (queries 36% "
+                       "and the pool 17% of the profile)"}});
 }
