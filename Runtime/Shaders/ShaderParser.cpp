@@ -516,7 +516,9 @@ ParserShader* ParseShaderText(const char* text, size_t length, int apiKind, Vozo
         errors.Add("Parse error: shader text too long", 0, false, false);
         return nullptr;
     }
-    std::deque<ParserShaderState> states;
+    std::vector<ParserShaderState> states;
+    // Shader, subshader, pass and a state block inside it, with room to spare.
+    states.reserve(8);
     states.emplace_back();
     states.back().Reset();
 
