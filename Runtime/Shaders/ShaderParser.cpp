@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
@@ -323,7 +324,8 @@ void BeginPass()
 void EndPass()
 {
     auto* pass = new VozoreVar::ParserPass();
-    pass->state = Top();
+    // The state is dropped just after: moved, not copied.
+    pass->state = std::move(Top());
     pass->name = pass->state.name;
     pass->stages = std::move(stages);
     stages.clear();
@@ -350,7 +352,7 @@ void EndGrabPass()
 void EndSubShader()
 {
     auto* subShader = new ParserSubShader();
-    subShader->tags = Top().tags;
+    subShader->tags = std::move(Top().tags);
     subShader->lod = Top().lod;
     subShader->passes = std::move(passes);
     passes.clear();
@@ -516,7 +518,9 @@ ParserShader* ParseShaderText(const char* text, size_t length, int apiKind, Vozo
         errors.Add("Parse error: shader text too long", 0, false, false);
         return nullptr;
     }
-    std::deque<ParserShaderState> states;
+    std::vector<ParserShaderState> states;
+    // Shader, subshader, pass and a state block inside it, with room to spare.
+    states.reserve(8);
     states.emplace_back();
     states.back().Reset();
 

@@ -2,9 +2,12 @@
 // between local and global poses.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Animation/Dezedaz/Skeleton.h"
+#include "Runtime/Animation/Dezedaz/XformMath.h"
 #include "Tests/Animation/DezedazTestSupport.h"
 
 using namespace dezedaz;
@@ -148,6 +151,70 @@ TEST(SkeletonPose, WholePosesComposeParentFirst)
     ExpectFloat4Near(globalMatrices->matrices[2].x, float4(0, 2, 0, 0), 1e-6f, "matrix 2 x");
     DestroySkeletonPose(localMatrices, allocator);
     DestroySkeletonPose(globalMatrices, allocator);
+}
+
+// Siblings, which the whole-pose walk may compose two at a time, each get their own product, and
+// a product whose rotation has zero length gets the identity rotation.
+TEST(SkeletonPose, SiblingsComposeEachWithTheirParent)
+{
+    ExactAllocator allocator;
+    Skeleton* skeleton = CreateSkeleton(5, 0, allocator);
+    const int32_t parents[] = {-1, 0, 0, 0, 0};
+    for (int i = 0; i < 5; ++i)
+        skeleton->nodeList[i].parentNode = parents[i];
+    Poses p(allocator, skeleton);
+    p.local->transforms[0].q = float4(0, 0, kHalfSqrt2, kHalfSqrt2);
+    p.local->transforms[0].s = float4(2, 2, 2, 1);
+    p.local->transforms[0].t = float4(0, 0, 5, 0);
+    p.local->transforms[1] = Translation(1, 0, 0);
+    p.local->transforms[2] = Translation(0, 1, 0);
+    p.local->transforms[3] = Translation(0, 0, 1);
+    p.local->transforms[4] = Translation(0, 0, -1);
+    p.local->transforms[4].q = float4(0, 0, 0, 0);
+    ComputeGlobalPose(*p.skeleton, *p.local, *p.global);
+    ExpectFloat4Near(p.global->transforms[1].t, float4(0, 2, 5, 0), 1e-6f, "1");
+    ExpectFloat4Near(p.global->transforms[2].t, float4(-2, 0, 5, 0), 1e-6f, "2");
+    ExpectFloat4Near(p.global->transforms[3].t, float4(0, 0, 7, 0), 1e-6f, "3");
+    ExpectFloat4Near(p.global->transforms[4].t, float4(0, 0, 3, 0), 1e-6f, "4");
+    ExpectFloat4Near(p.global->transforms[2].q, float4(0, 0, kHalfSqrt2, kHalfSqrt2), 1e-6f, "2 q");
+    EXPECT_EQ(p.global->transforms[4].q, float4(0, 0, 0, 1));
+    EXPECT_EQ(p.global->transforms[2].s, float4(2, 2, 2, 1));
+}
+
+// The whole-pose walk gives, bit for bit, each node's product with its parent taken one at a time
+// in index order, over every shape it may pair differently: siblings, a child of the node just
+// before it, a second root, an odd count, and a zero rotation, an overlong rotation, an infinite
+// translation, a NaN and a zero scale among the values.
+TEST(SkeletonPose, WholePosesMatchTheOneNodeProductBitForBit)
+{
+    ExactAllocator allocator;
+    const int32_t parents[] = {-1, 0, 0, 2, 3, -1, 5, 5, 1, 8, 2, 9, 6, 0};
+    constexpr uint32_t kCount = sizeof(parents) / sizeof(parents[0]);
+    Skeleton* skeleton = CreateSkeleton(kCount, 0, allocator);
+    for (uint32_t i = 0; i < kCount; ++i)
+        skeleton->nodeList[i].parentNode = parents[i];
+    Poses p(allocator, skeleton);
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        const float a = 0.1f * float(i) + 0.05f;
+        xform& x = p.local->transforms[i];
+        x.t = float4(0.3f * float(i), -0.2f, 0.7f / float(i + 1), 0.0f);
+        x.q = math::QuatNormalize(float4(a, 0.5f - a, 0.25f, 1.0f - a));
+        x.s = float4(1.0f + 0.01f * float(i), 0.9f, 1.1f, 1.0f);
+    }
+    p.local->transforms[7].q = float4(0, 0, 0, 0);
+    p.local->transforms[9].t = float4(std::numeric_limits<float>::infinity(), 0, 0, 0);
+    p.local->transforms[10].s = float4(std::numeric_limits<float>::quiet_NaN(), 1, 1, 1);
+    p.local->transforms[11].s = float4(0, 0, 0, 0);
+    // Its product's squared length overflows: the refinement fails and the raw estimate stands.
+    p.local->transforms[12].q = float4(1e20f, 0, 0, 1);
+    ComputeGlobalPose(*p.skeleton, *p.local, *p.global);
+
+    std::vector<xform> expected(kCount);
+    for (uint32_t i = 0; i < kCount; ++i)
+        expected[i] = parents[i] < 0 ? p.local->transforms[i] : math::XformMul(expected[size_t(parents[i])], p.local->transforms[i]);
+    for (uint32_t i = 0; i < kCount; ++i)
+        EXPECT_EQ(std::memcmp(&p.global->transforms[i], &expected[i], sizeof(xform)), 0) << "node " << i;
 }
 
 TEST(SkeletonPose, AChainUpdatesFromItsTopDownToItsNode)

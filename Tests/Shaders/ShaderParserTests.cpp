@@ -3,7 +3,6 @@
 
 #include <climits>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -258,7 +257,7 @@ TEST_F(ShaderParserTest, DeepNestingExhaustsTheParseStack)
 
     // The result code itself: 2 for the stack, 1 for a syntax error.
     StackAllocator strings(0x8000, "ALLOC_TEMP_STRINGS");
-    std::deque<ParserShaderState> states(1);
+    std::vector<ParserShaderState> states(1);
     states.back().Reset();
     ParserShader result;
     errors = VozoreVar::ShaderErrors();

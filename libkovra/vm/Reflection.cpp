@@ -61,6 +61,17 @@ namespace kovra::vm::Reflection
 
         Map g_Caches[kCacheCount];
 
+        // Type-map nodes by the record's address, read without the lock: a record asked for before
+        // is answered with neither the lock nor the type's hash nor a chain walk. A node is written
+        // whole before it is published and is never changed or freed while the runtime runs.
+        constexpr int kTypeSlotBits = 8;
+        Node* g_TypeSlots[1 << kTypeSlotBits];
+
+        size_t TypeSlotOf(const KovraType* type)
+        {
+            return size_t((uint64_t(reinterpret_cast<uintptr_t>(type)) * 0x9E3779B97F4A7C15ull) >> (64 - kTypeSlotBits));
+        }
+
         // The class library's reflection classes, by the address of their names: a short list.
         struct CoreClassEntry
         {
@@ -87,14 +98,20 @@ namespace kovra::vm::Reflection
             return id == kTypes ? kovra::vm::TypeHash(static_cast<const KovraType*>(first)) : PointerHash(first);
         }
 
-        KovraObject* Find(CacheId id, const void* first, const void* second)
+        Node* FindNode(CacheId id, const void* first, const void* second)
         {
             Map& map = g_Caches[id];
             if (!map.bucketCount) return nullptr;
             const uint64_t hash = HashOf(id, first);
             for (Node* node = map.buckets[hash % map.bucketCount]; node; node = node->next)
-                if (node->hash == hash && KeysEqual(id, node, first, second)) return node->value;
+                if (node->hash == hash && KeysEqual(id, node, first, second)) return node;
             return nullptr;
+        }
+
+        KovraObject* Find(CacheId id, const void* first, const void* second)
+        {
+            const Node* node = FindNode(id, first, second);
+            return node ? node->value : nullptr;
         }
 
         void Rehash(Map& map, size_t bucketCount)
@@ -114,7 +131,7 @@ namespace kovra::vm::Reflection
             map.bucketCount = bucketCount;
         }
 
-        void Insert(CacheId id, const void* first, const void* second, KovraObject* value)
+        Node* Insert(CacheId id, const void* first, const void* second, KovraObject* value)
         {
             Map& map = g_Caches[id];
             if (map.count + 1 > map.bucketCount) Rehash(map, map.bucketCount ? map.bucketCount * 2 : 16);
@@ -127,6 +144,7 @@ namespace kovra::vm::Reflection
             node->next = head;
             head = node;
             ++map.count;
+            return node;
         }
 
         template <typename T>
@@ -222,12 +240,18 @@ namespace kovra::vm::Reflection
     KovraObject* GetTypeObject(const KovraType* type)
     {
         if (!type) return nullptr;
+        Node** slot = &g_TypeSlots[TypeSlotOf(type)];
+        if (const Node* seen = __atomic_load_n(slot, __ATOMIC_ACQUIRE); seen && seen->first == type) return seen->value;
         os::FastMutexLock lock(ReflectionMutex());
-        if (KovraObject* found = Find(kTypes, type, nullptr)) return found;
-        KovraObject* object = Object::New(g_CoreClasses.monoTypeClass);
-        Store(object, "_impl", type);
-        Insert(kTypes, type, nullptr, object);
-        return object;
+        Node* node = FindNode(kTypes, type, nullptr);
+        if (!node)
+        {
+            KovraObject* object = Object::New(g_CoreClasses.monoTypeClass);
+            Store(object, "_impl", type);
+            node = Insert(kTypes, type, nullptr, object);
+        }
+        __atomic_store_n(slot, node, __ATOMIC_RELEASE);
+        return node->value;
     }
 
     KovraObject* GetAssemblyObject(const KovraAssemblyDefinition* assembly)
@@ -478,6 +502,7 @@ namespace kovra::vm::Reflection
     void ReleaseCaches()
     {
         os::FastMutexLock lock(ReflectionMutex());
+        for (Node*& slot : g_TypeSlots) __atomic_store_n(&slot, nullptr, __ATOMIC_RELEASE);
         for (Map& map : g_Caches)
         {
             for (size_t i = 0; i < map.bucketCount; ++i)

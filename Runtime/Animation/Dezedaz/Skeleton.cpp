@@ -8,6 +8,11 @@
 
 #include "Runtime/Animation/Dezedaz/XformMath.h"
 
+#if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define DEZEDAZ_PAIRED_GLOBAL_POSE 1
+#endif
+
 namespace dezedaz
 {
 using namespace math;
@@ -183,6 +188,96 @@ void ScatterSkeletonPoseToMatrices(const SkeletonPose& from, SkeletonMatrixPose&
         to.matrices[indices[i]] = MatrixOf(from.transforms[i]);
 }
 
+#if defined(DEZEDAZ_PAIRED_GLOBAL_POSE)
+namespace
+{
+// Two nodes' products at once in the 256-bit registers, where the processor has them: lane by
+// lane the same operations in the same order as XformMul (and its QuatRotate, QuatMul and
+// QuatNormalize), so each half gives the same bits as the one-node product.
+#define DEZEDAZ_AVX __attribute__((target("avx")))
+DEZEDAZ_AVX inline __m256 PairLoad(const float4& low, const float4& high)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(&low.x)), _mm_load_ps(&high.x), 1);
+}
+DEZEDAZ_AVX inline void PairStore(__m256 v, float4& low, float4& high)
+{
+    _mm_store_ps(&low.x, _mm256_castps256_ps128(v));
+    _mm_store_ps(&high.x, _mm256_extractf128_ps(v, 1));
+}
+DEZEDAZ_AVX inline __m256 PairCross3(__m256 a, __m256 b, __m256 keepXYZ)
+{
+    const __m256 ayzx = _mm256_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1)), byzx = _mm256_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+    const __m256 t = _mm256_sub_ps(_mm256_mul_ps(a, byzx), _mm256_mul_ps(ayzx, b));
+    return _mm256_and_ps(_mm256_shuffle_ps(t, t, _MM_SHUFFLE(3, 0, 2, 1)), keepXYZ);
+}
+DEZEDAZ_AVX inline __m256 PairKeepEstimateWhereNaN(__m256 refined, __m256 estimate)
+{
+    const __m256 bad = _mm256_cmp_ps(refined, refined, _CMP_UNORD_Q);
+    return _mm256_or_ps(_mm256_and_ps(bad, estimate), _mm256_andnot_ps(bad, refined));
+}
+DEZEDAZ_AVX inline __m256 PairRsqrt(__m256 x)
+{
+    const __m256 half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f);
+    const __m256 e = _mm256_rsqrt_ps(x);
+    __m256 r = _mm256_add_ps(e, _mm256_mul_ps(_mm256_mul_ps(half, e), _mm256_sub_ps(one, _mm256_mul_ps(_mm256_mul_ps(x, e), e))));
+    r = _mm256_add_ps(r, _mm256_mul_ps(_mm256_mul_ps(half, r), _mm256_sub_ps(one, _mm256_mul_ps(_mm256_mul_ps(x, r), r))));
+    return PairKeepEstimateWhereNaN(r, e);
+}
+DEZEDAZ_AVX inline void PairXformMul(const xform& a0, const xform& a1, const xform& b0, const xform& b1, xform& r0, xform& r1)
+{
+    const __m256 keepXYZ = _mm256_castsi256_ps(_mm256_set_epi32(0, -1, -1, -1, 0, -1, -1, -1));
+    const __m256 negateW = _mm256_castsi256_ps(_mm256_set_epi32(static_cast<int>(0x80000000u), 0, 0, 0, static_cast<int>(0x80000000u), 0, 0, 0));
+    const __m256 aq = PairLoad(a0.q, a1.q), as = PairLoad(a0.s, a1.s), bq = PairLoad(b0.q, b1.q);
+    // t = a.t + rotate(a.q, a.s * b.t), the rotation v + w c + u x c with c = 2 (u x v).
+    const __m256 v = _mm256_mul_ps(as, PairLoad(b0.t, b1.t));
+    const __m256 u = _mm256_and_ps(aq, keepXYZ);
+    const __m256 c = _mm256_mul_ps(PairCross3(u, v, keepXYZ), _mm256_set1_ps(2.0f));
+    const __m256 w = _mm256_shuffle_ps(aq, aq, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m256 rotated = _mm256_add_ps(_mm256_add_ps(v, _mm256_mul_ps(c, w)), PairCross3(u, c, keepXYZ));
+    PairStore(_mm256_add_ps(PairLoad(a0.t, a1.t), rotated), r0.t, r1.t);
+    // q = normalize(a.q b.q).
+    const __m256 t0 = _mm256_mul_ps(w, bq);
+    const __m256 t1 = _mm256_mul_ps(_mm256_shuffle_ps(aq, aq, _MM_SHUFFLE(0, 2, 1, 0)), _mm256_shuffle_ps(bq, bq, _MM_SHUFFLE(0, 3, 3, 3)));
+    const __m256 t2 = _mm256_mul_ps(_mm256_shuffle_ps(aq, aq, _MM_SHUFFLE(1, 0, 2, 1)), _mm256_shuffle_ps(bq, bq, _MM_SHUFFLE(1, 1, 0, 2)));
+    const __m256 t3 = _mm256_mul_ps(_mm256_shuffle_ps(aq, aq, _MM_SHUFFLE(2, 1, 0, 2)), _mm256_shuffle_ps(bq, bq, _MM_SHUFFLE(2, 0, 2, 1)));
+    const __m256 q = _mm256_sub_ps(_mm256_add_ps(_mm256_add_ps(t0, _mm256_xor_ps(t1, negateW)), _mm256_xor_ps(t2, negateW)), t3);
+    __m256 d = _mm256_mul_ps(q, q);
+    d = _mm256_add_ps(d, _mm256_shuffle_ps(d, d, _MM_SHUFFLE(2, 3, 0, 1)));
+    d = _mm256_add_ps(d, _mm256_shuffle_ps(d, d, _MM_SHUFFLE(1, 0, 3, 2)));
+    // Every lane of a half holds its dot product; a zero one gives the identity.
+    const __m256 zero = _mm256_cmp_ps(d, _mm256_setzero_ps(), _CMP_EQ_OQ);
+    const __m256 identity = _mm256_set_ps(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f);
+    const __m256 normalized = _mm256_mul_ps(q, PairRsqrt(d));
+    PairStore(_mm256_or_ps(_mm256_and_ps(zero, identity), _mm256_andnot_ps(zero, normalized)), r0.q, r1.q);
+    PairStore(_mm256_mul_ps(as, PairLoad(b0.s, b1.s)), r0.s, r1.s);
+}
+
+// Nodes i and i + 1 go together unless i + 1 is the child of i (its product needs i's first) or
+// either has no parent.
+DEZEDAZ_AVX void ComputeGlobalPosePaired(const SkeletonNode* nodes, uint32_t count, const xform* l, xform* g)
+{
+    uint32_t i = 1;
+    while (i < count)
+    {
+        const int32_t parent = nodes[i].parentNode;
+        if (i + 1 < count)
+        {
+            const int32_t next = nodes[i + 1].parentNode;
+            if (parent >= 0 && next >= 0 && next != int32_t(i))
+            {
+                PairXformMul(g[parent], g[next], l[i], l[i + 1], g[i], g[i + 1]);
+                i += 2;
+                continue;
+            }
+        }
+        g[i] = parent < 0 ? l[i] : XformMul(g[parent], l[i]);
+        ++i;
+    }
+}
+#undef DEZEDAZ_AVX
+}  // namespace
+#endif
+
 void ComputeGlobalPose(const Skeleton& skeleton, const SkeletonPose& local, SkeletonPose& global)
 {
     if (skeleton.nodeCount == 0)
@@ -192,6 +287,11 @@ void ComputeGlobalPose(const Skeleton& skeleton, const SkeletonPose& local, Skel
     const xform* l = local.transforms.Get();
     xform* g = global.transforms.Get();
     g[0] = l[0];
+#if defined(DEZEDAZ_PAIRED_GLOBAL_POSE)
+    static const bool avx = __builtin_cpu_supports("avx");
+    if (avx)
+        return ComputeGlobalPosePaired(nodes, skeleton.nodeCount, l, g);
+#endif
     // Any node without a parent is a root of its own (skeleton data may hold more than one).
     for (uint32_t i = 1; i < skeleton.nodeCount; ++i)
     {

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
+#include <vector>
 
 #include "Runtime/Shaders/ShaderParserTypes.h"
 
@@ -36,7 +36,8 @@ struct ShaderParseContext
     ParserShader* result = nullptr;
     VozoreVar::ShaderErrors* errors = nullptr;
     StackAllocator* strings = nullptr;
-    std::deque<ParserShaderState>* states = nullptr;
+    // A vector held in reserve: a deque would take and give back a block for every block entered.
+    std::vector<ParserShaderState>* states = nullptr;
     int apiKind = -1;
 };
 extern ShaderParseContext gShaderParse;

@@ -1,13 +1,16 @@
 #include "Tests/Kovra/Vm/VmTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
+#include <thread>
 
 #include "KovraSet/Ids.h"
 #include "KovraSet/InternalCalls.h"
 #include "KovraSet/Layouts.h"
 #include "KovraSet/Methods.h"
 #include "libkovra/gc/GCHandle.h"
+#include "libkovra/gc/GarbageCollector.h"
 #include "libkovra/vm/Array.h"
 #include "libkovra/vm/Class.h"
 #include "libkovra/vm/EmbeddingApi.h"
@@ -96,6 +99,50 @@ namespace
         EXPECT_NE(none1, none2) << "a parameterless method gets a new empty array each time";
         const KovraMethodInfo* tint = MethodOf(kovra::ids::kMethod_KovraTests_Square_Tint);
         EXPECT_EQ(Reflection::GetParamObjects(tint, nullptr), Reflection::GetParamObjects(tint, nullptr));
+    }
+
+    // Type objects asked for from eight threads at once, each with records of its own for the same
+    // types beside the shared ones: every answer is the one object of its type. (The shared records
+    // make the objects first: an object keeps the record it was made from.)
+    TEST_F(Reflect, TypeObjectsFromEightThreadsAreOnePerType)
+    {
+        KovraClass* square = ClassOf(kovra::ids::kType_KovraTests_Square);
+        const KovraType* shared[] = {square->byvalType, square->thisArgType, MetadataCache::GetTypeFromIndex(kovra::ids::kType_System_Int32)};
+        KovraObject* objects[3];
+        for (int i = 0; i < 3; ++i) objects[i] = Reflection::GetTypeObject(shared[i]);
+        constexpr int kThreads = 8, kRounds = 2000;
+        std::atomic<int> ready{0};
+        std::vector<std::vector<KovraObject*>> seen(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                kovra::gc::GarbageCollector::RegisterThread(nullptr);
+                KovraType own[3] = {*shared[0], *shared[1], *shared[2]};
+                ready.fetch_add(1);
+                while (ready.load() < kThreads) {}
+                for (int round = 0; round < kRounds; ++round)
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        seen[size_t(t)].push_back(Reflection::GetTypeObject(shared[i]));
+                        seen[size_t(t)].push_back(Reflection::GetTypeObject(&own[i]));
+                    }
+                kovra::gc::GarbageCollector::UnregisterThread();
+            });
+        for (std::thread& t : threads) t.join();
+        for (int i = 0; i < 3; ++i)
+        {
+            KovraObject* object = objects[i];
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(Reflection::GetTypeObject(shared[i]), object);
+            for (const std::vector<KovraObject*>& answers : seen)
+                for (size_t at = size_t(2 * i); at < answers.size(); at += 6)
+                {
+                    ASSERT_EQ(answers[at], object) << "type " << i << ", answer " << at;
+                    ASSERT_EQ(answers[at + 1], object) << "own record of type " << i << ", answer " << at + 1;
+                }
+        }
+        EXPECT_NE(objects[0], objects[1]);
+        EXPECT_NE(objects[0], objects[2]);
     }
 
     TEST_F(Reflect, ParameterDefaultsAndMissingMarkers)
