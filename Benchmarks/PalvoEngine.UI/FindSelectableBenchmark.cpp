@@ -8,12 +8,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Benchmarks/Common/ScriptHostStartup.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Mono/ManagedWrappers.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/ScriptingApi.h"
+#include "Benchmarks/PalvoEngine.UI/UIBenchStartup.h"
 #include "Runtime/Transform/RectTransform.h"
 
 #include "KovraSet/Ids.h"
@@ -39,59 +34,26 @@ struct Scene
     int fromIndex = 0;
 };
 
-UI::RectTransform* NewRect(const char* name, UI::RectTransform* parent)
-{
-    Palvo::GameObject* go = CreateGameObject(name, "RectTransform", nullptr);
-    auto* rect = static_cast<UI::RectTransform*>(go->FindTransform());
-    if (parent != nullptr)
-        rect->SetParent(parent, kKeepLocalValues);
-    return rect;
-}
-
-KovraObject* AddScript(Palvo::GameObject& go, const char* name)
-{
-    std::string error;
-    auto* behaviour = static_cast<MonoBehaviour*>(
-        AddComponentWithScriptClass(go, MonoBehaviour::kClassID, FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", name), &error));
-    if (behaviour == nullptr)
-        std::abort();
-    KovraObject* o = behaviour->GetInstance();
-    ScriptingGCHandleNewPinned(o);
-    return o;
-}
-
 // 25 columns by 20 rows of 10 x 10 selectables 12 apart; the search starts at the one in row 10,
 // column 12, to the right.
 Scene& TheScene()
 {
     static Scene scene = [] {
-        SetCurrentThreadAsMainThread();
-        InitializeMainThreadMemory();
-        BenchStartup::StartObjectModel();
-        const char* argv[] = {""};
-        if (!InitializeScriptingRuntime(PALVO_PRODUCT_DATA, PALVO_PRODUCT_DATA, 1, argv))
-            std::abort();
-        auto* manager = static_cast<MonoManager*>(Object::Produce(MonoManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        manager->m_AssemblyNames = {"PalvoEngine.dll", "PalvoEngine.UI.dll", "ScriptTests.dll"};
-        SetManagerByIndex(kMonoManager, manager);
-        manager->OnAfterLoad(0);
-        auto* tags = static_cast<TagManager*>(Object::Produce(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
-        tags->ResetToDefaults();
-        SetManagerByIndex(kTagManager, tags);
+        UIBench::StartUIScriptHost();
 
         Scene s;
-        UI::RectTransform* root = NewRect("UI", nullptr);
+        UI::RectTransform* root = UIBench::NewRect("UI", nullptr);
         root->SetSizeDelta(Vector2f(0, 0));
         s.fromIndex = 10 * 25 + 12;
         for (int i = 0; i < kSelectables; ++i)
         {
-            UI::RectTransform* rect = NewRect("Selectable", root);
+            UI::RectTransform* rect = UIBench::NewRect("Selectable", root);
             rect->SetAnchorMin(Vector2f(0, 0));
             rect->SetAnchorMax(Vector2f(0, 0));
             rect->SetPivot(Vector2f(0, 0));
             rect->SetSizeDelta(Vector2f(10, 10));
             rect->SetAnchoredPosition(Vector2f(float(i % 25) * 12, float(i / 25) * 12));
-            auto* sel = reinterpret_cast<PalvoEngine_UI_Selectable*>(AddScript(rect->GetGameObject(), "Selectable"));
+            auto* sel = reinterpret_cast<PalvoEngine_UI_Selectable*>(UIBench::AddUIScript(rect->GetGameObject(), "Selectable"));
             s.candidates.push_back(Candidate{rect, true, 3});
             if (i == s.fromIndex)
             {

@@ -91,23 +91,19 @@ bool PalvoEngine_Object_IsNativeObjectAlive(PalvoEngine_Object* o, const KovraMe
     return PalvoEngine_Object_GetCachedPtr(NullCheck(o), MethodOf(kovra::ids::kMethod_PalvoEngine_Object_GetCachedPtr)) != 0;
 }
 
-// Null equals a destroyed or never-bound object; two live references are equal by instance ID.
-bool PalvoEngine_Object_CompareBaseObjects(PalvoEngine_Object* lhs, PalvoEngine_Object* rhs, const KovraMethodInfo*)
+bool PalvoEngine_Object_CompareBaseObjects_OutOfLine(PalvoEngine_Object* lhs, PalvoEngine_Object* rhs, const KovraMethodInfo*)
 {
-    if (!lhs && !rhs) return true;
-    if (!rhs) return lhs->m_CachedPtr == 0;
-    if (!lhs) return rhs->m_CachedPtr == 0;
-    return lhs->m_InstanceID == rhs->m_InstanceID;
+    return palvo_objects::SameObject(lhs, rhs);
 }
 
-bool PalvoEngine_Object_op_Equality(PalvoEngine_Object* x, PalvoEngine_Object* y, const KovraMethodInfo*)
+bool PalvoEngine_Object_op_Equality_OutOfLine(PalvoEngine_Object* x, PalvoEngine_Object* y, const KovraMethodInfo*)
 {
-    return PalvoEngine_Object_CompareBaseObjects(x, y, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_CompareBaseObjects));
+    return palvo_objects::SameObject(x, y);
 }
 
-bool PalvoEngine_Object_op_Inequality(PalvoEngine_Object* x, PalvoEngine_Object* y, const KovraMethodInfo*)
+bool PalvoEngine_Object_op_Inequality_OutOfLine(PalvoEngine_Object* x, PalvoEngine_Object* y, const KovraMethodInfo*)
 {
-    return !PalvoEngine_Object_CompareBaseObjects(x, y, MethodOf(kovra::ids::kMethod_PalvoEngine_Object_CompareBaseObjects));
+    return !palvo_objects::SameObject(x, y);
 }
 
 bool PalvoEngine_Object_op_Implicit(PalvoEngine_Object* exists, const KovraMethodInfo*)

@@ -31,9 +31,9 @@ namespace PalvoEngine
         public int GetInstanceID();
         IntPtr GetCachedPtr();
         static bool IsNativeObjectAlive(Object o);
-        static bool CompareBaseObjects(Object lhs, Object rhs);
-        public static bool operator ==(Object x, Object y);
-        public static bool operator !=(Object x, Object y);
+        [InlineAccessor("Body")] static bool CompareBaseObjects(Object lhs, Object rhs);
+        [InlineAccessor("Body")] public static bool operator ==(Object x, Object y);
+        [InlineAccessor("Body")] public static bool operator !=(Object x, Object y);
         public static implicit operator bool(Object exists);
         static void CheckNullArgument(object arg, string message);
         public static Object Instantiate(Object original, Vector3 position, Quaternion rotation);

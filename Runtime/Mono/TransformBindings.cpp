@@ -130,7 +130,8 @@ void Transform_RotateAroundInternal(PalvoEngine_Transform* self, PalvoEngine_Vec
 
 void Transform_TransformPoint(PalvoEngine_Transform* self, PalvoEngine_Vector3* point, PalvoEngine_Vector3* value)
 {
-    ScriptingValueOut(value, Self(self).TransformPointToWorld(ScriptingValueIn<Vector3f>(point)));
+    // The point is read where the caller keeps it: the neighbour searches ask this per candidate.
+    ScriptingValueOut(value, Self(self).TransformPointToWorld(ScriptingValueRef<Vector3f>(point)));
 }
 
 void Transform_InverseTransformPoint(PalvoEngine_Transform* self, PalvoEngine_Vector3* point, PalvoEngine_Vector3* value)

@@ -252,7 +252,9 @@ namespace kovra::vm::translated
     template <typename Function>
     inline CallTarget<Function> VirtualCall(KovraObject* object, uint16_t slot)
     {
-        const KovraMethodInfo* method = VirtualMethod(NullCheck(object), slot);
+        // The slot read in place; the runtime only sees a slot without code, to raise.
+        const KovraMethodInfo* method = NullCheck(object)->klass->vtable[slot];
+        if (__builtin_expect(!method->methodPointer, 0)) method = VirtualMethod(object, slot);
         return {reinterpret_cast<Function>(method->methodPointer), method, ReceiverFor(object, method)};
     }
 

@@ -86,6 +86,10 @@ namespace PalvoEngine.UI
     public class Selectable : UIComponent, IMoveReceiver, IPointerDownReceiver, IPointerUpReceiver, IPointerEnterReceiver, IPointerExitReceiver, ISelectReceiver, IDeselectReceiver
     {
         static List<Selectable> s_List;
+        // The transform and its rect transform (or none), kept at enabling for the neighbour search;
+        // first, so a candidate's tests read few cache lines.
+        Transform m_CachedTransform;
+        RectTransform m_CachedRectTransform;
         [FormerlySerializedAs("navigation")] [SerializeField] Navigation m_Navigation;
         [FormerlySerializedAs("transition")] [SerializeField] SelectionTransition m_Transition;
         [FormerlySerializedAs("colors")] [SerializeField] TransitionColors m_Colors;
@@ -99,9 +103,6 @@ namespace PalvoEngine.UI
         bool m_IsPointerInside;
         bool m_IsPointerDown;
         bool m_HasSelection;
-        // The transform and its rect transform (or none), kept at enabling for the neighbour search.
-        Transform m_CachedTransform;
-        RectTransform m_CachedRectTransform;
         static Selectable();
         protected Selectable();
         public static List<Selectable> allSelectables { get; }

@@ -12,8 +12,12 @@ namespace palvo_ui
 System_String* Text(int32_t literal);
 [[noreturn]] void RaiseArgument(int32_t literal);
 void LogError(KovraObject* message);
-// An engine object whose native object still exists (Object != null).
-bool IsLive(KovraObject* o);
+// An engine object whose native object still exists (Object != null); inline, as the searches
+// over every control ask it per candidate.
+inline bool IsLive(KovraObject* o)
+{
+    return PalvoEngine_Object_op_Inequality(reinterpret_cast<PalvoEngine_Object*>(o), nullptr, nullptr);
+}
 KovraObject* NewIndexedSet(int32_t typeIndex);
 
 // ListPool<Component> and ListPool<Canvas>: the lists come back cleared.

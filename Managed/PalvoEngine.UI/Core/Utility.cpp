@@ -31,11 +31,6 @@ void LogError(KovraObject* message)
     PalvoEngine_Debug_LogError_Object(As<System_Object>(message), MethodOf(kovra::ids::kMethod_PalvoEngine_Debug_LogError_Object));
 }
 
-bool IsLive(KovraObject* o)
-{
-    return PalvoEngine_Object_op_Inequality(reinterpret_cast<PalvoEngine_Object*>(o), nullptr, nullptr);
-}
-
 // new T() for a class read at run time: its constructor without parameters.
 KovraObject* NewDefault(KovraClass* klass)
 {
