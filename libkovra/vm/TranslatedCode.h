@@ -254,7 +254,7 @@ namespace kovra::vm::translated
     {
         // The slot read in place; the runtime only sees a slot without code, to raise.
         const KovraMethodInfo* method = NullCheck(object)->klass->vtable[slot];
-        if (__builtin_expect(!method->methodPointer, 0)) method = VirtualMethod(object, slot);
+        if (__builtin_expect(!method || !method->methodPointer, 0)) method = VirtualMethod(object, slot);
         return {reinterpret_cast<Function>(method->methodPointer), method, ReceiverFor(object, method)};
     }
 
