@@ -71,6 +71,10 @@ function(kovra_managed_set set)
   # The set's declarations (tens of thousands of lines) are most of a hand-written file's compile,
   # and the files are compiled one by one: parsed once per set instead.
   target_precompile_headers(kovra_set_${set} PRIVATE "${gen_dir}/Ids.h" "${gen_dir}/Methods.h")
+  # The precompiled header names the generated headers by their full paths, which a compiler cache
+  # shared by several build trees would hand from one tree to another (its paths relative to a base
+  # folder look alike): the tree's own folder keeps each tree's compiles apart.
+  target_compile_definitions(kovra_set_${set} PRIVATE KOVRA_SET_TREE="${PROJECT_BINARY_DIR}")
   # The registration has flags of its own in some trees (and includes the headers itself).
   set_source_files_properties("${gen_dir}/Registration.cpp" PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   set_target_properties(kovra_set_${set} PROPERTIES KOVRA_DATA_DIRECTORY "${data_dir}" KOVRA_METADATA "${metadata}"
