@@ -108,4 +108,43 @@ inline void StartState(KovraObject* selectable, int32_t state, bool instant)
 {
     Virtual<void>(selectable, kovra::ids::kSlot_PalvoEngine_UI_Selectable_DoStateTransition, state, instant);
 }
+
+// The value controls (scroll bar, slider): a move along their axis that no neighbour takes steps
+// the value; any other move is the selectable's.
+template <typename Control>
+void MoveValueControl(Control* self, PalvoEngine_UI_AxisEventInfo* eventData, int32_t axis, bool reverse, float step,
+                      float (*value)(Control*), void (*setValue)(Control*, float))
+{
+    int32_t along = 0;
+    float sign = 1.0f;
+    uint16_t neighbour = 0;
+    switch (NullCheck(eventData)->moveDir)
+    {
+    case 0: along = 0; sign = -1.0f; neighbour = kovra::ids::kSlot_PalvoEngine_UI_Selectable_FindSelectableOnLeft; break;
+    case 2: along = 0; sign = 1.0f; neighbour = kovra::ids::kSlot_PalvoEngine_UI_Selectable_FindSelectableOnRight; break;
+    case 1: along = 1; sign = 1.0f; neighbour = kovra::ids::kSlot_PalvoEngine_UI_Selectable_FindSelectableOnUp; break;
+    case 3: along = 1; sign = -1.0f; neighbour = kovra::ids::kSlot_PalvoEngine_UI_Selectable_FindSelectableOnDown; break;
+    default: return;
+    }
+    if (axis == along && !Virtual<PalvoEngine_UI_Selectable*>(self, neighbour))
+        setValue(self, reverse ? value(self) - sign * step : value(self) + sign * step);
+    else
+        PalvoEngine_UI_Selectable_OnMove(self, eventData, nullptr);
+}
+
+// A value control's direction; with its rect layouts, the rectangle flips with a changed axis or
+// a changed reversal.
+template <typename Control>
+void SetValueControlDirection(Control* self, int32_t direction, bool includeRectLayouts, void (*setDirection)(Control*, int32_t, const KovraMethodInfo*),
+                              int32_t (*axisOf)(Control*), bool (*reversed)(Control*))
+{
+    const int32_t oldAxis = axisOf(NullCheck(self));
+    const bool oldReverse = reversed(self);
+    setDirection(self, direction, nullptr);
+    if (!includeRectLayouts) return;
+    PalvoEngine_RectTransform* rect = RectOf(TransformOf(self));
+    if (!rect) return;
+    if (axisOf(self) != oldAxis) PalvoEngine_RectTransformUtility_FlipLayoutAxes(rect, true, true, nullptr);
+    if (reversed(self) != oldReverse) PalvoEngine_RectTransformUtility_FlipLayoutOnAxis(rect, axisOf(self), true, true, nullptr);
+}
 }

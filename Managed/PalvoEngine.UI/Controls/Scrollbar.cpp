@@ -247,37 +247,7 @@ void PalvoEngine_UI_Scrollbar_OnMove(Bar* __this, PalvoEngine_UI_AxisEventInfo* 
         PalvoEngine_UI_Selectable_OnMove(__this, eventData, nullptr);
         return;
     }
-    const int32_t axis = AxisOf(__this);
-    const bool reverse = Reversed(__this);
-    const float step = PalvoEngine_UI_Scrollbar_get_stepSize(__this, nullptr);
-    switch (NullCheck(eventData)->moveDir)
-    {
-    case 0:
-        if (axis == 0 && !Virtual<PalvoEngine_UI_Selectable*>(__this, ids::kSlot_PalvoEngine_UI_Selectable_FindSelectableOnLeft))
-            SetValue(__this, reverse ? Value(__this) + step : Value(__this) - step);
-        else
-            PalvoEngine_UI_Selectable_OnMove(__this, eventData, nullptr);
-        break;
-    case 2:
-        if (axis == 0 && !Virtual<PalvoEngine_UI_Selectable*>(__this, ids::kSlot_PalvoEngine_UI_Selectable_FindSelectableOnRight))
-            SetValue(__this, reverse ? Value(__this) - step : Value(__this) + step);
-        else
-            PalvoEngine_UI_Selectable_OnMove(__this, eventData, nullptr);
-        break;
-    case 1:
-        if (axis == 1 && !Virtual<PalvoEngine_UI_Selectable*>(__this, ids::kSlot_PalvoEngine_UI_Selectable_FindSelectableOnUp))
-            SetValue(__this, reverse ? Value(__this) - step : Value(__this) + step);
-        else
-            PalvoEngine_UI_Selectable_OnMove(__this, eventData, nullptr);
-        break;
-    case 3:
-        if (axis == 1 && !Virtual<PalvoEngine_UI_Selectable*>(__this, ids::kSlot_PalvoEngine_UI_Selectable_FindSelectableOnDown))
-            SetValue(__this, reverse ? Value(__this) + step : Value(__this) - step);
-        else
-            PalvoEngine_UI_Selectable_OnMove(__this, eventData, nullptr);
-        break;
-    default: break;
-    }
+    MoveValueControl(__this, eventData, AxisOf(__this), Reversed(__this), PalvoEngine_UI_Scrollbar_get_stepSize(__this, nullptr), Value, SetValue);
 }
 
 PalvoEngine_UI_Selectable* PalvoEngine_UI_Scrollbar_FindSelectableOnLeft(Bar* __this, const KovraMethodInfo*)
@@ -311,14 +281,7 @@ void PalvoEngine_UI_Scrollbar_OnInitializePotentialDrag(Bar*, PalvoEngine_UI_Poi
 
 void PalvoEngine_UI_Scrollbar_SetDirection(Bar* __this, int32_t direction, bool includeRectLayouts, const KovraMethodInfo*)
 {
-    const int32_t oldAxis = AxisOf(NullCheck(__this));
-    const bool oldReverse = Reversed(__this);
-    PalvoEngine_UI_Scrollbar_set_direction(__this, direction, nullptr);
-    if (!includeRectLayouts) return;
-    PalvoEngine_RectTransform* rect = RectOf(TransformOf(__this));
-    if (!rect) return;
-    if (AxisOf(__this) != oldAxis) PalvoEngine_RectTransformUtility_FlipLayoutAxes(rect, true, true, nullptr);
-    if (Reversed(__this) != oldReverse) PalvoEngine_RectTransformUtility_FlipLayoutOnAxis(rect, AxisOf(__this), true, true, nullptr);
+    SetValueControlDirection(__this, direction, includeRectLayouts, PalvoEngine_UI_Scrollbar_set_direction, AxisOf, Reversed);
 }
 
 // ---- the click repeat ----------------------------------------------------------------------------
