@@ -24,12 +24,6 @@ namespace
 constexpr uint32_t kTextureSlot = 0x80000000u;
 constexpr uint32_t kIndirectArguments = 0x100;
 
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 RenderSurfaceSetup SetupFor(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
@@ -78,7 +72,7 @@ void ComputeProbe_Run()
     const int renderer = IsGfxDevice() ? GetCurrentRendererKind() : -1;
     const bool compute = IsGfxDevice() && GetGraphicsCaps().hasComputeShaders &&
                          (renderer == kRendererOpenGLES3 || renderer == kRendererOpenGLCore);
-    Emit(std::string("ComputeProbe compute ") + (compute ? "True" : "False"));
+    EmitProbeLine(std::string("ComputeProbe compute ") + (compute ? "True" : "False"));
     if (!compute)
         return;
     GfxDevice& device = GetGfxDevice();
@@ -100,7 +94,7 @@ void ComputeProbe_Run()
         sum += v;
     std::snprintf(line, sizeof(line), "ComputeProbe squares %u %u %u %u sum %llu", values[0], values[1], values[2], values[3],
                   static_cast<unsigned long long>(sum));
-    Emit(line);
+    EmitProbeLine(line);
 
     // The hidden counter of a buffer counts the even threads of 256; its count is copied out.
     const ComputeBufferID counted = device.CreateComputeBufferID();
@@ -115,7 +109,7 @@ void ComputeProbe_Run()
     uint32_t counter = 0;
     device.GetComputeBufferData(count, &counter, 4);
     std::snprintf(line, sizeof(line), "ComputeProbe counter %u", counter);
-    Emit(line);
+    EmitProbeLine(line);
 
     // Image stores (4x, 4y, 0, 255) into a 64x64 render texture.
     RenderSurfaceBase* image = device.CreateRenderColorSurface(device.CreateTextureID(), 64, 64, 1, 1, kTexDim2D, 0, 0);
@@ -128,7 +122,7 @@ void ComputeProbe_Run()
     uint8_t pixel[4] = {};
     ReadPixel(device, image, noDepth, 64, 16, 32, pixel);
     std::snprintf(line, sizeof(line), "ComputeProbe image (16, 32) = %u %u %u %u", pixel[0], pixel[1], pixel[2], pixel[3]);
-    Emit(line);
+    EmitProbeLine(line);
 
     // A kernel writes the arguments {3, 1, 0, 0}; the draw reads them.
     const ComputeBufferID arguments = device.CreateComputeBufferID();
@@ -149,7 +143,7 @@ void ComputeProbe_Run()
         device.DrawNullGeometryIndirect(kPrimitiveTriangles, arguments, 0);
     ReadPixel(device, target, targetDepth, 16, 8, 8, pixel);
     std::snprintf(line, sizeof(line), "ComputeProbe indirect centre %u %u %u", pixel[0], pixel[1], pixel[2]);
-    Emit(line);
+    EmitProbeLine(line);
 
     device.SetViewport(viewport);
     device.SetRenderTargets(SetupFor(device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface()));

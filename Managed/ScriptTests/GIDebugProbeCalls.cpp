@@ -19,12 +19,6 @@ namespace
 {
 bool s_Disabled = false;
 
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 const char* ObjectName(Object* object)
 {
@@ -42,7 +36,7 @@ void GIDebugProbe_SelectFloor()
     LightmapSettings* settings = GetLightmapSettings();
     if (view == nullptr || settings == nullptr)
     {
-        Emit("GIDebugProbe: no debug view");
+        EmitProbeLine("GIDebugProbe: no debug view");
         return;
     }
     const EnlightenSceneMapping& mapping = settings->GetEnlightenSceneMapping();
@@ -52,10 +46,10 @@ void GIDebugProbe_SelectFloor()
         {
             view->Select(r.renderer.GetInstanceID(), mapping.GetSystems()[static_cast<size_t>(r.systemId)].inputSystemHash);
             view->SetTextureKind(kGIDebugInputLighting);
-            Emit("GIDebugProbe selected GI Floor, kind 7");
+            EmitProbeLine("GIDebugProbe selected GI Floor, kind 7");
             return;
         }
-    Emit("GIDebugProbe: no GI Floor");
+    EmitProbeLine("GIDebugProbe: no GI Floor");
 }
 
 void GIDebugProbe_Tick()
@@ -69,7 +63,7 @@ void GIDebugProbe_Tick()
             if (std::strcmp(ObjectName(&light), "Light Anchor") == 0)
             {
                 light.SetEnabled(false);
-                Emit("GIDebugProbe disabled Light Anchor");
+                EmitProbeLine("GIDebugProbe disabled Light Anchor");
                 return;
             }
 }

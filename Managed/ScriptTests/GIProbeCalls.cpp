@@ -12,12 +12,6 @@
 
 namespace
 {
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 void GIProbe_SetSynchronous()
 {
@@ -30,7 +24,7 @@ void GIProbe_Report()
     EnlightenRuntimeManager* manager = GetEnlightenRuntimeManager();
     if (manager == nullptr)
     {
-        Emit("GIProbe: no realtime GI");
+        EmitProbeLine("GIProbe: no realtime GI");
         return;
     }
     int width = 0, height = 0;
@@ -43,7 +37,7 @@ void GIProbe_Report()
                     height = texture->GetDataHeight();
                     break;
                 }
-    Emit("GIProbe systems " + std::to_string(manager->GetSystemCount()) + ", atlases " + std::to_string(manager->GetAtlasCount()) + " (" +
+    EmitProbeLine("GIProbe systems " + std::to_string(manager->GetSystemCount()) + ", atlases " + std::to_string(manager->GetAtlasCount()) + " (" +
          std::to_string(width) + "x" + std::to_string(height) + ")");
 }
 

@@ -16,40 +16,12 @@ using namespace kovra::vm::translated;
 
 namespace
 {
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
-Palvo::GameObject* FindObject(const char* name)
-{
-    std::vector<Object*> objects;
-    Object::CollectObjectsOfClass(Palvo::GameObject::kClassID, objects, true);
-    for (Object* object : objects)
-        if (std::strcmp(static_cast<Palvo::GameObject*>(object)->GetName(), name) == 0)
-            return static_cast<Palvo::GameObject*>(object);
-    return nullptr;
-}
 
-// The managed instance of the object's script component of that class (or a class derived from it).
-KovraObject* ScriptOn(const char* objectName, int32_t type)
-{
-    Palvo::GameObject* go = FindObject(objectName);
-    if (!go) return nullptr;
-    for (int32_t i = 0; i < go->GetComponentCount(); ++i)
-    {
-        auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
-        KovraObject* instance = behaviour ? behaviour->GetInstance() : nullptr;
-        if (instance && AsInstance<KovraObject>(instance, ClassOf(type))) return instance;
-    }
-    return nullptr;
-}
 
 bool Culled(const char* objectName)
 {
-    Palvo::GameObject* go = FindObject(objectName);
+    Palvo::GameObject* go = FindProbeObject(objectName);
     auto* renderer = go ? static_cast<UI::CanvasRenderer*>(go->FindComponentOfClass(UI::CanvasRenderer::kClassID)) : nullptr;
     return renderer && renderer->GetCull();
 }
@@ -101,21 +73,21 @@ std::string Number(float v)
 
 void Print()
 {
-    auto* inside = reinterpret_cast<PalvoEngine_UI_MaskableGraphic*>(ScriptOn("Inside", kovra::ids::kType_PalvoEngine_UI_MaskableGraphic));
+    auto* inside = reinterpret_cast<PalvoEngine_UI_MaskableGraphic*>(ProbeScriptOn("Inside", kovra::ids::kType_PalvoEngine_UI_MaskableGraphic));
     if (inside)
-        Emit("MaskProbe Inside depth " + std::to_string(inside->m_StencilDepth) + " " + Settings(inside->m_MaskingMaterial, true));
-    auto* mask = reinterpret_cast<PalvoEngine_UI_Mask*>(ScriptOn("Mask", kovra::ids::kType_PalvoEngine_UI_Mask));
+        EmitProbeLine("MaskProbe Inside depth " + std::to_string(inside->m_StencilDepth) + " " + Settings(inside->m_MaskingMaterial, true));
+    auto* mask = reinterpret_cast<PalvoEngine_UI_Mask*>(ProbeScriptOn("Mask", kovra::ids::kType_PalvoEngine_UI_Mask));
     if (mask)
-        Emit("MaskProbe Mask write " + Settings(mask->m_StencilWriteMaterial, false) + ", restore " + Settings(mask->m_StencilRestoreMaterial, false));
-    auto* clip = reinterpret_cast<PalvoEngine_UI_RectMask2D*>(ScriptOn("Clip", kovra::ids::kType_PalvoEngine_UI_RectMask2D));
+        EmitProbeLine("MaskProbe Mask write " + Settings(mask->m_StencilWriteMaterial, false) + ", restore " + Settings(mask->m_StencilRestoreMaterial, false));
+    auto* clip = reinterpret_cast<PalvoEngine_UI_RectMask2D*>(ProbeScriptOn("Clip", kovra::ids::kType_PalvoEngine_UI_RectMask2D));
     if (clip)
     {
         const PalvoEngine_Rect& r = clip->m_LastClipRect;
-        Emit("MaskProbe Clip rect (" + Number(r.m_XMin) + ", " + Number(r.m_YMin) + ", " + Number(r.m_Width) + ", " + Number(r.m_Height) + ") valid " +
+        EmitProbeLine("MaskProbe Clip rect (" + Number(r.m_XMin) + ", " + Number(r.m_YMin) + ", " + Number(r.m_Width) + ", " + Number(r.m_Height) + ") valid " +
              (clip->m_LastClipRectValid ? "True" : "False") + ", Clipped culled " + (Culled("Clipped") ? "True" : "False") + ", Gone culled " +
              (Culled("Gone") ? "True" : "False"));
     }
-    Emit("MaskProbe stencil cache " + std::to_string(Entries()->_size) + " materials");
+    EmitProbeLine("MaskProbe stencil cache " + std::to_string(Entries()->_size) + " materials");
 }
 }
 

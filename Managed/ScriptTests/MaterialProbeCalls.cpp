@@ -24,12 +24,6 @@ const char* const kCoreOnlyShader = R"(Shader "Probe/Core Only" { SubShader { Pa
     Program "vp" { SubProgram "glcore " { "void main() {}" } }
     Program "fp" { SubProgram "glcore " { "" } } } } })";
 
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 template<class T>
 T* FindNamed(const char* name)
@@ -76,7 +70,7 @@ void Describe(Material& material)
     char line[512];
     std::snprintf(line, sizeof(line), "MaterialProbe %s: shader %s, queue %d, keywords %s", material.GetName(),
                   shader != nullptr ? shader->GetName() : "none", material.GetActualRenderQueue(), keywords.empty() ? "none" : keywords.c_str());
-    Emit(line);
+    EmitProbeLine(line);
 }
 
 void MaterialProbe_PrintMaterials()
@@ -85,7 +79,7 @@ void MaterialProbe_PrintMaterials()
     Material* sample = FindNamed<Material>("Sample Material");
     if (checker == nullptr || sample == nullptr)
     {
-        Emit("MaterialProbe: the sample materials are missing");
+        EmitProbeLine("MaterialProbe: the sample materials are missing");
         return;
     }
     // The quad mesh stands in for the renderer that owns the instance.

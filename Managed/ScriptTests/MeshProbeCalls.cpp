@@ -26,12 +26,6 @@ namespace
 {
 const char* const kMeshNames[] = {"Quad", "QuadCompressed", "QuadStrip"};
 
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 Mesh* FindMesh(const char* name)
 {
@@ -50,7 +44,7 @@ void MeshProbe_PrintMeshes()
         const Mesh* mesh = FindMesh(name);
         if (mesh == nullptr)
         {
-            Emit(std::string("MeshProbe ") + name + ": missing");
+            EmitProbeLine(std::string("MeshProbe ") + name + ": missing");
             continue;
         }
         uint32_t indices = 0;
@@ -64,7 +58,7 @@ void MeshProbe_PrintMeshes()
                       name, mesh->GetVertexCount(), mesh->GetChannelMask(), mesh->GetSubMeshCount(), indices, static_cast<double>(c.x),
                       static_cast<double>(c.y), static_cast<double>(c.z), static_cast<double>(e.x), static_cast<double>(e.y),
                       static_cast<double>(e.z), mesh->GetRenderingData().vertexFormat != nullptr ? "uploaded" : "not uploaded");
-        Emit(line);
+        EmitProbeLine(line);
     }
 }
 
@@ -211,7 +205,7 @@ void MeshProbe_DrawMeshes()
     {
         drawing = std::make_unique<MeshProbeDrawing>();
         if (!drawing->Build())
-            Emit("MeshProbe has no device to draw with");
+            EmitProbeLine("MeshProbe has no device to draw with");
     }
     ClearWholeScreenOncePerFrame();
     drawing->Draw(static_cast<int>(std::lround(screen->GetWidth())), static_cast<int>(std::lround(screen->GetHeight())));

@@ -18,12 +18,6 @@ namespace
 {
 bool s_Reported = false;
 
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 void ProceduralProbe_Report()
 {
@@ -33,7 +27,7 @@ void ProceduralProbe_Report()
     if (SubstanceSystem* system = GetSubstanceSystem())
         system->WaitForAll();
     else
-        Emit("ProceduralProbe: no procedural-material system");
+        EmitProbeLine("ProceduralProbe: no procedural-material system");
     std::vector<Object*> objects;
     Object::CollectObjectsOfClass(ProceduralMaterial::kClassID, objects, false);
     std::sort(objects.begin(), objects.end(), [](Object* a, Object* b) { return std::string(a->GetName()) < std::string(b->GetName()); });
@@ -57,7 +51,7 @@ void ProceduralProbe_Report()
         line += ", texture state " + std::to_string(texture != nullptr ? texture->GetState() : -1);
         if (!linked && texture != nullptr && texture->HoldsUploadedPixels())
             line += ", " + std::to_string(texture->GetGLWidth()) + "x" + std::to_string(texture->GetGLHeight());
-        Emit(line);
+        EmitProbeLine(line);
     }
     // Materials kept in the generated-texture cache: the kit runs of this load and the files listed.
     for (ProceduralMaterial* material : cached)
@@ -69,7 +63,7 @@ void ProceduralProbe_Report()
         int files = 0;
         for (const std::string& name : names)
             files += FileExists(name) ? 1 : 0;
-        Emit("ProceduralProbe " + std::string(material->GetName()) + ": kit runs " + std::to_string(runs) + ", cache files " + std::to_string(files));
+        EmitProbeLine("ProceduralProbe " + std::string(material->GetName()) + ": kit runs " + std::to_string(runs) + ", cache files " + std::to_string(files));
     }
 }
 

@@ -18,12 +18,6 @@
 
 namespace
 {
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 // The probe and the hidden object that places it; one at a time.
 ReflectionProbe* s_Probe = nullptr;
@@ -48,7 +42,7 @@ void RealtimeProbe_Add()
     Palvo::GameObject* mirror = FindGameObjectNamed("Mirror");
     if (mirror == nullptr)
     {
-        Emit("RealtimeProbe: no Mirror");
+        EmitProbeLine("RealtimeProbe: no Mirror");
         return;
     }
     const Vector3f below = static_cast<Transform*>(mirror->FindTransform())->GetWorldPosition();
@@ -73,7 +67,7 @@ void RealtimeProbe_Add()
     s_Probe->boxSize = Vector3f(2.0f, 6.0f, 2.0f);
     manager->AddProbe(s_Probe);
     s_Reported = false;
-    Emit("RealtimeProbe added above Mirror: realtime, refreshed every frame, one face a frame, cleared orange");
+    EmitProbeLine("RealtimeProbe added above Mirror: realtime, refreshed every frame, one face a frame, cleared orange");
 }
 
 void RealtimeProbe_Report()
@@ -82,7 +76,7 @@ void RealtimeProbe_Report()
         return;
     s_Reported = true;
     const TimeManager* time = GetTimeManagerPtr();
-    Emit("RealtimeProbe finished in frame " + std::to_string(time != nullptr ? time->GetFrameCount() : -1));
+    EmitProbeLine("RealtimeProbe finished in frame " + std::to_string(time != nullptr ? time->GetFrameCount() : -1));
 }
 
 void RealtimeProbe_Remove()

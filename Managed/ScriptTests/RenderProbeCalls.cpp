@@ -39,12 +39,6 @@
 
 namespace
 {
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 // Set by the renderers' print: the next draw describes each camera it draws with.
 bool s_DescribeCameras = false;
@@ -79,7 +73,7 @@ void RenderProbe_PrintRenderers()
                       renderer->GetMaterialCount(), static_cast<double>(c.x), static_cast<double>(c.y), static_cast<double>(c.z),
                       static_cast<double>(e.x), static_cast<double>(e.y), static_cast<double>(e.z),
                       static_cast<unsigned>(renderer->GetLightmapIndex()));
-        Emit(line);
+        EmitProbeLine(line);
     }
     s_DescribeCameras = true;
 }
@@ -187,7 +181,7 @@ void EmitLightSets(const CullResults& results, const ProbeLightSets& sets)
     }
     std::stable_sort(lines.begin(), lines.end());
     for (const std::string& line : lines)
-        Emit(line);
+        EmitProbeLine(line);
 }
 
 // "shadow casters" lines of one cull: each shadowed light's culled casters, by name.
@@ -217,7 +211,7 @@ void EmitShadowCasters(const Camera& camera, const CullResults& results)
             line += (i == 0 ? " " : ", ") + names[i];
         if (names.empty())
             line += " none";
-        Emit(line);
+        EmitProbeLine(line);
     }
 }
 
@@ -281,7 +275,7 @@ void RenderProbe_DrawRenderers()
             std::string line = DescribeCamera(*camera, rect, results);
             if (described == DescribedCameras().end() || described->second != line)
             {
-                Emit(line);
+                EmitProbeLine(line);
                 DescribedCameras()[id] = std::move(line);
             }
         }
@@ -312,7 +306,7 @@ void RenderProbe_PrintLights()
         char line[512];
         std::snprintf(line, sizeof(line), "RenderProbe light %s: type %d, intensity %g, range %g, registered %d", name.c_str(), light->GetType(),
                       static_cast<double>(light->GetIntensity()), static_cast<double>(light->GetRange()), light->IsInLightManager() ? 1 : 0);
-        Emit(line);
+        EmitProbeLine(line);
     }
     if (const RenderSettings* settings = GetRenderSettings())
     {
@@ -322,7 +316,7 @@ void RenderProbe_PrintLights()
         std::snprintf(line, sizeof(line), "RenderProbe render settings: fog %d, ambient mode %d, sun %s, skybox %s", settings->m_Fog ? 1 : 0,
                       settings->m_AmbientMode, sun != nullptr && sun->GetGameObjectPtr() != nullptr ? sun->GetGameObject().GetName() : "none",
                       sky != nullptr ? sky->GetName() : "none");
-        Emit(line);
+        EmitProbeLine(line);
     }
     if (const LightmapSettings* lightmaps = GetLightmapSettings())
     {
@@ -330,7 +324,7 @@ void RenderProbe_PrintLights()
         char line[256];
         std::snprintf(line, sizeof(line), "RenderProbe lightmap settings: lightmaps %zu, mode %d, probes %d", lightmaps->GetLightmaps().size(),
                       lightmaps->GetLightmapsMode(), probes != nullptr ? probes->GetProbeCount() : 0);
-        Emit(line);
+        EmitProbeLine(line);
     }
 }
 

@@ -18,6 +18,7 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -28,11 +29,42 @@
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "libkovra/vm/TranslatedCode.h"
 
 std::vector<std::string>& ProbeLines()
 {
     static std::vector<std::string> lines;
     return lines;
+}
+
+void EmitProbeLine(const std::string& text)
+{
+    ProbeLines().push_back(text);
+    std::printf("probe: %s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+Palvo::GameObject* FindProbeObject(const char* name)
+{
+    std::vector<Object*> objects;
+    Object::CollectObjectsOfClass(Palvo::GameObject::kClassID, objects, true);
+    for (Object* object : objects)
+        if (std::strcmp(static_cast<Palvo::GameObject*>(object)->GetName(), name) == 0)
+            return static_cast<Palvo::GameObject*>(object);
+    return nullptr;
+}
+
+KovraObject* ProbeScriptOn(const char* objectName, int32_t type)
+{
+    Palvo::GameObject* go = FindProbeObject(objectName);
+    if (!go) return nullptr;
+    for (int32_t i = 0; i < go->GetComponentCount(); ++i)
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(&go->GetComponentAtIndex(i));
+        KovraObject* instance = behaviour ? behaviour->GetInstance() : nullptr;
+        if (instance && kovra::vm::translated::AsInstance<KovraObject>(instance, kovra::vm::translated::ClassOf(type))) return instance;
+    }
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -93,12 +125,6 @@ RectInt ProbeSquareViewport(int k, int targetHeight)
 
 namespace
 {
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 std::string Utf8(System_String* text)
 {
@@ -107,31 +133,31 @@ std::string Utf8(System_String* text)
 
 void Print(System_String* text)
 {
-    Emit(Utf8(text));
+    EmitProbeLine(Utf8(text));
 }
 
 void PrintNumber(System_String* text, int32_t number)
 {
-    Emit(Utf8(text) + " " + std::to_string(number));
+    EmitProbeLine(Utf8(text) + " " + std::to_string(number));
 }
 
 void PrintPair(System_String* text, System_String* suffix)
 {
-    Emit(Utf8(text) + " " + Utf8(suffix));
+    EmitProbeLine(Utf8(text) + " " + Utf8(suffix));
 }
 
 void PrintFloat(System_String* text, float number)
 {
     char value[32];
     std::snprintf(value, sizeof(value), "%g", static_cast<double>(number));
-    Emit(Utf8(text) + " " + value);
+    EmitProbeLine(Utf8(text) + " " + value);
 }
 
 void PrintPosition(System_String* text, float x, float y, float z)
 {
     char value[96];
     std::snprintf(value, sizeof(value), " %g %g %g", static_cast<double>(x), static_cast<double>(y), static_cast<double>(z));
-    Emit(Utf8(text) + value);
+    EmitProbeLine(Utf8(text) + value);
 }
 
 Palvo::GameObject* OwnerOf(ScriptingObject* component)
@@ -144,7 +170,7 @@ Palvo::GameObject* OwnerOf(ScriptingObject* component)
 void PrintOwner(System_String* text, PalvoEngine_Component* component)
 {
     Palvo::GameObject* go = OwnerOf(component);
-    Emit(Utf8(text) + " " + (go != nullptr ? go->GetName() : "<none>"));
+    EmitProbeLine(Utf8(text) + " " + (go != nullptr ? go->GetName() : "<none>"));
 }
 
 void DestroyOwnerObject(PalvoEngine_Component* component)
@@ -171,12 +197,12 @@ void DestroyNextSibling(PalvoEngine_Component* component)
 void PrintObject(System_String* text, PalvoEngine_Object* target)
 {
     Object* native = ScriptingObjectGetCachedPtr(target);
-    Emit(Utf8(text) + " " + (native != nullptr ? native->GetName() : "<none>"));
+    EmitProbeLine(Utf8(text) + " " + (native != nullptr ? native->GetName() : "<none>"));
 }
 
 void PrintLoaded(System_String* text, int32_t instanceID)
 {
-    Emit(Utf8(text) + (Object::IDToPointer(instanceID) != nullptr ? " loaded" : " unloaded"));
+    EmitProbeLine(Utf8(text) + (Object::IDToPointer(instanceID) != nullptr ? " loaded" : " unloaded"));
 }
 
 // The field probe's fields, read natively through the generated layout.
@@ -247,7 +273,7 @@ void ShaderProbe_DrawCases()
     if (scene == nullptr)
     {
         scene = std::make_unique<ShaderCaseScene>();
-        Emit(scene->Build() ? "ShaderProbe built the cases" : "ShaderProbe has no device for the cases");
+        EmitProbeLine(scene->Build() ? "ShaderProbe built the cases" : "ShaderProbe has no device for the cases");
     }
     ClearWholeScreenOncePerFrame();
     if (!scene->IsBuilt())
@@ -266,13 +292,13 @@ void DescribeShader(const char* name, Shader* shader)
 {
     if (shader == nullptr || shader->GetRuntimeShader() == nullptr)
     {
-        Emit(std::string("ShaderAssetProbe ") + name + ": missing");
+        EmitProbeLine(std::string("ShaderAssetProbe ") + name + ": missing");
         return;
     }
     const VozoreVar::RuntimeShader& runtime = *shader->GetRuntimeShader();
     const char* state = shader == Shader::GetErrorShader() ? "error shader" : shader->IsSupported() ? "supported" : "unsupported";
     const int passes = runtime.GetSubShaderCount() > 0 ? runtime.GetActiveSubShader().GetPassCount() : 0;
-    Emit(std::string("ShaderAssetProbe ") + name + ": " + state + ", subshaders " + std::to_string(runtime.GetSubShaderCount()) + ", passes " +
+    EmitProbeLine(std::string("ShaderAssetProbe ") + name + ": " + state + ", subshaders " + std::to_string(runtime.GetSubShaderCount()) + ", passes " +
          std::to_string(passes) + ", queue " + std::to_string(runtime.renderQueue));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The script tests' own internal calls: "probe: <text>" lines on stdout, also kept for the tests
 // that run the probes in-process.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,15 @@
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 
 std::vector<std::string>& ProbeLines();
+// Prints "probe: TEXT" and keeps the text.
+void EmitProbeLine(const std::string& text);
+
+namespace Palvo { class GameObject; }
+struct KovraObject;
+// A loaded game object of that name, or none.
+Palvo::GameObject* FindProbeObject(const char* name);
+// The managed instance of the named object's script component of that class (or one derived from it).
+KovraObject* ProbeScriptOn(const char* objectName, int32_t type);
 
 // The lines printed so far, the record left empty.
 inline std::vector<std::string> TakeProbeLines()

@@ -24,12 +24,6 @@ namespace
 {
 const char* const kArmNames[] = {"Arm", "ArmBent"};
 
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 SkinnedMeshRenderer* FindArm(const char* name)
 {
@@ -58,7 +52,7 @@ void SkinProbe_PrintArms()
         SkinnedMeshRenderer* renderer = FindArm(name);
         if (renderer == nullptr || renderer->GetMesh() == nullptr)
         {
-            Emit(std::string("SkinProbe ") + name + ": missing");
+            EmitProbeLine(std::string("SkinProbe ") + name + ": missing");
             continue;
         }
         Mesh& mesh = *renderer->GetMesh();
@@ -69,7 +63,7 @@ void SkinProbe_PrintArms()
         std::snprintf(line, sizeof(line), "SkinProbe %s: mesh %s, bones %zu, root %s, blend shapes %u, skinned on %s", name, mesh.GetName(),
                       renderer->GetBones().size(), root != nullptr ? root->GetGameObjectPtr()->GetName() : "<none>",
                       renderer->GetBlendShapeCount(), renderer->CanSkinOnGPU() ? "GPU" : "CPU");
-        Emit(line);
+        EmitProbeLine(line);
     }
 }
 
@@ -163,7 +157,7 @@ void SkinProbe_DrawArms()
         drawing = std::make_unique<SkinProbeDrawing>();
         if (!drawing->Build())
         {
-            Emit("SkinProbe has no device to draw with");
+            EmitProbeLine("SkinProbe has no device to draw with");
             return;
         }
     }

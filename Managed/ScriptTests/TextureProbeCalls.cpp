@@ -35,12 +35,6 @@ using VozoreVar::RuntimeShader;
 using VozoreVar::SubProgram;
 using VozoreVar::SubShader;
 
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 // The textures the active scene's shared assets preload, by name. Nothing in the scene refers to
 // them: they are found through the preload list, and read again should an unload have dropped them.
@@ -79,7 +73,7 @@ void TextureProbe_PrintTextures()
         std::snprintf(line, sizeof(line), "TextureProbe %s: Texture2D %dx%d format %d mips %d%s", texture->GetName(), texture->GetDataWidth(),
                       texture->GetDataHeight(), texture->GetTextureFormat(), texture->GetMipCount(),
                       texture->GetStreamData().path.empty() ? "" : " streamed");
-        Emit(line);
+        EmitProbeLine(line);
     }
 }
 

@@ -26,12 +26,6 @@ void Log(int32_t id, const std::string& what)
     ProbeLines().push_back(std::to_string(id) + " " + what);
 }
 
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 // The game object's name; the fixtures' names are plain ASCII.
 std::string NameOf(void* component)
@@ -135,7 +129,7 @@ void Pass(ScriptTests_LayoutPassProbe* probe, int32_t pass)
     std::string digits = std::to_string(probe->m_Passes), line = "UICoreProbe " + NameOf(probe);
     for (char d : digits) line += std::string(" ") + kPassNames[d - '0'];
     probe->m_Passes = 0;
-    Emit(line);
+    EmitProbeLine(line);
 }
 }
 
@@ -217,7 +211,7 @@ void ScriptTests_UICoreProbe_Start(ScriptTests_UICoreProbe*, const KovraMethodIn
     std::vector<std::string> held;
     for (PalvoEngine_UI_Graphic* g : Members(GraphicsOfUI()))
         if (IsProbeGraphic(NameOf(g))) held.push_back(NameOf(g));
-    Emit("UICoreProbe registry UI holds " + Joined(held));
+    EmitProbeLine("UICoreProbe registry UI holds " + Joined(held));
 }
 
 void ScriptTests_UICoreProbe_Update(ScriptTests_UICoreProbe* __this, const KovraMethodInfo*)
@@ -229,7 +223,7 @@ void ScriptTests_UICoreProbe_Update(ScriptTests_UICoreProbe* __this, const Kovra
         for (const std::string& p : UIPopulations())
             if (IsProbeGraphic(p.substr(0, p.find(' ')))) populated.push_back(p);
         UIPopulations().clear();
-        if (!populated.empty()) Emit("UICoreProbe after update " + std::to_string(__this->m_Updates - 1) + " populated " + Joined(populated));
+        if (!populated.empty()) EmitProbeLine("UICoreProbe after update " + std::to_string(__this->m_Updates - 1) + " populated " + Joined(populated));
     }
     if (__this->m_Updates != 3 && __this->m_Updates != 4) return;
     for (PalvoEngine_UI_Graphic* g : Members(GraphicsOfUI()))

@@ -12,12 +12,6 @@ using namespace kovra::vm::translated;
 
 namespace
 {
-void Emit(const std::string& text)
-{
-    ProbeLines().push_back(text);
-    std::printf("probe: %s\n", text.c_str());
-    std::fflush(stdout);
-}
 
 std::string NameOf(KovraObject* object)
 {
@@ -63,22 +57,22 @@ void ScriptTests_UILayoutProbe_Update(ScriptTests_UILayoutProbe* __this, const K
         auto* rect = reinterpret_cast<PalvoEngine_RectTransform*>(Find(kovra::ids::kType_PalvoEngine_RectTransform, item));
         if (rect == nullptr)
         {
-            Emit("UILayoutProbe Menu: no " + std::string(item));
+            EmitProbeLine("UILayoutProbe Menu: no " + std::string(item));
             return;
         }
         PalvoEngine_Vector2 p = PalvoEngine_RectTransform_get_anchoredPosition(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_anchoredPosition));
         if (size.x == 0) size = PalvoEngine_RectTransform_get_sizeDelta(rect, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_sizeDelta));
         line += " (" + Number(p.x) + ", " + Number(p.y) + ")";
     }
-    Emit(line + ", " + Number(size.x) + " x " + Number(size.y));
+    EmitProbeLine(line + ", " + Number(size.x) + " x " + Number(size.y));
     auto* label = reinterpret_cast<PalvoEngine_RectTransform*>(Find(kovra::ids::kType_PalvoEngine_RectTransform, "Label"));
     if (label == nullptr)
     {
-        Emit("UILayoutProbe Label: none");
+        EmitProbeLine("UILayoutProbe Label: none");
         return;
     }
     PalvoEngine_Vector2 fitted = PalvoEngine_RectTransform_get_sizeDelta(label, MethodOf(kovra::ids::kMethod_PalvoEngine_RectTransform_get_sizeDelta));
-    Emit("UILayoutProbe Label " + Number(fitted.x) + " x " + Number(fitted.y));
+    EmitProbeLine("UILayoutProbe Label " + Number(fitted.x) + " x " + Number(fitted.y));
 }
 
 void ScriptTests_UILayoutProbe_LateUpdate(ScriptTests_UILayoutProbe* __this, const KovraMethodInfo*)
@@ -91,5 +85,5 @@ void ScriptTests_UILayoutProbe_LateUpdate(ScriptTests_UILayoutProbe* __this, con
     __this->m_Scale = scale;
     char text[64];
     std::snprintf(text, sizeof text, "UILayoutProbe scale %.2f", static_cast<double>(scale));
-    Emit(text);
+    EmitProbeLine(text);
 }
