@@ -134,6 +134,25 @@ tapped="probe: UIEventProbe selected Glass; hits (80, 180): Inside Mask; (140, 1
 probe: UIEventProbe Swatch: enter down(1) initialize-drag up click exit
 probe: UIEventProbe Glass: enter down(1) initialize-drag begin-drag drag drag up click end-drag exit
 probe: UIEventProbe Sign: enter down(1) initialize-drag up click exit, distance 7.35"
+
+# With ScriptTests.ControlsProbe and controls.txt (window points, half the screen's): finger 0 holds
+# "Play" (130, 560, 60, 60) from frame 10 to 30, finger 1 taps "Sound" (210, 560), finger 2 taps
+# "Volume" (130, 500, 200, 30) at canvas x 280 (150/200 = 0.75), then right adds the step 0.1 and up
+# from Volume's top centre (230, 530) finds Sound (60/3700) before Play (60/8500). At frame 25,
+# from the top left: Play pressed (200), Sound's check faded out (its white), the fill red to
+# x 280, Volume highlighted beyond it (128 x 245/255 = 123).
+build_sample controls --ui --with ScriptTests.ControlsProbe
+printf '%s\n' "10 touch 0 began 80 25" "12 touch 1 began 120 25" "13 touch 1 ended 120 25" "14 touch 2 began 140 62" \
+  "15 touch 2 ended 140 62" "30 touch 0 ended 80 25" "40 key right down" "41 key right up" "45 key up down" "46 key up up" >"$tmp/controls.txt"
+controlled="probe: ControlsProbe selected Glass
+probe: ControlsProbe selected Play
+probe: ControlsProbe selected Sound
+probe: ControlsProbe Sound False
+probe: ControlsProbe Volume 0.75
+probe: ControlsProbe selected Volume
+probe: ControlsProbe Play clicked
+probe: ControlsProbe Volume 0.85
+probe: ControlsProbe selected Sound"
 for api in gles3 gles2; do
   bad=""
   env=()
@@ -145,5 +164,13 @@ for api in gles3 gles2; do
   if [ "$(grep '^probe: UIEventProbe' <<<"$out")" != "$tapped" ]; then bad="$bad (probe lines: $(grep '^probe: UIEventProbe' <<<"$out"))"; fi
   [ -f "$tmp/e.png" ] && check_pixels "$tmp/e.png" 480 640 "76,58 255 255 0" "40,58 49 77 121" "76,80 49 77 121"
   if [ -n "$bad" ]; then echo "FAIL $api events:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api events"; fi
+  bad=""
+  rm -f "$tmp/c.png"
+  out="$(env "${env[@]}" "$player" --data "$tmp/controls/Data" --fixed-fps 60 --force-api "$api" --size 240x320 --scale 2 --frames 50 \
+    --events "$tmp/controls.txt" --screenshot-at 25 --screenshot "$tmp/c.png" 2>&1)" || bad="$bad (exit $?)"
+  if grep -q "AddressSanitizer\|runtime error\|OpenGLES error\|Exception" <<<"$out"; then bad="$bad (a sanitizer report, GL error or exception)"; fi
+  if [ "$(grep '^probe: ControlsProbe' <<<"$out")" != "$controlled" ]; then bad="$bad (probe lines: $(grep '^probe: ControlsProbe' <<<"$out"))"; fi
+  [ -f "$tmp/c.png" ] && check_pixels "$tmp/c.png" 480 640 "160,50 200 200 200" "240,50 255 255 255" "250,125 255 0 0" "310,125 123 123 123"
+  if [ -n "$bad" ]; then echo "FAIL $api controls:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api controls"; fi
 done
 exit $fail

@@ -80,6 +80,8 @@ const CommandRow kCommands[] = {
      "                        scaler on \"UI\" and the vertical layout group \"Menu\" of three items;\n"
      "                        the \"Card\" with its fitted text \"Label\" in the font \"Mono\" (in\n"
      "                        sharedassets0.assets);\n"
+     "                        the button \"Play\", the toggle \"Sound\" (its check \"Check\") and the\n"
+     "                        slider \"Volume\" (its red \"Fill\" under \"Fill Area\");\n"
      "                        --realtime-gi: \"World\" gains \"GI Floor\" lit by the red \"GI Wall\"\n"
      "                        through realtime GI, their precomputed systems under \"Data\";\n"
      "                        --procedural: the archive \"Stones\" (with the graph \"Stone\") and the\n"

@@ -233,6 +233,10 @@ void AddUIMonoFont(RecipeFile& file, PreloadData* preload, const RecipeOptions& 
 inline constexpr int64_t kUIEventSystemScriptPathID = 185;
 inline constexpr int64_t kUIStandaloneInputModuleScriptPathID = 186;
 inline constexpr int64_t kUIGraphicRaycasterScriptPathID = 187;
+// The controls of the --ui sample (185-187 are the event system's).
+inline constexpr int64_t kUIButtonScriptPathID = 188;
+inline constexpr int64_t kUIToggleScriptPathID = 189;
+inline constexpr int64_t kUISliderScriptPathID = 190;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);

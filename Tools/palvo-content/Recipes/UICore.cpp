@@ -8,7 +8,9 @@
 #include <cstring>
 #include <vector>
 
+#include "KovraSet/Ids.h"
 #include "KovraSet/Layouts.h"
+#include "KovraSet/Methods.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Math/Quaternion.h"
@@ -398,6 +400,109 @@ void AddUICard(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::Gam
 }
 }
 
+namespace
+{
+// The selectable fields of an instance that is not constructed: default colours and navigation,
+// its target graphic found at Awake.
+void SetSelectableDefaults(ScriptingObject* instance)
+{
+    auto* s = reinterpret_cast<PalvoEngine_UI_Selectable*>(instance);
+    s->m_Navigation = PalvoEngine_UI_Navigation_get_defaultNavigation(nullptr);
+    s->m_Transition = 1;
+    s->m_Colors = PalvoEngine_UI_TransitionColors_get_defaultColors(nullptr);
+    auto* triggers = kovra::vm::translated::As<PalvoEngine_UI_AnimationTriggers>(kovra::vm::translated::NewObject(kovra::ids::kType_PalvoEngine_UI_AnimationTriggers));
+    PalvoEngine_UI_AnimationTriggers__ctor(triggers, nullptr);
+    s->m_AnimationTriggers = triggers;
+    s->m_Interactable = true;
+}
+
+// A w x h child at (x, y) of its parent with a canvas renderer and an image of that colour.
+UI::RectTransform* AddImageNode(RecipeFile& file, const char* name, UI::RectTransform* parent, float x, float y, float w, float h, PalvoEngine_Color color,
+                                std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    UI::RectTransform* rect = AddRect(file, name, parent, pathID);
+    rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    rect->SetAnchorMax(Vector2f(0.0f, 0.0f));
+    rect->SetPivot(Vector2f(0.0f, 0.0f));
+    rect->SetSizeDelta(Vector2f(w, h));
+    rect->SetAnchoredPosition(Vector2f(x, y));
+    Palvo::GameObject& go = rect->GetGameObject();
+    made.push_back(&go);
+    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    go.AddComponentInternal(renderer);
+    file.Add(renderer, pathID++);
+    ScriptingObject* instance = nullptr;
+    if (AddUIComponent(file, go, "Image", kUIImageScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* image = reinterpret_cast<PalvoEngine_UI_Image*>(instance);
+        image->m_Color = color;
+        image->m_RaycastTarget = true;
+        image->m_FillCenter = true;
+        image->m_FillMethod = 4;
+        image->m_FillAmount = 1.0f;
+        image->m_FillClockwise = true;
+    }
+    return rect;
+}
+
+// "Play" a button, "Sound" a toggle that is on with its green "Check", "Volume" a 0-1 slider at
+// 0.25 filled by the red "Fill" under a stretched "Fill Area", with no handle.
+void AddUIControls(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    using namespace kovra::vm::translated;
+    ScriptingObject* instance = nullptr;
+    UI::RectTransform* play = AddImageNode(file, "Play", &root, 130, 560, 60, 60, {1, 1, 1, 1}, made, pathID);
+    if (AddUIComponent(file, play->GetGameObject(), "Button", kUIButtonScriptPathID, pathID, instance) != nullptr)
+    {
+        SetSelectableDefaults(instance);
+        auto* click = As<PalvoEngine_UI_Button_ButtonClickedEvent>(NewObject(kovra::ids::kType_PalvoEngine_UI_Button_ButtonClickedEvent));
+        PalvoEngine_UI_Button_ButtonClickedEvent__ctor(click, nullptr);
+        reinterpret_cast<PalvoEngine_UI_Button*>(instance)->m_OnClick = click;
+    }
+    UI::RectTransform* sound = AddImageNode(file, "Sound", &root, 210, 560, 60, 60, {1, 1, 1, 1}, made, pathID);
+    UI::RectTransform* check = AddImageNode(file, "Check", sound, 10, 10, 40, 40, {0, 1, 0, 1}, made, pathID);
+    if (AddUIComponent(file, sound->GetGameObject(), "Toggle", kUIToggleScriptPathID, pathID, instance) != nullptr)
+    {
+        SetSelectableDefaults(instance);
+        auto* toggle = reinterpret_cast<PalvoEngine_UI_Toggle*>(instance);
+        toggle->toggleTransition = 1;
+        toggle->graphic = reinterpret_cast<PalvoEngine_UI_Graphic*>(
+            static_cast<MonoBehaviour*>(check->GetGameObject().FindComponentOfClass(MonoBehaviour::kClassID))->GetInstance());
+        toggle->m_IsOn = true;
+        auto* changed = As<PalvoEngine_UI_Toggle_ToggleEvent>(NewObject(kovra::ids::kType_PalvoEngine_UI_Toggle_ToggleEvent));
+        PalvoEngine_UI_Toggle_ToggleEvent__ctor(changed, nullptr);
+        toggle->onValueChanged = changed;
+    }
+    UI::RectTransform* volume = AddImageNode(file, "Volume", &root, 130, 500, 200, 30, {128.0f / 255.0f, 128.0f / 255.0f, 128.0f / 255.0f, 1}, made, pathID);
+    UI::RectTransform* area = AddRect(file, "Fill Area", volume, pathID);
+    area->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    area->SetAnchorMax(Vector2f(1.0f, 1.0f));
+    area->SetSizeDelta(Vector2f(0.0f, 0.0f));
+    area->SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+    made.push_back(&area->GetGameObject());
+    UI::RectTransform* fill = AddImageNode(file, "Fill", area, 0, 0, 0, 0, {1, 0, 0, 1}, made, pathID);
+    fill->SetPivot(Vector2f(0.5f, 0.5f));
+    if (AddUIComponent(file, volume->GetGameObject(), "Slider", kUISliderScriptPathID, pathID, instance) != nullptr)
+    {
+        SetSelectableDefaults(instance);
+        auto* slider = reinterpret_cast<PalvoEngine_UI_Slider*>(instance);
+        slider->m_FillRect = reinterpret_cast<PalvoEngine_RectTransform*>(GetOrCreateManagedWrapper(fill));
+        slider->m_MinValue = 0;
+        slider->m_MaxValue = 1;
+        slider->m_Value = 0.25f;
+        auto* changed = As<PalvoEngine_UI_Slider_SliderEvent>(NewObject(kovra::ids::kType_PalvoEngine_UI_Slider_SliderEvent));
+        PalvoEngine_UI_Slider_SliderEvent__ctor(changed, nullptr);
+        slider->m_OnValueChanged = changed;
+    }
+    // The toggle's state is written under its former name, read through the checked reader.
+    file.treeEdits.emplace_back(MonoBehaviour::kClassID, [](TypeTree& tree) {
+        for (int i = 0; i < tree.NodeCount(); ++i)
+            if (tree[i].level == 1 && tree[i].name == "m_IsOn" && tree[i].type == "bool")
+                tree[i].name = "m_IsActive";
+    });
+}
+}
+
 bool BuildsUICore(const RecipeOptions& options)
 {
     return options.ui && options.Allows(UI::RectTransform::kClassName) && options.Allows(UI::Canvas::kClassName) &&
@@ -422,6 +527,9 @@ void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const cha
     addScript(file, "PalvoEngine.UI.EventSystem", kUIEventSystemScriptPathID);
     addScript(file, "PalvoEngine.UI.StandaloneInputModule", kUIStandaloneInputModuleScriptPathID);
     addScript(file, "PalvoEngine.UI.GraphicRaycaster", kUIGraphicRaycasterScriptPathID);
+    addScript(file, "PalvoEngine.UI.Button", kUIButtonScriptPathID);
+    addScript(file, "PalvoEngine.UI.Toggle", kUIToggleScriptPathID);
+    addScript(file, "PalvoEngine.UI.Slider", kUISliderScriptPathID);
 }
 
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -489,6 +597,7 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
     AddUILayout(file, *root, made, pathID);
     AddUICard(file, *root, made, pathID);
     AddUIEvents(file, *root, made, pathID);
+    AddUIControls(file, *root, made, pathID);
     root->GetGameObject().SetActive(true);
     for (const UINode& node : kUINodes)
         if (Palvo::GameObject* go = FindGameObject(file, node.name))
