@@ -1,0 +1,553 @@
+// Hand-written translated code of the input field: settings, the content types that fix them, the
+// stored text with its caret ends, editing and character validation.
+#include "Managed/PalvoEngine.UI/Controls/ControlsCode.h"
+
+using namespace kovra::vm::translated;
+using namespace palvo_ui;
+using namespace palvo_controls;
+namespace ids = kovra::ids;
+
+namespace
+{
+using Field = PalvoEngine_UI_InputField;
+
+int32_t Length(System_String* s)
+{
+    return s ? s->length : 0;
+}
+
+char16_t At(System_String* s, int32_t i)
+{
+    return (&s->start_char)[i];
+}
+
+bool Equal(System_String* a, System_String* b)
+{
+    return System_String_op_Equality(a, b, MethodOf(ids::kMethod_System_String_op_Equality));
+}
+
+bool Contains(System_String* s, int32_t literal)
+{
+    return System_String_Contains(NullCheck(s), Text(literal), MethodOf(ids::kMethod_System_String_Contains));
+}
+
+bool HasUnit(System_String* s, char16_t c)
+{
+    const int32_t n = Length(s);
+    for (int32_t i = 0; i < n; ++i)
+        if (At(s, i) == c) return true;
+    return false;
+}
+
+// text[0, a) + text[b, end).
+System_String* Cut(System_String* s, int32_t a, int32_t b)
+{
+    return System_String_Remove(NullCheck(s), a, b - a, MethodOf(ids::kMethod_System_String_Remove));
+}
+
+System_String* InsertUnit(System_String* s, int32_t at, char16_t c)
+{
+    // A fresh copy one unit longer (the source's closing zero unit included), shifted in place.
+    const int32_t n = Length(s);
+    System_String* out = As<System_String>(NewStringUtf16(&NullCheck(s)->start_char, n + 1));
+    char16_t* d = &out->start_char;
+    for (int32_t i = n; i > at; --i) d[i] = d[i - 1];
+    d[at] = c;
+    return out;
+}
+
+System_String* Between(System_String* s, int32_t a, int32_t b)
+{
+    return System_String_Substring_Int32_Int32(NullCheck(s), a, b - a, MethodOf(ids::kMethod_System_String_Substring_Int32_Int32));
+}
+
+// The unit at i clamped into the text (not empty).
+char16_t ClampedAt(System_String* s, int32_t i)
+{
+    const int32_t n = Length(s);
+    return At(s, i < 0 ? 0 : (i > n - 1 ? n - 1 : i));
+}
+
+bool AsciiLetterOrDigit(char16_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+int32_t Composing()
+{
+    return Length(PalvoEngine_Input_get_compositionString(MethodOf(ids::kMethod_PalvoEngine_Input_get_compositionString)));
+}
+
+bool KeyboardSupported()
+{
+    return PalvoEngine_TouchScreenKeyboard_get_isSupported(MethodOf(ids::kMethod_PalvoEngine_TouchScreenKeyboard_get_isSupported));
+}
+
+System_String* Current(Field* f)
+{
+    return PalvoEngine_UI_InputField_get_text(f, nullptr);
+}
+
+int32_t Pos(Field* f)
+{
+    return PalvoEngine_UI_InputField_get_caretPositionInternal(f, nullptr);
+}
+
+int32_t SelectPos(Field* f)
+{
+    return PalvoEngine_UI_InputField_get_caretSelectPositionInternal(f, nullptr);
+}
+
+void SetPos(Field* f, int32_t v)
+{
+    PalvoEngine_UI_InputField_set_caretPositionInternal(f, v, nullptr);
+}
+
+void SetSelectPos(Field* f, int32_t v)
+{
+    PalvoEngine_UI_InputField_set_caretSelectPositionInternal(f, v, nullptr);
+}
+
+void InvokeText(KovraObject* e, System_String* text)
+{
+    if (!e) return;
+    PalvoEngine_Events_SerializedEvent_1_System_Object_Invoke(reinterpret_cast<PalvoEngine_Events_SerializedEvent_1_System_Object*>(e), As<System_Object>(text),
+                                                              MethodOf(ids::kMethod_PalvoEngine_Events_SerializedEvent_1_System_Object_Invoke));
+}
+
+bool SameColor(const PalvoEngine_Color& a, const PalvoEngine_Color& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+PalvoEngine_Color Rgba(float r, float g, float b, float a)
+{
+    PalvoEngine_Color c;
+    c.r = r / 255.0f;
+    c.g = g / 255.0f;
+    c.b = b / 255.0f;
+    c.a = a / 255.0f;
+    return c;
+}
+
+// Any dependent setting changed through its property makes a fixed content type Custom.
+void ToCustomUnlessCustom(Field* f)
+{
+    if (f->m_ContentType != 9) PalvoEngine_UI_InputField_set_contentType(f, 9, nullptr);
+}
+}
+
+void PalvoEngine_UI_InputField_EndEditEvent__ctor(PalvoEngine_UI_InputField_EndEditEvent* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_Events_SerializedEvent_1_System_Object__ctor(reinterpret_cast<PalvoEngine_Events_SerializedEvent_1_System_Object*>(__this),
+                                                             MethodOf(ids::kMethod_PalvoEngine_Events_SerializedEvent_1_System_Object__ctor));
+}
+
+void PalvoEngine_UI_InputField_ValueChangedEvent__ctor(PalvoEngine_UI_InputField_ValueChangedEvent* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_Events_SerializedEvent_1_System_Object__ctor(reinterpret_cast<PalvoEngine_Events_SerializedEvent_1_System_Object*>(__this),
+                                                             MethodOf(ids::kMethod_PalvoEngine_Events_SerializedEvent_1_System_Object__ctor));
+}
+
+void PalvoEngine_UI_InputField__ctor(Field* __this, const KovraMethodInfo*)
+{
+    __this->m_AsteriskChar = u'*';
+    auto* end = As<PalvoEngine_UI_InputField_EndEditEvent>(NewObject(ids::kType_PalvoEngine_UI_InputField_EndEditEvent));
+    PalvoEngine_UI_InputField_EndEditEvent__ctor(end, nullptr);
+    __this->m_EndEditEvent = end;
+    auto* changed = As<PalvoEngine_UI_InputField_ValueChangedEvent>(NewObject(ids::kType_PalvoEngine_UI_InputField_ValueChangedEvent));
+    PalvoEngine_UI_InputField_ValueChangedEvent__ctor(changed, nullptr);
+    __this->m_ValueChangedEvent = changed;
+    __this->m_CaretColor = Rgba(50, 50, 50, 255);
+    __this->m_SelectionColor = Rgba(168, 206, 255, 192);
+    __this->m_Text = Text(ids::kLiteral_UIEmpty);
+    __this->m_CaretBlinkRate = 0.85f;
+    __this->m_CaretWidth = 1;
+    __this->m_OriginalText = Text(ids::kLiteral_UIEmpty);
+    PalvoEngine_UI_Selectable__ctor(__this, MethodOf(ids::kMethod_PalvoEngine_UI_Selectable__ctor));
+}
+
+bool PalvoEngine_UI_InputField_get_shouldHideMobileInput(Field* __this, const KovraMethodInfo*)
+{
+    switch (PalvoEngine_Application_get_platform(MethodOf(ids::kMethod_PalvoEngine_Application_get_platform)))
+    {
+        case 8:
+        case 11:
+        case 22:
+        case 23:
+        case 31: return NullCheck(__this)->m_HideMobileInput;
+        default: return true;
+    }
+}
+void PalvoEngine_UI_InputField_set_shouldHideMobileInput(Field* __this, bool value, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_SetPropertyUtility_SetStruct_Boolean(&NullCheck(__this)->m_HideMobileInput, value, nullptr);
+}
+
+System_String* PalvoEngine_UI_InputField_get_text(Field* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this);
+    if (__this->m_TouchKeyboard && PalvoEngine_TouchScreenKeyboard_get_active(__this->m_TouchKeyboard, nullptr) && KeyboardSupported())
+    {
+        PalvoEngine_UI_EventSystem* system = PalvoEngine_UI_EventSystem_get_current(MethodOf(ids::kMethod_PalvoEngine_UI_EventSystem_get_current));
+        if (IsLive(system))
+        {
+            PalvoEngine_GameObject* selected = PalvoEngine_UI_EventSystem_get_currentSelectedGameObject(system, nullptr);
+            if (PalvoEngine_Object_op_Equality(reinterpret_cast<PalvoEngine_Object*>(selected), reinterpret_cast<PalvoEngine_Object*>(GameObjectOf(__this)), nullptr))
+                return PalvoEngine_TouchScreenKeyboard_get_text(__this->m_TouchKeyboard, nullptr);
+        }
+    }
+    return __this->m_Text;
+}
+
+void PalvoEngine_UI_InputField_set_text(Field* __this, System_String* value, const KovraMethodInfo*)
+{
+    if (Equal(Current(NullCheck(__this)), value)) return;
+    __this->m_Text = value ? value : Text(ids::kLiteral_UIEmpty);
+    if (__this->m_TouchKeyboard) PalvoEngine_TouchScreenKeyboard_set_text(__this->m_TouchKeyboard, __this->m_Text, nullptr);
+    // Both ends: a moving end left past the new length would make the next Delete cut outside it.
+    const int32_t n = Length(__this->m_Text);
+    if (__this->m_CaretPosition > n) __this->m_CaretPosition = __this->m_CaretSelectPosition = n;
+    if (__this->m_CaretSelectPosition > n) __this->m_CaretSelectPosition = n;
+    PalvoEngine_UI_InputField_SendOnValueChangedAndUpdateLabel(__this, nullptr);
+}
+
+bool PalvoEngine_UI_InputField_get_isFocused(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_AllowInput; }
+
+float PalvoEngine_UI_InputField_get_caretBlinkRate(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretBlinkRate; }
+void PalvoEngine_UI_InputField_set_caretBlinkRate(Field* __this, float value, const KovraMethodInfo*)
+{
+    // Blinking restarts with activation (not yet built): storing is all a change does here.
+    PalvoEngine_UI_SetPropertyUtility_SetStruct_Single(&NullCheck(__this)->m_CaretBlinkRate, value, nullptr);
+}
+
+int32_t PalvoEngine_UI_InputField_get_caretWidth(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretWidth; }
+void PalvoEngine_UI_InputField_set_caretWidth(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32(&NullCheck(__this)->m_CaretWidth, value, nullptr)) PalvoEngine_UI_InputField_MarkGeometryAsDirty(__this, nullptr);
+}
+
+PalvoEngine_UI_Text* PalvoEngine_UI_InputField_get_textComponent(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_TextComponent; }
+void PalvoEngine_UI_InputField_set_textComponent(Field* __this, PalvoEngine_UI_Text* value, const KovraMethodInfo*) { NullCheck(__this)->m_TextComponent = value; }
+
+PalvoEngine_UI_Graphic* PalvoEngine_UI_InputField_get_placeholder(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_Placeholder; }
+void PalvoEngine_UI_InputField_set_placeholder(Field* __this, PalvoEngine_UI_Graphic* value, const KovraMethodInfo*) { NullCheck(__this)->m_Placeholder = value; }
+
+PalvoEngine_Color PalvoEngine_UI_InputField_get_caretColor(Field* __this, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_CustomCaretColor || !IsLive(__this->m_TextComponent)) return __this->m_CaretColor;
+    return Virtual<PalvoEngine_Color>(__this->m_TextComponent, ids::kSlot_PalvoEngine_UI_Graphic_get_color);
+}
+void PalvoEngine_UI_InputField_set_caretColor(Field* __this, PalvoEngine_Color value, const KovraMethodInfo*)
+{
+    if (SameColor(NullCheck(__this)->m_CaretColor, value)) return;
+    __this->m_CaretColor = value;
+    PalvoEngine_UI_InputField_MarkGeometryAsDirty(__this, nullptr);
+}
+
+bool PalvoEngine_UI_InputField_get_customCaretColor(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CustomCaretColor; }
+void PalvoEngine_UI_InputField_set_customCaretColor(Field* __this, bool value, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_CustomCaretColor == value) return;
+    __this->m_CustomCaretColor = value;
+    PalvoEngine_UI_InputField_MarkGeometryAsDirty(__this, nullptr);
+}
+
+PalvoEngine_Color PalvoEngine_UI_InputField_get_selectionColor(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_SelectionColor; }
+void PalvoEngine_UI_InputField_set_selectionColor(Field* __this, PalvoEngine_Color value, const KovraMethodInfo*)
+{
+    if (SameColor(NullCheck(__this)->m_SelectionColor, value)) return;
+    __this->m_SelectionColor = value;
+    PalvoEngine_UI_InputField_MarkGeometryAsDirty(__this, nullptr);
+}
+
+PalvoEngine_UI_InputField_EndEditEvent* PalvoEngine_UI_InputField_get_onEndEdit(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_EndEditEvent; }
+void PalvoEngine_UI_InputField_set_onEndEdit(Field* __this, PalvoEngine_UI_InputField_EndEditEvent* value, const KovraMethodInfo*) { NullCheck(__this)->m_EndEditEvent = value; }
+PalvoEngine_UI_InputField_ValueChangedEvent* PalvoEngine_UI_InputField_get_onValueChange(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_ValueChangedEvent; }
+void PalvoEngine_UI_InputField_set_onValueChange(Field* __this, PalvoEngine_UI_InputField_ValueChangedEvent* value, const KovraMethodInfo*) { NullCheck(__this)->m_ValueChangedEvent = value; }
+PalvoEngine_UI_InputField_ValueChangedEvent* PalvoEngine_UI_InputField_get_onValueChanged(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_ValueChangedEvent; }
+void PalvoEngine_UI_InputField_set_onValueChanged(Field* __this, PalvoEngine_UI_InputField_ValueChangedEvent* value, const KovraMethodInfo*) { NullCheck(__this)->m_ValueChangedEvent = value; }
+PalvoEngine_UI_InputField_ValidateInputCallback* PalvoEngine_UI_InputField_get_onValidateInput(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_ValidateInput; }
+void PalvoEngine_UI_InputField_set_onValidateInput(Field* __this, PalvoEngine_UI_InputField_ValidateInputCallback* value, const KovraMethodInfo*) { NullCheck(__this)->m_ValidateInput = value; }
+
+int32_t PalvoEngine_UI_InputField_get_characterLimit(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CharacterLimit; }
+void PalvoEngine_UI_InputField_set_characterLimit(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32(&NullCheck(__this)->m_CharacterLimit, value < 0 ? 0 : value, nullptr)) PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+}
+
+int32_t PalvoEngine_UI_InputField_get_contentType(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_ContentType; }
+void PalvoEngine_UI_InputField_set_contentType(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32(&NullCheck(__this)->m_ContentType, value, nullptr)) PalvoEngine_UI_InputField_EnforceContentType(__this, nullptr);
+}
+
+int32_t PalvoEngine_UI_InputField_get_lineType(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_LineType; }
+void PalvoEngine_UI_InputField_set_lineType(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32(&NullCheck(__this)->m_LineType, value, nullptr)) return;
+    if (__this->m_ContentType != 0 && __this->m_ContentType != 1) ToCustomUnlessCustom(__this);
+}
+
+int32_t PalvoEngine_UI_InputField_get_inputType(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_InputType; }
+void PalvoEngine_UI_InputField_set_inputType(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32(&NullCheck(__this)->m_InputType, value, nullptr)) ToCustomUnlessCustom(__this);
+}
+
+int32_t PalvoEngine_UI_InputField_get_keyboardType(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_KeyboardType; }
+void PalvoEngine_UI_InputField_set_keyboardType(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32(&NullCheck(__this)->m_KeyboardType, value, nullptr)) ToCustomUnlessCustom(__this);
+}
+
+int32_t PalvoEngine_UI_InputField_get_characterValidation(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CharacterValidation; }
+void PalvoEngine_UI_InputField_set_characterValidation(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Int32(&NullCheck(__this)->m_CharacterValidation, value, nullptr)) ToCustomUnlessCustom(__this);
+}
+
+bool PalvoEngine_UI_InputField_get_readOnly(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_ReadOnly; }
+void PalvoEngine_UI_InputField_set_readOnly(Field* __this, bool value, const KovraMethodInfo*) { NullCheck(__this)->m_ReadOnly = value; }
+
+bool PalvoEngine_UI_InputField_get_multiLine(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_LineType == 1 || __this->m_LineType == 2; }
+
+char16_t PalvoEngine_UI_InputField_get_asteriskChar(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_AsteriskChar; }
+void PalvoEngine_UI_InputField_set_asteriskChar(Field* __this, char16_t value, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_AsteriskChar == value) return;
+    __this->m_AsteriskChar = value;
+    PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+}
+
+bool PalvoEngine_UI_InputField_get_wasCanceled(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_WasCanceled; }
+
+void PalvoEngine_UI_InputField_ClampPos(Field* __this, int32_t* pos, const KovraMethodInfo*)
+{
+    const int32_t n = Length(Current(__this));
+    if (*pos < 0) *pos = 0;
+    else if (*pos > n) *pos = n;
+}
+
+int32_t PalvoEngine_UI_InputField_get_caretPositionInternal(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretPosition + Composing(); }
+void PalvoEngine_UI_InputField_set_caretPositionInternal(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    NullCheck(__this)->m_CaretPosition = value;
+    PalvoEngine_UI_InputField_ClampPos(__this, &__this->m_CaretPosition, nullptr);
+}
+
+int32_t PalvoEngine_UI_InputField_get_caretSelectPositionInternal(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretSelectPosition + Composing(); }
+void PalvoEngine_UI_InputField_set_caretSelectPositionInternal(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    NullCheck(__this)->m_CaretSelectPosition = value;
+    PalvoEngine_UI_InputField_ClampPos(__this, &__this->m_CaretSelectPosition, nullptr);
+}
+
+bool PalvoEngine_UI_InputField_get_hasTextSelection(Field* __this, const KovraMethodInfo*) { return Pos(__this) != SelectPos(__this); }
+
+void PalvoEngine_UI_InputField_OnEnable(Field* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_Selectable_OnEnable(__this, nullptr);
+    if (!__this->m_Text) __this->m_Text = Text(ids::kLiteral_UIEmpty);
+    __this->m_DrawStart = 0;
+    __this->m_DrawEnd = Length(__this->m_Text);
+    PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_OnDisable(Field* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_Selectable_OnDisable(__this, nullptr);
+}
+
+System_String* PalvoEngine_UI_InputField_GetSelectedString(Field* __this, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_UI_InputField_get_hasTextSelection(__this, nullptr)) return Text(ids::kLiteral_UIEmpty);
+    int32_t a = Pos(__this), b = SelectPos(__this);
+    if (a > b) { const int32_t t = a; a = b; b = t; }
+    return Between(Current(__this), a, b);
+}
+
+void PalvoEngine_UI_InputField_Delete(Field* __this, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_ReadOnly || Pos(__this) == SelectPos(__this)) return;
+    const int32_t p = Pos(__this), s = SelectPos(__this);
+    // Positions count composition and may lie past the stored text: cut only inside it.
+    const int32_t n = Length(__this->m_Text);
+    const int32_t lo = (p < s ? p : s) > n ? n : (p < s ? p : s);
+    const int32_t hi = (p < s ? s : p) > n ? n : (p < s ? s : p);
+    __this->m_Text = Cut(__this->m_Text, lo, hi);
+    if (p < s) SetSelectPos(__this, p);
+    else SetPos(__this, s);
+}
+
+void PalvoEngine_UI_InputField_ForwardSpace(Field* __this, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_ReadOnly) return;
+    if (PalvoEngine_UI_InputField_get_hasTextSelection(__this, nullptr))
+        PalvoEngine_UI_InputField_Delete(__this, nullptr);
+    else
+    {
+        const int32_t p = Pos(__this);
+        if (p >= Length(__this->m_Text)) return;
+        __this->m_Text = Cut(__this->m_Text, p, p + 1);
+    }
+    PalvoEngine_UI_InputField_SendOnValueChangedAndUpdateLabel(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_Backspace(Field* __this, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_ReadOnly) return;
+    if (PalvoEngine_UI_InputField_get_hasTextSelection(__this, nullptr))
+        PalvoEngine_UI_InputField_Delete(__this, nullptr);
+    else
+    {
+        const int32_t p = Pos(__this);
+        if (p <= 0 || p > Length(__this->m_Text)) return;
+        __this->m_Text = Cut(__this->m_Text, p - 1, p);
+        SetSelectPos(__this, p - 1);
+        SetPos(__this, p - 1);
+    }
+    PalvoEngine_UI_InputField_SendOnValueChangedAndUpdateLabel(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_Insert(Field* __this, char16_t c, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_ReadOnly) return;
+    PalvoEngine_UI_InputField_Delete(__this, nullptr);
+    if (__this->m_CharacterLimit > 0 && Length(__this->m_Text) >= __this->m_CharacterLimit) return;
+    int32_t at = __this->m_CaretPosition;
+    if (at > Length(__this->m_Text)) at = Length(__this->m_Text);
+    __this->m_Text = InsertUnit(__this->m_Text, at, c);
+    const int32_t next = Pos(__this) + 1;
+    SetSelectPos(__this, next);
+    SetPos(__this, next);
+    PalvoEngine_UI_InputField_SendOnValueChanged(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_SendOnValueChangedAndUpdateLabel(Field* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_InputField_SendOnValueChanged(__this, nullptr);
+    PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_SendOnValueChanged(Field* __this, const KovraMethodInfo*)
+{
+    InvokeText(reinterpret_cast<KovraObject*>(NullCheck(__this)->m_ValueChangedEvent), Current(__this));
+}
+
+void PalvoEngine_UI_InputField_SendOnSubmit(Field* __this, const KovraMethodInfo*)
+{
+    InvokeText(reinterpret_cast<KovraObject*>(NullCheck(__this)->m_EndEditEvent), __this->m_Text);
+}
+
+void PalvoEngine_UI_InputField_Append_String(Field* __this, System_String* input, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_ReadOnly || KeyboardSupported()) return;
+    const int32_t n = Length(input);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const char16_t c = At(input, i);
+        if (c >= 32 || c == 9 || c == 10 || c == 13) Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_InputField_Append_Char, c);
+    }
+}
+
+void PalvoEngine_UI_InputField_Append_Char(Field* __this, char16_t input, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_ReadOnly || KeyboardSupported()) return;
+    if (__this->m_ValidateInput)
+        input = PalvoEngine_UI_InputField_ValidateInputCallback_Invoke(__this->m_ValidateInput, Current(__this), Pos(__this), input,
+                                                                       MethodOf(ids::kMethod_PalvoEngine_UI_InputField_ValidateInputCallback_Invoke));
+    else if (__this->m_CharacterValidation != 0)
+        input = PalvoEngine_UI_InputField_Validate(__this, Current(__this), Pos(__this), input, nullptr);
+    if (input == 0) return;
+    PalvoEngine_UI_InputField_Insert(__this, input, nullptr);
+}
+
+// Until the visible range and the placeholder's rules are built: the label shows the whole text
+// (asterisks for password input), the placeholder only while it is empty.
+void PalvoEngine_UI_InputField_UpdateLabel(Field* __this, const KovraMethodInfo*)
+{
+    if (!IsLive(NullCheck(__this)->m_TextComponent) || __this->m_UpdatingLabel) return;
+    __this->m_UpdatingLabel = true;
+    System_String* shown = Current(__this);
+    if (IsLive(__this->m_Placeholder))
+        PalvoEngine_Behaviour_set_enabled(reinterpret_cast<PalvoEngine_Behaviour*>(__this->m_Placeholder), Length(shown) == 0, nullptr);
+    if (__this->m_InputType == 2)
+    {
+        const int32_t n = Length(shown);
+        System_String* stars = As<System_String>(NewStringUtf16(&NullCheck(shown)->start_char, n));
+        for (int32_t i = 0; i < n; ++i) (&stars->start_char)[i] = __this->m_AsteriskChar;
+        shown = stars;
+    }
+    Virtual<void>(__this->m_TextComponent, ids::kSlot_PalvoEngine_UI_Text_set_text, shown);
+    __this->m_UpdatingLabel = false;
+}
+
+char16_t PalvoEngine_UI_InputField_Validate(Field* __this, System_String* text, int32_t pos, char16_t ch, const KovraMethodInfo*)
+{
+    const int32_t validation = NullCheck(__this)->m_CharacterValidation;
+    if (validation == 0 || !PalvoEngine_Behaviour_get_enabled(reinterpret_cast<PalvoEngine_Behaviour*>(__this), nullptr)) return ch;
+    const int32_t n = Length(text);
+    if (validation == 1 || validation == 2)
+    {
+        if (pos == 0 && n > 0 && At(text, 0) == u'-') return 0;
+        if (ch >= u'0' && ch <= u'9') return ch;
+        if (ch == u'.') return validation == 2 && !Contains(text, ids::kLiteral_UIFieldDecimalPoint) ? ch : 0;
+        if (ch == u'-') return pos == 0 || Pos(__this) == 0 || SelectPos(__this) == 0 ? ch : 0;
+        return 0;
+    }
+    if (validation == 3) return AsciiLetterOrDigit(ch) ? ch : 0;
+    if (validation == 4)
+    {
+        const char16_t a = n > 0 ? ClampedAt(text, pos) : u' ';
+        const char16_t b = n > 0 ? ClampedAt(text, pos + 1) : u'\n';
+        if (System_Char_IsLetter(ch, nullptr))
+        {
+            if (System_Char_IsLower(ch, nullptr) && a == u' ') return System_Char_ToUpper(ch, nullptr);
+            if (System_Char_IsUpper(ch, nullptr) && a != u' ' && a != u'\'') return System_Char_ToLower(ch, nullptr);
+            return ch;
+        }
+        if (ch == u' ') return a == u' ' || a == u'\'' || b == u' ' || b == u'\'' ? 0 : ch;
+        if (ch == u'\'') return a == u' ' || a == u'\'' || b == u'\'' || Contains(text, ids::kLiteral_UIFieldApostrophe) ? 0 : ch;
+        return 0;
+    }
+    if (validation == 5)
+    {
+        if (AsciiLetterOrDigit(ch)) return ch;
+        if (ch == u'@') return HasUnit(text, u'@') ? 0 : ch;
+        if (HasUnit(Text(ids::kLiteral_UIFieldEmailSpecials), ch)) return ch;
+        if (ch == u'.') return n > 0 && (ClampedAt(text, pos) == u'.' || ClampedAt(text, pos + 1) == u'.') ? 0 : ch;
+        return 0;
+    }
+    return 0;
+}
+
+bool PalvoEngine_UI_InputField_IsValidChar(Field* __this, char16_t c, const KovraMethodInfo*)
+{
+    if (c == 127) return false;
+    if (c == 9 || c == 10) return true;
+    PalvoEngine_Font* font = PalvoEngine_UI_Text_get_font(NullCheck(NullCheck(__this)->m_TextComponent), nullptr);
+    return IsLive(font) && PalvoEngine_Font_HasCharacter(font, c, MethodOf(ids::kMethod_PalvoEngine_Font_HasCharacter));
+}
+
+void PalvoEngine_UI_InputField_EnforceContentType(Field* __this, const KovraMethodInfo*)
+{
+    // Line type, input type, keyboard, validation; -1 keeps the line type.
+    static const int32_t kFixed[9][4] = {{-1, 0, 0, 0}, {-1, 1, 0, 0}, {0, 0, 4, 1}, {0, 0, 2, 2}, {0, 0, 1, 3},
+                                         {0, 0, 0, 4},  {0, 0, 7, 5},  {0, 2, 0, 0}, {0, 2, 4, 1}};
+    const int32_t type = NullCheck(__this)->m_ContentType;
+    if (type < 0 || type > 8) return;
+    if (kFixed[type][0] >= 0) __this->m_LineType = kFixed[type][0];
+    __this->m_InputType = kFixed[type][1];
+    __this->m_KeyboardType = kFixed[type][2];
+    __this->m_CharacterValidation = kFixed[type][3];
+}
+
+void PalvoEngine_UI_InputField_SetToCustom(Field* __this, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_ContentType == 9) return;
+    PalvoEngine_UI_InputField_set_contentType(__this, 9, nullptr);
+}
+
+// The caret mesh is not built yet: nothing to rebuild.
+void PalvoEngine_UI_InputField_MarkGeometryAsDirty(Field*, const KovraMethodInfo*) {}

@@ -1,0 +1,312 @@
+// The input field through the runtime on real objects: settings and content types, the text
+// setter's events and caret, editing and character validation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
+#include "Runtime/Player/Player.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "Tests/PalvoEngine.UI/UITestSupport.h"
+
+namespace ui_input_field_tests
+{
+using namespace kovra::vm::translated;
+namespace ids = kovra::ids;
+using Field = PalvoEngine_UI_InputField;
+using Lines = std::vector<std::string>;
+
+// The platform the engine reports: the running one unless a test picks another.
+int32_t& PlatformChoice()
+{
+    static int32_t platform = -1;
+    return platform;
+}
+int32_t PlatformDouble()
+{
+    return PlatformChoice() >= 0 ? PlatformChoice() : GetRuntimePlatform();
+}
+void RegisterPlatformDouble()
+{
+    ScriptingAddInternalCall("PalvoEngine.Application::get_platform", PalvoEngine_Application_get_platform, &PlatformDouble);
+}
+EngineCallRegistrar s_PlatformDouble(&RegisterPlatformDouble);
+
+class UIInputField : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        // In-place editing: a platform without the on-screen keyboard.
+        PlatformChoice() = 13;
+        input = static_cast<InputManager*>(Object::Produce(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
+        input->ResetToDefaults();
+        SetManagerByIndex(kInputManager, input);
+        canvas = NewCanvas("UI");
+        canvasRect = static_cast<UI::RectTransform*>(ListenerObject(canvas).FindTransform());
+    }
+    void TearDown() override
+    {
+        PlatformChoice() = -1;
+        SetManagerByIndex(kInputManager, nullptr);
+        DestroyObjectLowLevel(input);
+        UITest::TearDown();
+    }
+
+    Field* NewField(bool withText = false)
+    {
+        UI::RectTransform* rect = NewRect("Field", canvasRect);
+        auto* f = reinterpret_cast<Field*>(NewScript(rect->GetGameObject(), "InputField", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+        if (withText)
+        {
+            UI::RectTransform* label = NewRect("Label", rect);
+            auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+            label->GetGameObject().AddComponentInternal(renderer);
+            renderer->OnAfterLoad(4);
+            f->m_TextComponent = reinterpret_cast<PalvoEngine_UI_Text*>(NewScript(label->GetGameObject(), "Text", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+        }
+        return f;
+    }
+    ScriptTests_FieldListener* Listen(Field* f, int32_t id)
+    {
+        auto* l = reinterpret_cast<ScriptTests_FieldListener*>(NewScript(*NewGameObject("Listener"), "FieldListener"));
+        l->id = id;
+        PalvoEngine_Events_SerializedEvent_1_System_Object_AddListener(
+            reinterpret_cast<PalvoEngine_Events_SerializedEvent_1_System_Object*>(f->m_ValueChangedEvent),
+            As<PalvoEngine_Events_ListenerDelegate_1_System_Object>(NewDelegate(ids::kType_PalvoEngine_Events_ListenerDelegate_1_System_String, l,
+                                                                              ids::kMethod_ScriptTests_FieldListener_OnText)),
+            nullptr);
+        ProbeLinesClear();
+        return l;
+    }
+    static Lines Heard()
+    {
+        Lines lines = ProbeLines();
+        ProbeLines().clear();
+        return lines;
+    }
+    static void SetText(Field* f, const char* s) { PalvoEngine_UI_InputField_set_text(f, Str(s), nullptr); }
+    static std::string Shown(Field* f) { return Text(f->m_Text); }
+    static void Caret(Field* f, int32_t anchor, int32_t focus)
+    {
+        f->m_CaretPosition = anchor;
+        f->m_CaretSelectPosition = focus;
+    }
+    static void Type(Field* f, const std::u16string& units)
+    {
+        for (char16_t c : units)
+            PalvoEngine_UI_InputField_Append_Char(f, c, nullptr);
+    }
+
+    InputManager* input = nullptr;
+    PalvoEngine_Canvas* canvas = nullptr;
+    UI::RectTransform* canvasRect = nullptr;
+};
+
+// ---- settings ------------------------------------------------------------------------------------
+TEST_F(UIInputField, ContentTypesFixTheirSettingsAndADependentChangeMakesThemCustom)
+{
+    Field* f = NewField();
+    EXPECT_EQ(f->m_AsteriskChar, u'*');
+    EXPECT_EQ(f->m_CaretBlinkRate, 0.85f);
+    EXPECT_EQ(f->m_CaretWidth, 1);
+    EXPECT_EQ(f->m_SelectionColor.b, 1.0f);
+    EXPECT_EQ(f->m_SelectionColor.a, 192.0f / 255.0f);
+
+    PalvoEngine_UI_InputField_set_contentType(f, 8, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{f->m_LineType, f->m_InputType, f->m_KeyboardType, f->m_CharacterValidation}), (std::vector<int32_t>{0, 2, 4, 1}));
+    PalvoEngine_UI_InputField_set_keyboardType(f, 0, nullptr);
+    EXPECT_EQ(f->m_ContentType, 9);
+    EXPECT_EQ((std::vector<int32_t>{f->m_LineType, f->m_InputType, f->m_KeyboardType, f->m_CharacterValidation}), (std::vector<int32_t>{0, 2, 0, 1}));
+
+    // Every fixed type: line, input, keyboard, validation (-1: the line type kept).
+    struct Case { int32_t type, line, input, keyboard, validation; };
+    for (const Case& c : std::vector<Case>{{0, -1, 0, 0, 0}, {1, -1, 1, 0, 0}, {2, 0, 0, 4, 1}, {3, 0, 0, 2, 2}, {4, 0, 0, 1, 3},
+                                           {5, 0, 0, 0, 4}, {6, 0, 0, 7, 5}, {7, 0, 2, 0, 0}})
+    {
+        Field* g = NewField();
+        g->m_LineType = 2;
+        PalvoEngine_UI_InputField_set_contentType(g, c.type, nullptr);
+        EXPECT_EQ(g->m_ContentType, c.type);
+        EXPECT_EQ(g->m_LineType, c.line < 0 ? 2 : c.line) << c.type;
+        EXPECT_EQ((std::vector<int32_t>{g->m_InputType, g->m_KeyboardType, g->m_CharacterValidation}), (std::vector<int32_t>{c.input, c.keyboard, c.validation})) << c.type;
+    }
+
+    Field* standard = NewField();
+    PalvoEngine_UI_InputField_set_lineType(standard, 1, nullptr);
+    EXPECT_EQ(standard->m_ContentType, 0);
+    EXPECT_TRUE(PalvoEngine_UI_InputField_get_multiLine(standard, nullptr));
+    Field* number = NewField();
+    PalvoEngine_UI_InputField_set_contentType(number, 2, nullptr);
+    PalvoEngine_UI_InputField_set_lineType(number, 1, nullptr);
+    EXPECT_EQ(number->m_ContentType, 9);
+    EXPECT_EQ(number->m_CharacterValidation, 1);
+
+    PalvoEngine_UI_InputField_set_characterLimit(f, -5, nullptr);
+    EXPECT_EQ(f->m_CharacterLimit, 0);
+    PalvoEngine_UI_InputField_set_characterLimit(f, 8, nullptr);
+    EXPECT_EQ(f->m_CharacterLimit, 8);
+}
+
+TEST_F(UIInputField, TheTextSetterSendsOnChangeAndKeepsBothCaretEndsInside)
+{
+    Field* f = NewField(true);
+    Listen(f, 1);
+    SetText(f, "Hello");
+    SetText(f, "Hello");
+    EXPECT_EQ(Heard(), (Lines{"1 'Hello'"}));
+    EXPECT_EQ(Text(PalvoEngine_UI_Text_get_text(f->m_TextComponent, nullptr)), "Hello");
+
+    Caret(f, 5, 5);
+    SetText(f, "Hi");
+    EXPECT_EQ(f->m_CaretPosition, 2);
+    EXPECT_EQ(f->m_CaretSelectPosition, 2);
+
+    // A missing value is stored as the empty text.
+    PalvoEngine_UI_InputField_set_text(f, nullptr, nullptr);
+    EXPECT_EQ(Shown(f), "");
+    EXPECT_EQ(Heard(), (Lines{"1 'Hi'", "1 ''"}));
+
+    // Only the moving end past the new length: it is clamped too, so Delete cuts inside the text.
+    SetText(f, "Hello");
+    Caret(f, 1, 5);
+    SetText(f, "Hey");
+    EXPECT_EQ(f->m_CaretPosition, 1);
+    EXPECT_EQ(f->m_CaretSelectPosition, 3);
+    PalvoEngine_UI_InputField_Backspace(f, nullptr);
+    EXPECT_EQ(Shown(f), "H");
+    EXPECT_EQ(ErrorCount(), 0);
+}
+
+TEST_F(UIInputField, TheCaretColourFollowsTheTextUnlessCustom)
+{
+    Field* f = NewField(true);
+    PalvoEngine_Color red{1, 0, 0, 1};
+    PalvoEngine_UI_Graphic_set_color(reinterpret_cast<PalvoEngine_UI_Graphic*>(f->m_TextComponent), red, nullptr);
+    PalvoEngine_Color c = PalvoEngine_UI_InputField_get_caretColor(f, nullptr);
+    EXPECT_EQ((std::vector<float>{c.r, c.g, c.b, c.a}), (std::vector<float>{1, 0, 0, 1}));
+    PalvoEngine_UI_InputField_set_customCaretColor(f, true, nullptr);
+    c = PalvoEngine_UI_InputField_get_caretColor(f, nullptr);
+    EXPECT_EQ((std::vector<float>{c.r, c.g, c.b, c.a}), (std::vector<float>{50 / 255.0f, 50 / 255.0f, 50 / 255.0f, 1}));
+}
+
+// ---- validation ----------------------------------------------------------------------------------
+TEST_F(UIInputField, CharacterValidationAcceptsConvertsOrRefuses)
+{
+    struct Case { int32_t validation; const char* text; int32_t anchor, focus; char16_t typed, expected; };
+    const std::vector<Case> cases = {
+        // Integer and Decimal.
+        {1, "", 0, 0, u'-', u'-'},
+        {1, "-5", 0, 0, u'3', 0},
+        {1, "-5", 0, 0, u'-', 0},
+        {1, "12", 1, 1, u'-', 0},
+        {1, "12", 1, 0, u'-', u'-'},
+        {1, "12", 2, 2, u'7', u'7'},
+        {1, "12", 2, 2, u'.', 0},
+        {2, "1.5", 3, 3, u'.', 0},
+        {2, "15", 2, 2, u'.', u'.'},
+        {1, "12", 2, 2, u'x', 0},
+        // Alphanumeric.
+        {3, "a", 1, 1, u'Z', u'Z'},
+        {3, "a", 1, 1, u'-', 0},
+        // Name.
+        {4, "", 0, 0, u'j', u'J'},
+        {4, "john ", 5, 5, u'd', u'D'},
+        {4, "Jo", 2, 2, u'H', u'h'},
+        {4, "O'", 2, 2, u'N', u'N'},
+        {4, "Jo ", 3, 3, u' ', 0},
+        {4, "O'", 2, 2, u' ', 0},
+        {4, "O", 1, 1, u'\'', u'\''},
+        {4, "O'Neil", 6, 6, u'\'', 0},
+        {4, "Jo", 2, 2, u'1', 0},
+        {4, "Ana ", 4, 4, u'\u00E9', u'\u00C9'},
+        {4, "Bo", 2, 2, u'\u0416', u'\u0436'},
+        // E-mail.
+        {5, "a", 1, 1, u'@', u'@'},
+        {5, "a@b", 3, 3, u'@', 0},
+        {5, "a.", 2, 2, u'.', 0},
+        {5, "a", 1, 1, u'.', u'.'},
+        {5, "ab", 2, 2, u' ', 0},
+        {5, "a", 1, 1, u'+', u'+'},
+        {5, "a", 1, 1, u'~', u'~'},
+        {5, "a", 1, 1, u'(', 0},
+    };
+    for (const Case& c : cases)
+    {
+        Field* f = NewField();
+        f->m_CharacterValidation = c.validation;
+        SetText(f, c.text);
+        Caret(f, c.anchor, c.focus);
+        EXPECT_EQ(PalvoEngine_UI_InputField_Validate(f, f->m_Text, c.anchor, c.typed, nullptr), c.expected)
+            << c.validation << " '" << c.text << "' " << static_cast<char>(c.typed);
+    }
+}
+
+TEST_F(UIInputField, TypingInsertsAtTheCaretWithinTheLimit)
+{
+    Field* f = NewField();
+    PalvoEngine_UI_InputField_set_contentType(f, 2, nullptr);
+    Listen(f, 1);
+    Type(f, u"-1x2.3");
+    EXPECT_EQ(Shown(f), "-123");
+    EXPECT_EQ(f->m_CaretPosition, 4);
+    EXPECT_EQ(Heard(), (Lines{"1 '-'", "1 '-1'", "1 '-12'", "1 '-123'"}));
+
+    // At the limit after deleting the selection: the selection goes, nothing is inserted, no event.
+    Field* g = NewField();
+    Listen(g, 2);
+    SetText(g, "abcde");
+    Heard();
+    PalvoEngine_UI_InputField_set_characterLimit(g, 3, nullptr);
+    Caret(g, 0, 1);
+    PalvoEngine_UI_InputField_Insert(g, u'z', nullptr);
+    EXPECT_EQ(Shown(g), "bcde");
+    EXPECT_EQ(Heard(), Lines{});
+
+    // Backspace at 0 without a selection: nothing, no event; then one character and the selection.
+    Caret(g, 0, 0);
+    PalvoEngine_UI_InputField_Backspace(g, nullptr);
+    EXPECT_EQ(Heard(), Lines{});
+    Caret(g, 2, 2);
+    PalvoEngine_UI_InputField_Backspace(g, nullptr);
+    EXPECT_EQ(Shown(g), "bde");
+    EXPECT_EQ(g->m_CaretPosition, 1);
+    Caret(g, 3, 1);
+    PalvoEngine_UI_InputField_ForwardSpace(g, nullptr);
+    EXPECT_EQ(Shown(g), "b");
+    EXPECT_EQ((std::vector<int32_t>{g->m_CaretPosition, g->m_CaretSelectPosition}), (std::vector<int32_t>{1, 1}));
+    EXPECT_EQ(Heard(), (Lines{"2 'bde'", "2 'b'"}));
+
+    // Read-only: every edit ignored.
+    g->m_ReadOnly = true;
+    Type(g, u"q");
+    PalvoEngine_UI_InputField_Backspace(g, nullptr);
+    EXPECT_EQ(Shown(g), "b");
+}
+
+TEST_F(UIInputField, ACallbackReplacesValidationAndPastedControlsAreDropped)
+{
+    Field* f = NewField();
+    f->m_CharacterValidation = 1;
+    auto* l = Listen(f, 1);
+    l->refused = u'7';
+    PalvoEngine_UI_InputField_set_onValidateInput(
+        f, As<PalvoEngine_UI_InputField_ValidateInputCallback>(NewDelegate(ids::kType_PalvoEngine_UI_InputField_ValidateInputCallback, l, ids::kMethod_ScriptTests_FieldListener_Refuse)),
+        nullptr);
+    Type(f, u"7a8");
+    EXPECT_EQ(Shown(f), "a8") << "the callback, not Integer validation, decides";
+
+    Field* g = NewField();
+    PalvoEngine_UI_InputField_Append_String(g, Str("a\x01" "b\tc\x1f\nd\re\x7f"), nullptr);
+    EXPECT_EQ(Shown(g), "ab\tc\nd\re\x7f");
+
+    // With the on-screen keyboard the text comes from it: typing does nothing.
+    PlatformChoice() = 8;
+    Type(g, u"z");
+    EXPECT_EQ(Shown(g), "ab\tc\nd\re\x7f");
+}
+}
