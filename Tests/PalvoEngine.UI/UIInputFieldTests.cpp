@@ -2,6 +2,8 @@
 // setter's events and caret, editing and character validation.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,7 +11,13 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Player/Player.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/TextRendering/Font.h"
+#include "Runtime/TextRendering/TextRenderingModule.h"
+#include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
 namespace ui_input_field_tests
@@ -159,7 +167,6 @@ TEST_F(UIInputField, TheTextSetterSendsOnChangeAndKeepsBothCaretEndsInside)
     SetText(f, "Hello");
     SetText(f, "Hello");
     EXPECT_EQ(Heard(), (Lines{"1 'Hello'"}));
-    EXPECT_EQ(Text(PalvoEngine_UI_Text_get_text(f->m_TextComponent, nullptr)), "Hello");
 
     Caret(f, 5, 5);
     SetText(f, "Hi");
@@ -308,5 +315,184 @@ TEST_F(UIInputField, ACallbackReplacesValidationAndPastedControlsAreDropped)
     PlatformChoice() = 8;
     Type(g, u"z");
     EXPECT_EQ(Shown(g), "ab\tc\nd\re\x7f");
+}
+
+// ---- label and caret, over DejaVu Sans Mono at 20: 12 px a glyph, 23 px a line ------------------
+class UIInputFieldLabel : public UIInputField
+{
+protected:
+    void SetUp() override
+    {
+        UIInputField::SetUp();
+        savedCaps = GetGraphicsCaps();
+        GetGraphicsCaps().maxTextureSize = 16384;
+        GetGraphicsCaps().npotSupport = 2;
+        SetGfxDevice(&device);
+        SetRealGfxDevice(&device);
+        TextRendering::StartTextRenderingModule();
+        auto* font = NewObjectWithInstanceID<TextRenderingPrivate::Font>(kMemFont);
+        font->ResetToDefaults();
+        font->SetName("Mono");
+        font->m_ConvertCase = -2;
+        font->m_FontSize = 16;
+        font->m_FontNames = {"Mono"};
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
+        font->m_FontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        font->m_Texture = PPtr<Texture>(NewObjectWithInstanceID<Texture2D>(kMemTexture));
+        font->OnAfterLoad(1);
+        mono = reinterpret_cast<PalvoEngine_Font*>(GetOrCreateManagedWrapper(font));
+    }
+    void TearDown() override
+    {
+        StaticFields<PalvoEngine_Font_StaticFields>(ClassOf(ids::kType_PalvoEngine_Font))->textureRebuilt = nullptr;
+        TextRendering::StopTextRenderingModule();
+        UIInputField::TearDown();
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        GetGraphicsCaps() = savedCaps;
+    }
+
+    // A field whose label is w x h, in "Mono" 20.
+    Field* LabelledField(float w, float h, int32_t lineType = 0)
+    {
+        Field* f = NewField(true);
+        f->m_LineType = lineType;
+        PalvoEngine_UI_Text* t = f->m_TextComponent;
+        UI::RectTransform* rect = NativeRect(t);
+        rect->SetAnchorMin(Vector2f(0, 0));
+        rect->SetAnchorMax(Vector2f(0, 0));
+        rect->SetPivot(Vector2f(0, 0));
+        rect->SetSizeDelta(Vector2f(w, h));
+        PalvoEngine_UI_Text_set_font(t, mono, nullptr);
+        PalvoEngine_UI_Text_set_fontSize(t, 20, nullptr);
+        return f;
+    }
+    static void SetEnabled(void* component, bool on) { static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(static_cast<ScriptingObject*>(component)))->SetEnabled(on); }
+    static UI::RectTransform* NativeRect(void* component) { return static_cast<UI::RectTransform*>(ListenerObject(component).FindTransform()); }
+    static std::string Label(Field* f) { return Text(PalvoEngine_UI_Text_get_text(f->m_TextComponent, nullptr)); }
+    static void Focus(Field* f, int32_t caret)
+    {
+        f->m_AllowInput = true;
+        Caret(f, caret, caret);
+        PalvoEngine_UI_InputField_UpdateLabel(f, nullptr);
+    }
+    static std::vector<int32_t> Ends(Field* f) { return {f->m_CaretPosition, f->m_CaretSelectPosition}; }
+
+    GraphicsCapabilities savedCaps;
+    RecordingGfxDevice device;
+    PalvoEngine_Font* mono = nullptr;
+};
+
+TEST_F(UIInputFieldLabel, ThePlaceholderShowsOnlyWhileUnfocusedAndEmpty)
+{
+    Field* f = LabelledField(100, 30);
+    UI::RectTransform* hint = NewRect("Hint", canvasRect);
+    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    hint->GetGameObject().AddComponentInternal(renderer);
+    renderer->OnAfterLoad(4);
+    f->m_Placeholder = reinterpret_cast<PalvoEngine_UI_Graphic*>(NewScript(hint->GetGameObject(), "Text", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    SetEnabled(f->m_Placeholder, false);
+    PalvoEngine_UI_InputField_ForceLabelUpdate(f, nullptr);
+    EXPECT_TRUE(PalvoEngine_Behaviour_get_enabled(reinterpret_cast<PalvoEngine_Behaviour*>(f->m_Placeholder), nullptr));
+    Focus(f, 0);
+    EXPECT_FALSE(PalvoEngine_Behaviour_get_enabled(reinterpret_cast<PalvoEngine_Behaviour*>(f->m_Placeholder), nullptr)) << "focused, though still empty";
+    f->m_AllowInput = false;
+    SetText(f, "x");
+    EXPECT_FALSE(PalvoEngine_Behaviour_get_enabled(reinterpret_cast<PalvoEngine_Behaviour*>(f->m_Placeholder), nullptr));
+}
+
+TEST_F(UIInputFieldLabel, PasswordsShowOneAsteriskPerCharacterCompositionIncluded)
+{
+    Field* f = LabelledField(200, 30);
+    PalvoEngine_UI_InputField_set_contentType(f, 7, nullptr);
+    SetText(f, "abcde");
+    EXPECT_EQ(Label(f), "*****");
+    input->SetCompositionString("xy");
+    Focus(f, 5);
+    EXPECT_EQ(Label(f), "*******");
+    input->SetCompositionString("");
+    f->m_AsteriskChar = u'#';
+    PalvoEngine_UI_InputField_UpdateLabel(f, nullptr);
+    EXPECT_EQ(Label(f), "#####");
+}
+
+TEST_F(UIInputFieldLabel, ALongSingleLineKeepsTheCaretInsideTheRange)
+{
+    // Five glyphs fit the 60 units.
+    Field* f = LabelledField(60, 30);
+    SetText(f, "abcdefghij");
+    EXPECT_EQ(Label(f), "abcdefghij") << "unfocused: the whole text, no layout";
+    Focus(f, 0);
+    EXPECT_EQ(Label(f), "abcde");
+    PalvoEngine_UI_InputField_MoveTextEnd(f, false, nullptr);
+    EXPECT_EQ((std::vector<int32_t>{f->m_DrawStart, f->m_DrawEnd}), (std::vector<int32_t>{5, 10}));
+    EXPECT_EQ(Label(f), "fghij");
+    Type(f, u"k");
+    PalvoEngine_UI_InputField_UpdateLabel(f, nullptr);
+    EXPECT_EQ(Label(f), "ghijk");
+    PalvoEngine_UI_InputField_MoveTextStart(f, false, nullptr);
+    EXPECT_EQ(Label(f), "abcde");
+    EXPECT_TRUE(f->m_CaretVisible);
+}
+
+TEST_F(UIInputFieldLabel, OnTheLastLineOfATallTextTheVisibleLinesEndThere)
+{
+    // Two 23-unit lines fit the 50.
+    Field* f = LabelledField(100, 50, 2);
+    SetText(f, "aa\nbb\ncc\ndd");
+    Focus(f, 11);
+    EXPECT_EQ((std::vector<int32_t>{f->m_DrawStart, f->m_DrawEnd}), (std::vector<int32_t>{6, 11}));
+    EXPECT_EQ(Label(f), "cc\ndd");
+    // Back to the top: the range keeps the caret's line first and grows downwards.
+    PalvoEngine_UI_InputField_MoveTextStart(f, false, nullptr);
+    EXPECT_EQ(Label(f), "aa\nbb\n");
+}
+
+TEST_F(UIInputFieldLabel, CaretMovesCollapseSelectionsAndFollowWordsAndLines)
+{
+    Field* f = LabelledField(200, 30);
+    SetText(f, "hello");
+    Caret(f, 1, 3);
+    PalvoEngine_UI_InputField_MoveRight(f, false, false, nullptr);
+    EXPECT_EQ(Ends(f), (std::vector<int32_t>{3, 3})) << "the selection's end, no further";
+    Caret(f, 3, 1);
+    PalvoEngine_UI_InputField_MoveLeft(f, false, false, nullptr);
+    EXPECT_EQ(Ends(f), (std::vector<int32_t>{1, 1}));
+    PalvoEngine_UI_InputField_MoveUp_Boolean(f, false, nullptr);
+    EXPECT_EQ(Ends(f), (std::vector<int32_t>{0, 0})) << "single line: up goes to 0";
+
+    // Words: after the next ' ', '.' or ','; back to a word's start.
+    SetText(f, "one two.three,x");
+    struct Case { int32_t from; bool right, shift; int32_t anchor, focus; };
+    for (const Case& c : std::vector<Case>{{1, true, false, 4, 4}, {4, true, false, 8, 8}, {8, true, false, 14, 14}, {14, true, false, 15, 15},
+                                           {1, false, false, 0, 0}, {10, false, false, 8, 8}, {10, true, true, 10, 14}, {10, false, true, 10, 8}})
+    {
+        Caret(f, c.from, c.from);
+        if (c.right) PalvoEngine_UI_InputField_MoveRight(f, c.shift, true, nullptr);
+        else PalvoEngine_UI_InputField_MoveLeft(f, c.shift, true, nullptr);
+        EXPECT_EQ(Ends(f), (std::vector<int32_t>{c.anchor, c.focus})) << c.from << (c.right ? " right" : " left");
+    }
+
+    // Lines: up from a selection collapses to its start, then moves to the same x above.
+    Field* m = LabelledField(200, 100, 2);
+    SetText(m, "abc\ndef");
+    Focus(m, 0);
+    Caret(m, 5, 6);
+    PalvoEngine_UI_InputField_MoveUp_Boolean(m, false, nullptr);
+    EXPECT_EQ(Ends(m), (std::vector<int32_t>{1, 1}));
+    Caret(m, 5, 5);
+    PalvoEngine_UI_InputField_MoveDown_Boolean_Boolean(m, false, false, nullptr);
+    EXPECT_EQ(Ends(m), (std::vector<int32_t>{5, 5})) << "last line without goToLastChar: stays";
+    PalvoEngine_UI_InputField_MoveDown_Boolean(m, false, nullptr);
+    EXPECT_EQ(Ends(m), (std::vector<int32_t>{7, 7})) << "last line: the end";
+    Caret(m, 1, 1);
+    PalvoEngine_UI_InputField_MoveDown_Boolean(m, true, nullptr);
+    EXPECT_EQ(Ends(m), (std::vector<int32_t>{1, 5}));
+
+    // Anchor and focus writes are ignored while composing.
+    input->SetCompositionString("x");
+    PalvoEngine_UI_InputField_set_selectionAnchorPosition(m, 0, nullptr);
+    EXPECT_EQ(m->m_CaretPosition, 1);
+    input->SetCompositionString("");
 }
 }

@@ -61,6 +61,44 @@ System_String* Between(System_String* s, int32_t a, int32_t b)
     return System_String_Substring_Int32_Int32(NullCheck(s), a, b - a, MethodOf(ids::kMethod_System_String_Substring_Int32_Int32));
 }
 
+System_String* Concat(System_String* a, System_String* b)
+{
+    return System_String_Concat_String_String(a, b, MethodOf(ids::kMethod_System_String_Concat_String_String));
+}
+
+bool IsSeparator(char16_t c)
+{
+    return HasUnit(Text(ids::kLiteral_UIFieldWordSeparators), c);
+}
+
+int32_t LineCount(PalvoEngine_TextGenerator* gen)
+{
+    return PalvoEngine_TextGenerator_get_lineCount(NullCheck(gen), MethodOf(ids::kMethod_PalvoEngine_TextGenerator_get_lineCount));
+}
+
+int32_t VisibleCount(PalvoEngine_TextGenerator* gen)
+{
+    return PalvoEngine_TextGenerator_get_characterCountVisible(NullCheck(gen), nullptr);
+}
+
+PalvoEngine_UILineInfo Line(PalvoEngine_TextGenerator* gen, int32_t k)
+{
+    return System_Collections_Generic_List_1_PalvoEngine_UILineInfo_get_Item(PalvoEngine_TextGenerator_get_lines(gen, nullptr), k,
+                                                                             MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_UILineInfo_get_Item));
+}
+
+int32_t CharCount(PalvoEngine_TextGenerator* gen)
+{
+    return System_Collections_Generic_List_1_PalvoEngine_UICharInfo_get_Count(PalvoEngine_TextGenerator_get_characters(gen, nullptr),
+                                                                              MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_UICharInfo_get_Count));
+}
+
+PalvoEngine_UICharInfo Char(PalvoEngine_TextGenerator* gen, int32_t i)
+{
+    return System_Collections_Generic_List_1_PalvoEngine_UICharInfo_get_Item(PalvoEngine_TextGenerator_get_characters(gen, nullptr), i,
+                                                                             MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_UICharInfo_get_Item));
+}
+
 // The unit at i clamped into the text (not empty).
 char16_t ClampedAt(System_String* s, int32_t i)
 {
@@ -463,24 +501,339 @@ void PalvoEngine_UI_InputField_Append_Char(Field* __this, char16_t input, const 
     PalvoEngine_UI_InputField_Insert(__this, input, nullptr);
 }
 
-// Until the visible range and the placeholder's rules are built: the label shows the whole text
-// (asterisks for password input), the placeholder only while it is empty.
 void PalvoEngine_UI_InputField_UpdateLabel(Field* __this, const KovraMethodInfo*)
 {
     if (!IsLive(NullCheck(__this)->m_TextComponent) || __this->m_UpdatingLabel) return;
+    if (!IsLive(PalvoEngine_UI_Text_get_font(__this->m_TextComponent, nullptr))) return;
     __this->m_UpdatingLabel = true;
-    System_String* shown = Current(__this);
-    if (IsLive(__this->m_Placeholder))
-        PalvoEngine_Behaviour_set_enabled(reinterpret_cast<PalvoEngine_Behaviour*>(__this->m_Placeholder), Length(shown) == 0, nullptr);
+    System_String* full = Current(__this);
+    System_String* composition = PalvoEngine_Input_get_compositionString(MethodOf(ids::kMethod_PalvoEngine_Input_get_compositionString));
+    if (Length(composition) > 0)
+    {
+        int32_t at = __this->m_CaretPosition;
+        if (at > Length(full)) at = Length(full);
+        full = Concat(Concat(Between(full, 0, at), composition), Between(full, at, Length(full)));
+    }
+    System_String* shown = full;
     if (__this->m_InputType == 2)
     {
-        const int32_t n = Length(shown);
-        System_String* stars = As<System_String>(NewStringUtf16(&NullCheck(shown)->start_char, n));
+        const int32_t n = Length(full);
+        // A fresh copy of the composed text, every unit overwritten.
+        System_String* stars = As<System_String>(NewStringUtf16(&NullCheck(full)->start_char, n));
         for (int32_t i = 0; i < n; ++i) (&stars->start_char)[i] = __this->m_AsteriskChar;
         shown = stars;
     }
+    const bool empty = Length(full) == 0;
+    if (IsLive(__this->m_Placeholder))
+        PalvoEngine_Behaviour_set_enabled(reinterpret_cast<PalvoEngine_Behaviour*>(__this->m_Placeholder), empty && !__this->m_AllowInput, nullptr);
+    if (!__this->m_AllowInput)
+    {
+        __this->m_DrawStart = 0;
+        __this->m_DrawEnd = Length(__this->m_Text);
+    }
+    // Unfocused the whole text goes to the label as it is: no layout, no range to keep.
+    if (!empty && __this->m_AllowInput)
+    {
+        PalvoEngine_Rect rect = RectangleOf(PalvoEngine_UI_Graphic_get_rectTransform(__this->m_TextComponent, nullptr));
+        PalvoEngine_TextGenerationSettings settings = PalvoEngine_UI_Text_GetGenerationSettings(__this->m_TextComponent, V2(rect.m_Width, rect.m_Height), nullptr);
+        settings.allowOutOfBounds = true;
+        PalvoEngine_TextGenerator_Populate(PalvoEngine_UI_InputField_get_cachedInputTextGenerator(__this, nullptr), shown, settings,
+                                           MethodOf(ids::kMethod_PalvoEngine_TextGenerator_Populate));
+        PalvoEngine_UI_InputField_SetDrawRangeToContainCaretPosition(__this, SelectPos(__this), nullptr);
+        const int32_t n = Length(shown);
+        const int32_t start = __this->m_DrawStart > n ? n : __this->m_DrawStart;
+        const int32_t end = __this->m_DrawEnd < n ? __this->m_DrawEnd : n;
+        shown = Between(shown, start, end < start ? start : end);
+        PalvoEngine_UI_InputField_SetCaretVisible(__this, nullptr);
+    }
     Virtual<void>(__this->m_TextComponent, ids::kSlot_PalvoEngine_UI_Text_set_text, shown);
+    PalvoEngine_UI_InputField_MarkGeometryAsDirty(__this, nullptr);
     __this->m_UpdatingLabel = false;
+}
+
+void PalvoEngine_UI_InputField_ForceLabelUpdate(Field* __this, const KovraMethodInfo*) { PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr); }
+
+PalvoEngine_TextGenerator* PalvoEngine_UI_InputField_get_cachedInputTextGenerator(Field* __this, const KovraMethodInfo*)
+{
+    if (!NullCheck(__this)->m_InputTextGenerator)
+    {
+        auto* generator = As<PalvoEngine_TextGenerator>(NewObject(ids::kType_PalvoEngine_TextGenerator));
+        PalvoEngine_TextGenerator__ctor_0(generator, MethodOf(ids::kMethod_PalvoEngine_TextGenerator__ctor_0));
+        __this->m_InputTextGenerator = generator;
+    }
+    return __this->m_InputTextGenerator;
+}
+
+void PalvoEngine_UI_InputField_SetDrawRangeToContainCaretPosition(Field* __this, int32_t caretPos, const KovraMethodInfo*)
+{
+    PalvoEngine_TextGenerator* gen = PalvoEngine_UI_InputField_get_cachedInputTextGenerator(__this, nullptr);
+    const int32_t lineCount = LineCount(gen);
+    if (lineCount <= 0) return;
+    const PalvoEngine_Rect extents = PalvoEngine_TextGenerator_get_rectExtents(gen, nullptr);
+    if (PalvoEngine_UI_InputField_get_multiLine(__this, nullptr))
+    {
+        const int32_t caretLine = PalvoEngine_UI_InputField_DetermineCharacterLine(caretPos, gen, nullptr);
+        int32_t room = static_cast<int32_t>(extents.m_Height);
+        if (__this->m_DrawEnd <= caretPos)
+        {
+            __this->m_DrawEnd = PalvoEngine_UI_InputField_GetLineEndPosition(gen, caretLine, nullptr);
+            for (int32_t k = caretLine; k >= 0 && k < lineCount; --k)
+            {
+                room -= Line(gen, k).height;
+                if (room < 0) break;
+                __this->m_DrawStart = PalvoEngine_UI_InputField_GetLineStartPosition(gen, k, nullptr);
+            }
+        }
+        else
+        {
+            if (__this->m_DrawStart > caretPos) __this->m_DrawStart = PalvoEngine_UI_InputField_GetLineStartPosition(gen, caretLine, nullptr);
+            int32_t startLine = PalvoEngine_UI_InputField_DetermineCharacterLine(__this->m_DrawStart, gen, nullptr);
+            int32_t endLine = startLine;
+            __this->m_DrawEnd = PalvoEngine_UI_InputField_GetLineEndPosition(gen, endLine, nullptr);
+            room -= Line(gen, endLine).height;
+            for (;;)
+            {
+                if (endLine < lineCount - 1)
+                {
+                    ++endLine;
+                    if (room < Line(gen, endLine).height) break;
+                    __this->m_DrawEnd = PalvoEngine_UI_InputField_GetLineEndPosition(gen, endLine, nullptr);
+                    room -= Line(gen, endLine).height;
+                }
+                else if (startLine > 0)
+                {
+                    --startLine;
+                    if (room < Line(gen, startLine).height) break;
+                    __this->m_DrawStart = PalvoEngine_UI_InputField_GetLineStartPosition(gen, startLine, nullptr);
+                    room -= Line(gen, startLine).height;
+                }
+                else
+                    break;
+            }
+        }
+        return;
+    }
+    const int32_t visible = VisibleCount(gen);
+    const int32_t charCount = CharCount(gen);
+    float width = 0.0f;
+    if (__this->m_DrawEnd > visible) __this->m_DrawEnd = visible;
+    if (caretPos > __this->m_DrawEnd || (caretPos == __this->m_DrawEnd && __this->m_DrawStart > 0))
+    {
+        __this->m_DrawEnd = caretPos;
+        __this->m_DrawStart = caretPos;
+        for (int32_t i = caretPos - 1; i >= 0 && i < charCount; --i)
+        {
+            if (width + Char(gen, i).charWidth > extents.m_Width) break;
+            width += Char(gen, i).charWidth;
+            __this->m_DrawStart = i;
+        }
+    }
+    else
+    {
+        if (__this->m_DrawStart > caretPos) __this->m_DrawStart = caretPos;
+        __this->m_DrawEnd = __this->m_DrawStart;
+    }
+    while (__this->m_DrawEnd < visible && __this->m_DrawEnd < charCount)
+    {
+        width += Char(gen, __this->m_DrawEnd).charWidth;
+        if (width > extents.m_Width) break;
+        ++__this->m_DrawEnd;
+    }
+}
+
+// The blink coroutine is not built yet: a focused caret is shown from the restart on.
+void PalvoEngine_UI_InputField_SetCaretVisible(Field* __this, const KovraMethodInfo*)
+{
+    if (!NullCheck(__this)->m_AllowInput) return;
+    __this->m_CaretVisible = true;
+    __this->m_BlinkStartTime = PalvoEngine_Time_get_unscaledTime(MethodOf(ids::kMethod_PalvoEngine_Time_get_unscaledTime));
+    PalvoEngine_UI_InputField_SetCaretActive(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_SetCaretActive(Field* __this, const KovraMethodInfo*)
+{
+    if (!NullCheck(__this)->m_AllowInput) return;
+    __this->m_CaretVisible = true;
+}
+
+int32_t PalvoEngine_UI_InputField_get_caretPosition(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretSelectPosition + Composing(); }
+void PalvoEngine_UI_InputField_set_caretPosition(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_InputField_set_selectionAnchorPosition(__this, value, nullptr);
+    PalvoEngine_UI_InputField_set_selectionFocusPosition(__this, value, nullptr);
+}
+
+int32_t PalvoEngine_UI_InputField_get_selectionAnchorPosition(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretPosition + Composing(); }
+void PalvoEngine_UI_InputField_set_selectionAnchorPosition(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (Composing() != 0) return;
+    NullCheck(__this)->m_CaretPosition = value;
+    PalvoEngine_UI_InputField_ClampPos(__this, &__this->m_CaretPosition, nullptr);
+}
+
+int32_t PalvoEngine_UI_InputField_get_selectionFocusPosition(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretSelectPosition + Composing(); }
+void PalvoEngine_UI_InputField_set_selectionFocusPosition(Field* __this, int32_t value, const KovraMethodInfo*)
+{
+    if (Composing() != 0) return;
+    NullCheck(__this)->m_CaretSelectPosition = value;
+    PalvoEngine_UI_InputField_ClampPos(__this, &__this->m_CaretSelectPosition, nullptr);
+}
+
+void PalvoEngine_UI_InputField_SelectAll(Field* __this, const KovraMethodInfo*)
+{
+    SetPos(__this, Length(Current(__this)));
+    SetSelectPos(__this, 0);
+}
+
+void PalvoEngine_UI_InputField_MoveTextEnd(Field* __this, bool shift, const KovraMethodInfo*)
+{
+    const int32_t n = Length(Current(__this));
+    if (!shift) SetPos(__this, n);
+    SetSelectPos(__this, n);
+    PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_MoveTextStart(Field* __this, bool shift, const KovraMethodInfo*)
+{
+    if (!shift) SetPos(__this, 0);
+    SetSelectPos(__this, 0);
+    PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+}
+
+int32_t PalvoEngine_UI_InputField_FindNextWordBegin(Field* __this, const KovraMethodInfo*)
+{
+    System_String* text = Current(__this);
+    const int32_t n = Length(text);
+    const int32_t from = SelectPos(__this) + 1;
+    if (from >= n) return n;
+    for (int32_t i = from; i < n; ++i)
+        if (IsSeparator(At(text, i))) return i + 1;
+    return n;
+}
+
+int32_t PalvoEngine_UI_InputField_FindPrevWordBegin(Field* __this, const KovraMethodInfo*)
+{
+    System_String* text = Current(__this);
+    int32_t from = SelectPos(__this) - 2;
+    if (from < 0) return 0;
+    if (from > Length(text) - 1) from = Length(text) - 1;
+    for (int32_t i = from; i >= 0; --i)
+        if (IsSeparator(At(text, i))) return i + 1;
+    return 0;
+}
+
+void PalvoEngine_UI_InputField_MoveRight(Field* __this, bool shift, bool ctrl, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_InputField_get_hasTextSelection(__this, nullptr) && !shift)
+    {
+        const int32_t p = Pos(__this), s = SelectPos(__this);
+        const int32_t to = p > s ? p : s;
+        SetPos(__this, to);
+        SetSelectPos(__this, to);
+        return;
+    }
+    const int32_t target = ctrl ? PalvoEngine_UI_InputField_FindNextWordBegin(__this, nullptr) : SelectPos(__this) + 1;
+    if (!shift) SetPos(__this, target);
+    SetSelectPos(__this, target);
+}
+
+void PalvoEngine_UI_InputField_MoveLeft(Field* __this, bool shift, bool ctrl, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_InputField_get_hasTextSelection(__this, nullptr) && !shift)
+    {
+        const int32_t p = Pos(__this), s = SelectPos(__this);
+        const int32_t to = p < s ? p : s;
+        SetPos(__this, to);
+        SetSelectPos(__this, to);
+        return;
+    }
+    const int32_t target = ctrl ? PalvoEngine_UI_InputField_FindPrevWordBegin(__this, nullptr) : SelectPos(__this) - 1;
+    if (!shift) SetPos(__this, target);
+    SetSelectPos(__this, target);
+}
+
+int32_t PalvoEngine_UI_InputField_DetermineCharacterLine(int32_t charPos, PalvoEngine_TextGenerator* generator, const KovraMethodInfo*)
+{
+    const int32_t lines = LineCount(generator);
+    for (int32_t k = 0; k < lines - 1; ++k)
+        if (Line(generator, k + 1).startCharIdx > charPos) return k;
+    return lines - 1;
+}
+
+int32_t PalvoEngine_UI_InputField_LineUpCharacterPosition(Field* __this, int32_t originalPos, bool goToFirstChar, const KovraMethodInfo*)
+{
+    PalvoEngine_TextGenerator* gen = PalvoEngine_UI_InputField_get_cachedInputTextGenerator(__this, nullptr);
+    if (originalPos >= VisibleCount(gen) || originalPos >= CharCount(gen)) return 0;
+    const float x = Char(gen, originalPos).cursorPos.x;
+    const int32_t line = PalvoEngine_UI_InputField_DetermineCharacterLine(originalPos, gen, nullptr);
+    if (line <= 0) return goToFirstChar ? 0 : originalPos;
+    const int32_t end = Line(gen, line).startCharIdx - 1;
+    for (int32_t i = Line(gen, line - 1).startCharIdx; i < end && i < CharCount(gen); ++i)
+        if (Char(gen, i).cursorPos.x >= x) return i;
+    return end;
+}
+
+int32_t PalvoEngine_UI_InputField_LineDownCharacterPosition(Field* __this, int32_t originalPos, bool goToLastChar, const KovraMethodInfo*)
+{
+    PalvoEngine_TextGenerator* gen = PalvoEngine_UI_InputField_get_cachedInputTextGenerator(__this, nullptr);
+    const int32_t n = Length(Current(__this));
+    if (originalPos >= VisibleCount(gen) || originalPos >= CharCount(gen)) return n;
+    const float x = Char(gen, originalPos).cursorPos.x;
+    const int32_t next = PalvoEngine_UI_InputField_DetermineCharacterLine(originalPos, gen, nullptr) + 1;
+    if (next >= LineCount(gen)) return goToLastChar ? n : originalPos;
+    const int32_t end = PalvoEngine_UI_InputField_GetLineEndPosition(gen, next, nullptr);
+    for (int32_t i = Line(gen, next).startCharIdx; i < end && i < CharCount(gen); ++i)
+        if (Char(gen, i).cursorPos.x >= x) return i;
+    return end;
+}
+
+void PalvoEngine_UI_InputField_MoveDown_Boolean(Field* __this, bool shift, const KovraMethodInfo*) { PalvoEngine_UI_InputField_MoveDown_Boolean_Boolean(__this, shift, true, nullptr); }
+void PalvoEngine_UI_InputField_MoveDown_Boolean_Boolean(Field* __this, bool shift, bool goToLastChar, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_InputField_get_hasTextSelection(__this, nullptr) && !shift)
+    {
+        const int32_t p = Pos(__this), s = SelectPos(__this);
+        const int32_t to = p > s ? p : s;
+        SetPos(__this, to);
+        SetSelectPos(__this, to);
+    }
+    const int32_t target = PalvoEngine_UI_InputField_get_multiLine(__this, nullptr)
+                               ? PalvoEngine_UI_InputField_LineDownCharacterPosition(__this, SelectPos(__this), goToLastChar, nullptr)
+                               : Length(Current(__this));
+    if (!shift) SetPos(__this, target);
+    SetSelectPos(__this, target);
+}
+
+void PalvoEngine_UI_InputField_MoveUp_Boolean(Field* __this, bool shift, const KovraMethodInfo*) { PalvoEngine_UI_InputField_MoveUp_Boolean_Boolean(__this, shift, true, nullptr); }
+void PalvoEngine_UI_InputField_MoveUp_Boolean_Boolean(Field* __this, bool shift, bool goToFirstChar, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_InputField_get_hasTextSelection(__this, nullptr) && !shift)
+    {
+        const int32_t p = Pos(__this), s = SelectPos(__this);
+        const int32_t to = p < s ? p : s;
+        SetPos(__this, to);
+        SetSelectPos(__this, to);
+    }
+    const int32_t target = PalvoEngine_UI_InputField_get_multiLine(__this, nullptr)
+                               ? PalvoEngine_UI_InputField_LineUpCharacterPosition(__this, SelectPos(__this), goToFirstChar, nullptr)
+                               : 0;
+    if (!shift) SetPos(__this, target);
+    SetSelectPos(__this, target);
+}
+
+int32_t PalvoEngine_UI_InputField_GetLineStartPosition(PalvoEngine_TextGenerator* gen, int32_t line, const KovraMethodInfo*)
+{
+    const int32_t lines = LineCount(gen);
+    if (lines <= 0) return 0;
+    line = line < 0 ? 0 : (line > lines - 1 ? lines - 1 : line);
+    return Line(gen, line).startCharIdx;
+}
+
+int32_t PalvoEngine_UI_InputField_GetLineEndPosition(PalvoEngine_TextGenerator* gen, int32_t line, const KovraMethodInfo*)
+{
+    line = line < 0 ? 0 : line;
+    if (line + 1 < LineCount(gen)) return Line(gen, line + 1).startCharIdx;
+    return VisibleCount(gen);
 }
 
 char16_t PalvoEngine_UI_InputField_Validate(Field* __this, System_String* text, int32_t pos, char16_t ch, const KovraMethodInfo*)

@@ -12,6 +12,7 @@ using PalvoEngine.Serialization;
 [assembly: StringLiteral("UIFieldAtSign", "@")]
 [assembly: StringLiteral("UIFieldEmailSpecials", "!#$%&'*+-/=?^_{|}~")]
 [assembly: StringLiteral("UIFieldMinus", "-")]
+[assembly: StringLiteral("UIFieldWordSeparators", " .,")]
 
 namespace PalvoEngine.UI
 {
@@ -59,9 +60,12 @@ namespace PalvoEngine.UI
         protected TouchScreenKeyboard m_TouchKeyboard;
         protected int m_CaretPosition;
         protected int m_CaretSelectPosition;
+        TextGenerator m_InputTextGenerator;
         bool m_UpdatingLabel;
         bool m_AllowInput;
         bool m_ActivateNextUpdate;
+        bool m_CaretVisible;
+        float m_BlinkStartTime;
         protected int m_DrawStart;
         protected int m_DrawEnd;
         string m_OriginalText;
@@ -116,5 +120,29 @@ namespace PalvoEngine.UI
         void EnforceContentType();
         void SetToCustom();
         void MarkGeometryAsDirty();
+        protected TextGenerator cachedInputTextGenerator { get; }
+        public void ForceLabelUpdate();
+        void SetDrawRangeToContainCaretPosition(int caretPos);
+        void SetCaretVisible();
+        void SetCaretActive();
+        public int caretPosition { get; set; }
+        public int selectionAnchorPosition { get; set; }
+        public int selectionFocusPosition { get; set; }
+        protected void SelectAll();
+        public void MoveTextEnd(bool shift);
+        public void MoveTextStart(bool shift);
+        int FindNextWordBegin();
+        int FindPrevWordBegin();
+        void MoveRight(bool shift, bool ctrl);
+        void MoveLeft(bool shift, bool ctrl);
+        static int DetermineCharacterLine(int charPos, TextGenerator generator);
+        int LineUpCharacterPosition(int originalPos, bool goToFirstChar);
+        int LineDownCharacterPosition(int originalPos, bool goToLastChar);
+        void MoveDown(bool shift);
+        void MoveDown(bool shift, bool goToLastChar);
+        void MoveUp(bool shift);
+        void MoveUp(bool shift, bool goToFirstChar);
+        static int GetLineStartPosition(TextGenerator gen, int line);
+        static int GetLineEndPosition(TextGenerator gen, int line);
     }
 }
