@@ -13,6 +13,7 @@
 #include "Runtime/Player/Player.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Mesh/Mesh.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Textures/Texture2D.h"
@@ -376,6 +377,7 @@ protected:
         Caret(f, caret, caret);
         PalvoEngine_UI_InputField_UpdateLabel(f, nullptr);
     }
+    static std::string NameOf(void* o) { return Text(PalvoEngine_Object_get_name(static_cast<PalvoEngine_Object*>(o), nullptr)); }
     static std::vector<int32_t> Ends(Field* f) { return {f->m_CaretPosition, f->m_CaretSelectPosition}; }
 
     GraphicsCapabilities savedCaps;
@@ -494,5 +496,98 @@ TEST_F(UIInputFieldLabel, CaretMovesCollapseSelectionsAndFollowWordsAndLines)
     PalvoEngine_UI_InputField_set_selectionAnchorPosition(m, 0, nullptr);
     EXPECT_EQ(m->m_CaretPosition, 1);
     input->SetCompositionString("");
+}
+
+// ---- the caret mesh ------------------------------------------------------------------------------
+class UIInputFieldMesh : public UIInputFieldLabel
+{
+protected:
+    // The label as the canvas would draw it: its drawing generator over the visible text.
+    static void Draw(Field* f)
+    {
+        PalvoEngine_UI_Text* t = f->m_TextComponent;
+        PalvoEngine_Rect r = PalvoEngine_RectTransform_get_rect(PalvoEngine_UI_Graphic_get_rectTransform(t, nullptr), nullptr);
+        PalvoEngine_TextGenerator_Populate(PalvoEngine_UI_Text_get_generator(t, nullptr), PalvoEngine_UI_Text_get_text(t, nullptr),
+                                           PalvoEngine_UI_Text_GetGenerationSettings(t, PalvoEngine_Vector2{r.m_Width, r.m_Height}, nullptr), nullptr);
+    }
+    // The caret mesh's corners after a geometry update, "(x, y)" each.
+    static std::vector<Vector3f> Corners(Field* f)
+    {
+        PalvoEngine_UI_InputField_UpdateGeometry(f, nullptr);
+        if (!f->m_CaretMesh) return {};
+        auto* mesh = static_cast<Mesh*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(f->m_CaretMesh)));
+        std::vector<Vector3f> corners(mesh->GetVertexCount());
+        if (!corners.empty()) mesh->GetVertices(corners.data());
+        return corners;
+    }
+};
+
+TEST_F(UIInputFieldMesh, TheCaretObjectHoldsTheCaretOrTheHighlight)
+{
+    Field* f = LabelledField(100, 30);
+    SetText(f, "abc");
+    EXPECT_TRUE(Corners(f).empty()) << "unfocused";
+    ASSERT_NE(f->m_CaretRenderer, nullptr);
+    EXPECT_EQ(NameOf(PalvoEngine_Component_get_gameObject(reinterpret_cast<PalvoEngine_Component*>(f->m_CaretRenderer), nullptr)), "Field Caret");
+
+    Focus(f, 3);
+    Draw(f);
+    f->m_CaretVisible = false;
+    EXPECT_TRUE(Corners(f).empty()) << "hidden blink phase";
+    f->m_CaretVisible = true;
+    f->m_CaretWidth = 3;
+    std::vector<Vector3f> caret = Corners(f);
+    ASSERT_EQ(caret.size(), 4u);
+    // After three 12-unit glyphs; the 23-unit line from the top of the 30-unit rectangle.
+    EXPECT_EQ(caret[1].x - caret[0].x, 3.0f);
+    EXPECT_EQ(caret[2].y - caret[1].y, 23.0f);
+
+    Caret(f, 0, 2);
+    f->m_CaretVisible = false;
+    std::vector<Vector3f> highlight = Corners(f);
+    ASSERT_EQ(highlight.size(), 4u) << "a selection is drawn in every phase";
+    EXPECT_EQ(highlight[1].x - highlight[0].x, 24.0f);
+
+    f->m_AllowInput = false;
+    EXPECT_TRUE(Corners(f).empty());
+
+    // Disabled: the mesh goes; enabled again, the same caret object is drawn into.
+    PalvoEngine_CanvasRenderer* renderer = f->m_CaretRenderer;
+    SetEnabled(f, false);
+    EXPECT_EQ(f->m_CaretMesh, nullptr);
+    SetEnabled(f, true);
+    f->m_AllowInput = true;
+    EXPECT_EQ(Corners(f).size(), 4u);
+    EXPECT_EQ(f->m_CaretRenderer, renderer);
+}
+
+TEST_F(UIInputFieldMesh, ASelectionOverThreeLinesIsThreeRectangles)
+{
+    Field* f = LabelledField(100, 100, 2);
+    SetText(f, "abc\ndef\nghi");
+    Focus(f, 0);
+    Draw(f);
+    Caret(f, 1, 9);
+    std::vector<Vector3f> c = Corners(f);
+    ASSERT_EQ(c.size(), 12u);
+    // Line 1 from 'b' to its end (the line feed), line 2 whole, line 3 up to 'g'.
+    EXPECT_EQ(c[0].x, c[8].x + 12.0f);
+    EXPECT_EQ(c[4].x, c[8].x);
+    EXPECT_EQ(c[9].x - c[8].x, 12.0f);
+    EXPECT_EQ(c[0].y - c[4].y, 23.0f);
+}
+
+TEST_F(UIInputFieldMesh, AKeyboardWithItsOwnInputLineLeavesNoCaretObject)
+{
+    PlatformChoice() = 8;
+    Field* f = LabelledField(100, 30);
+    SetText(f, "abc");
+    f->m_AllowInput = true;
+    EXPECT_FALSE(PalvoEngine_UI_InputField_get_shouldHideMobileInput(f, nullptr));
+    EXPECT_TRUE(Corners(f).empty());
+    EXPECT_EQ(f->m_CaretRenderer, nullptr);
+    f->m_HideMobileInput = true;
+    PalvoEngine_UI_InputField_UpdateGeometry(f, nullptr);
+    EXPECT_NE(f->m_CaretRenderer, nullptr);
 }
 }

@@ -99,6 +99,14 @@ PalvoEngine_UICharInfo Char(PalvoEngine_TextGenerator* gen, int32_t i)
                                                                              MethodOf(ids::kMethod_System_Collections_Generic_List_1_PalvoEngine_UICharInfo_get_Item));
 }
 
+// The engine's default UI vertex with its first texture coordinate at (0, 0).
+PalvoEngine_UIVertex SimpleVertex()
+{
+    PalvoEngine_UIVertex v = static_cast<PalvoEngine_UIVertex_StaticFields*>(StaticFieldData(ClassOf(ids::kType_PalvoEngine_UIVertex)))->simpleVert;
+    v.uv0 = V2(0.0f, 0.0f);
+    return v;
+}
+
 // The unit at i clamped into the text (not empty).
 char16_t ClampedAt(System_String* s, int32_t i)
 {
@@ -389,11 +397,18 @@ void PalvoEngine_UI_InputField_OnEnable(Field* __this, const KovraMethodInfo*)
     if (!__this->m_Text) __this->m_Text = Text(ids::kLiteral_UIEmpty);
     __this->m_DrawStart = 0;
     __this->m_DrawEnd = Length(__this->m_Text);
+    if (IsLive(__this->m_CaretRenderer))
+        PalvoEngine_CanvasRenderer_SetMaterial_Material_Texture(__this->m_CaretRenderer, PalvoEngine_UI_Graphic_get_defaultGraphicMaterial(nullptr),
+                                                                reinterpret_cast<PalvoEngine_Texture*>(PalvoEngine_Texture2D_get_whiteTexture(nullptr)), nullptr);
     PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
 }
 
 void PalvoEngine_UI_InputField_OnDisable(Field* __this, const KovraMethodInfo*)
 {
+    PalvoEngine_UI_CanvasRebuildQueue_UnregisterForRebuild(NullCheck(__this), nullptr);
+    if (IsLive(__this->m_CaretRenderer)) PalvoEngine_CanvasRenderer_Clear(__this->m_CaretRenderer, nullptr);
+    if (__this->m_CaretMesh) PalvoEngine_Object_DestroyImmediate_Object(reinterpret_cast<PalvoEngine_Object*>(__this->m_CaretMesh), nullptr);
+    __this->m_CaretMesh = nullptr;
     PalvoEngine_UI_Selectable_OnDisable(__this, nullptr);
 }
 
@@ -902,5 +917,161 @@ void PalvoEngine_UI_InputField_SetToCustom(Field* __this, const KovraMethodInfo*
     PalvoEngine_UI_InputField_set_contentType(__this, 9, nullptr);
 }
 
-// The caret mesh is not built yet: nothing to rebuild.
-void PalvoEngine_UI_InputField_MarkGeometryAsDirty(Field*, const KovraMethodInfo*) {}
+void PalvoEngine_UI_InputField_MarkGeometryAsDirty(Field* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_CanvasRebuildQueue_RegisterForGraphicRebuild(NullCheck(__this), nullptr);
+}
+
+void PalvoEngine_UI_InputField_Rebuild(Field* __this, int32_t update, const KovraMethodInfo*)
+{
+    if (update == 4) PalvoEngine_UI_InputField_UpdateGeometry(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_LayoutComplete(Field*, const KovraMethodInfo*) {}
+void PalvoEngine_UI_InputField_GraphicUpdateComplete(Field*, const KovraMethodInfo*) {}
+
+void PalvoEngine_UI_InputField_UpdateGeometry(Field* __this, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_UI_InputField_get_shouldHideMobileInput(__this, nullptr)) return;
+    if (!IsLive(__this->m_CaretRenderer) && IsLive(__this->m_TextComponent))
+    {
+        PalvoEngine_GameObject* go = As<PalvoEngine_GameObject>(NewObject(ids::kType_PalvoEngine_GameObject));
+        System_String* name = Concat(PalvoEngine_Object_get_name(reinterpret_cast<PalvoEngine_Object*>(GameObjectOf(__this)), nullptr), Text(ids::kLiteral_UIFieldCaretSuffix));
+        PalvoEngine_GameObject__ctor_String(go, name, MethodOf(ids::kMethod_PalvoEngine_GameObject__ctor_String));
+        PalvoEngine_Object_set_hideFlags(reinterpret_cast<PalvoEngine_Object*>(go), 52, nullptr);
+        PalvoEngine_Transform* caret = PalvoEngine_GameObject_get_transform(go, nullptr);
+        PalvoEngine_Transform_SetParent_Transform(caret, PalvoEngine_Transform_get_parent(TransformOf(__this->m_TextComponent), nullptr), nullptr);
+        PalvoEngine_Transform_SetAsFirstSibling(caret, nullptr);
+        PalvoEngine_GameObject_set_layer(go, PalvoEngine_GameObject_get_layer(GameObjectOf(__this), nullptr), nullptr);
+        __this->m_CaretRectTransform = reinterpret_cast<PalvoEngine_RectTransform*>(PalvoEngine_GameObject_AddComponent_Type(go, TypeOf(ids::kType_PalvoEngine_RectTransform), nullptr));
+        __this->m_CaretRenderer = reinterpret_cast<PalvoEngine_CanvasRenderer*>(PalvoEngine_GameObject_AddComponent_Type(go, TypeOf(ids::kType_PalvoEngine_CanvasRenderer), nullptr));
+        PalvoEngine_CanvasRenderer_SetMaterial_Material_Texture(__this->m_CaretRenderer, PalvoEngine_UI_Graphic_get_defaultGraphicMaterial(nullptr),
+                                                                reinterpret_cast<PalvoEngine_Texture*>(PalvoEngine_Texture2D_get_whiteTexture(nullptr)), nullptr);
+        auto* element = reinterpret_cast<PalvoEngine_UI_LayoutElement*>(PalvoEngine_GameObject_AddComponent_Type(go, TypeOf(ids::kType_PalvoEngine_UI_LayoutElement), nullptr));
+        Virtual<void>(element, ids::kSlot_PalvoEngine_UI_LayoutElement_set_ignoreLayout, true);
+        PalvoEngine_UI_InputField_AssignPositioningIfNeeded(__this, nullptr);
+    }
+    if (!IsLive(__this->m_CaretRenderer)) return;
+    if (!__this->m_CaretMesh)
+    {
+        __this->m_CaretMesh = As<PalvoEngine_Mesh>(NewObject(ids::kType_PalvoEngine_Mesh));
+        PalvoEngine_Mesh__ctor(__this->m_CaretMesh, nullptr);
+    }
+    PalvoEngine_UI_InputField_FillCaretMesh(__this, __this->m_CaretMesh, nullptr);
+    PalvoEngine_CanvasRenderer_SetMesh(__this->m_CaretRenderer, __this->m_CaretMesh, nullptr);
+}
+
+void PalvoEngine_UI_InputField_AssignPositioningIfNeeded(Field* __this, const KovraMethodInfo*)
+{
+    if (!IsLive(__this->m_TextComponent) || !IsLive(__this->m_CaretRectTransform)) return;
+    PalvoEngine_RectTransform* from = PalvoEngine_UI_Graphic_get_rectTransform(__this->m_TextComponent, nullptr);
+    PalvoEngine_RectTransform* to = __this->m_CaretRectTransform;
+    PalvoEngine_Transform_set_localPosition(to, PalvoEngine_Transform_get_localPosition(from, nullptr), nullptr);
+    PalvoEngine_Transform_set_localRotation(to, PalvoEngine_Transform_get_localRotation(from, nullptr), nullptr);
+    PalvoEngine_Transform_set_localScale(to, PalvoEngine_Transform_get_localScale(from, nullptr), nullptr);
+    PalvoEngine_RectTransform_set_anchorMin(to, PalvoEngine_RectTransform_get_anchorMin(from, nullptr), nullptr);
+    PalvoEngine_RectTransform_set_anchorMax(to, PalvoEngine_RectTransform_get_anchorMax(from, nullptr), nullptr);
+    PalvoEngine_RectTransform_set_anchoredPosition(to, PalvoEngine_RectTransform_get_anchoredPosition(from, nullptr), nullptr);
+    PalvoEngine_RectTransform_set_sizeDelta(to, PalvoEngine_RectTransform_get_sizeDelta(from, nullptr), nullptr);
+    PalvoEngine_RectTransform_set_pivot(to, PalvoEngine_RectTransform_get_pivot(from, nullptr), nullptr);
+}
+
+void PalvoEngine_UI_InputField_FillCaretMesh(Field* __this, PalvoEngine_Mesh* vbo, const KovraMethodInfo*)
+{
+    auto* vh = As<PalvoEngine_UI_VertexHelper>(NewObject(ids::kType_PalvoEngine_UI_VertexHelper));
+    PalvoEngine_UI_VertexHelper__ctor_0(vh, nullptr);
+    if (NullCheck(__this)->m_AllowInput && IsLive(__this->m_TextComponent))
+    {
+        const PalvoEngine_Rect r = RectangleOf(PalvoEngine_UI_Graphic_get_rectTransform(__this->m_TextComponent, nullptr));
+        const PalvoEngine_Vector2 pivot = PalvoEngine_UI_Text_GetAnchorPivot(PalvoEngine_UI_Text_get_alignment(__this->m_TextComponent, nullptr), nullptr);
+        const PalvoEngine_Vector2 ref = V2(r.m_XMin + (r.m_Width) * pivot.x, r.m_YMin + (r.m_Height) * pivot.y);
+        const PalvoEngine_Vector2 adjusted = PalvoEngine_UI_Graphic_PixelAdjustPoint(__this->m_TextComponent, ref, nullptr);
+        PalvoEngine_Vector2 offset = V2(adjusted.x - ref.x + r.m_Width * pivot.x, adjusted.y - ref.y + r.m_Height * pivot.y);
+        offset.x -= PalvoEngine_Mathf_Floor(offset.x + 0.5f, nullptr);
+        offset.y -= PalvoEngine_Mathf_Floor(offset.y + 0.5f, nullptr);
+        if (!PalvoEngine_UI_InputField_get_hasTextSelection(__this, nullptr))
+            PalvoEngine_UI_InputField_GenerateCaret(__this, vh, offset, nullptr);
+        else
+            PalvoEngine_UI_InputField_GenerateHighlight(__this, vh, offset, nullptr);
+    }
+    PalvoEngine_UI_VertexHelper_FillMesh(vh, vbo, nullptr);
+    PalvoEngine_UI_VertexHelper_Dispose(vh, nullptr);
+}
+
+void PalvoEngine_UI_InputField_GenerateCaret(Field* __this, PalvoEngine_UI_VertexHelper* vbo, PalvoEngine_Vector2 roundingOffset, const KovraMethodInfo*)
+{
+    if (!__this->m_CaretVisible) return;
+    PalvoEngine_TextGenerator* gen = PalvoEngine_UI_Text_get_generator(__this->m_TextComponent, nullptr);
+    if (!gen || LineCount(gen) <= 0) return;
+    const float width = static_cast<float>(__this->m_CaretWidth);
+    int32_t pos = Pos(__this) - __this->m_DrawStart;
+    if (pos < 0) pos = 0;
+    const float ppu = PalvoEngine_UI_Text_get_pixelsPerUnit(__this->m_TextComponent, nullptr);
+    float x = pos <= VisibleCount(gen) && pos < CharCount(gen) ? Char(gen, pos).cursorPos.x : 0.0f;
+    x /= ppu;
+    const PalvoEngine_Rect r = RectangleOf(PalvoEngine_UI_Graphic_get_rectTransform(__this->m_TextComponent, nullptr));
+    if (x > r.m_XMin + r.m_Width) x = r.m_XMin + r.m_Width;
+    const PalvoEngine_UILineInfo line = Line(gen, PalvoEngine_UI_InputField_DetermineCharacterLine(pos, gen, nullptr));
+    const float top = line.topY / ppu;
+    const float height = static_cast<float>(line.height) / ppu;
+    PalvoEngine_UIVertex v = SimpleVertex();
+    v.color = PalvoEngine_Color32_op_Implicit_Color(PalvoEngine_UI_InputField_get_caretColor(__this, nullptr), nullptr);
+    const float xs[4] = {x, x + width, x + width, x};
+    const float ys[4] = {top - height, top - height, top, top};
+    const int32_t k = PalvoEngine_UI_VertexHelper_get_currentVertCount(vbo, nullptr);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        v.position.x = xs[i] + roundingOffset.x;
+        v.position.y = ys[i] + roundingOffset.y;
+        v.position.z = 0.0f;
+        PalvoEngine_UI_VertexHelper_AddVert_UIVertex(vbo, v, nullptr);
+    }
+    PalvoEngine_UI_VertexHelper_AddTriangle(vbo, k, k + 1, k + 2, nullptr);
+    PalvoEngine_UI_VertexHelper_AddTriangle(vbo, k + 2, k + 3, k, nullptr);
+    PalvoEngine_Vector2 cursor = V2(x, static_cast<float>(PalvoEngine_Screen_get_height(MethodOf(ids::kMethod_PalvoEngine_Screen_get_height))) - top);
+    PalvoEngine_Input_set_compositionCursorPos(cursor, MethodOf(ids::kMethod_PalvoEngine_Input_set_compositionCursorPos));
+}
+
+void PalvoEngine_UI_InputField_GenerateHighlight(Field* __this, PalvoEngine_UI_VertexHelper* vbo, PalvoEngine_Vector2 roundingOffset, const KovraMethodInfo*)
+{
+    int32_t a = Pos(__this) - __this->m_DrawStart, b = SelectPos(__this) - __this->m_DrawStart;
+    a = a < 0 ? 0 : a;
+    b = b < 0 ? 0 : b;
+    int32_t start = a < b ? a : b;
+    const int32_t last = (a > b ? a : b) - 1;
+    PalvoEngine_TextGenerator* gen = PalvoEngine_UI_Text_get_generator(__this->m_TextComponent, nullptr);
+    if (!gen || LineCount(gen) <= 0) return;
+    const float ppu = PalvoEngine_UI_Text_get_pixelsPerUnit(__this->m_TextComponent, nullptr);
+    const PalvoEngine_Rect r = RectangleOf(PalvoEngine_UI_Graphic_get_rectTransform(__this->m_TextComponent, nullptr));
+    int32_t line = PalvoEngine_UI_InputField_DetermineCharacterLine(start, gen, nullptr);
+    int32_t lineEnd = PalvoEngine_UI_InputField_GetLineEndPosition(gen, line, nullptr);
+    PalvoEngine_UIVertex v = SimpleVertex();
+    v.color = PalvoEngine_Color32_op_Implicit_Color(__this->m_SelectionColor, nullptr);
+    const int32_t visible = VisibleCount(gen);
+    const int32_t chars = CharCount(gen);
+    for (int32_t i = start; i <= last && i < visible && i < chars; ++i)
+    {
+        if (i + 1 != lineEnd && i != last) continue;
+        const PalvoEngine_UILineInfo info = Line(gen, line < LineCount(gen) ? line : LineCount(gen) - 1);
+        const float left = Char(gen, start).cursorPos.x / ppu;
+        const float top = info.topY / ppu;
+        float right = (Char(gen, i).cursorPos.x + Char(gen, i).charWidth) / ppu;
+        const float bottom = top - static_cast<float>(info.height) / ppu;
+        if (right > r.m_XMin + r.m_Width || right < r.m_XMin) right = r.m_XMin + r.m_Width;
+        const float xs[4] = {left, right, right, left};
+        const float ys[4] = {bottom, bottom, top, top};
+        const int32_t k = PalvoEngine_UI_VertexHelper_get_currentVertCount(vbo, nullptr);
+        for (int32_t c = 0; c < 4; ++c)
+        {
+            v.position.x = xs[c] + roundingOffset.x;
+            v.position.y = ys[c] + roundingOffset.y;
+            v.position.z = 0.0f;
+            PalvoEngine_UI_VertexHelper_AddVert_UIVertex(vbo, v, nullptr);
+        }
+        PalvoEngine_UI_VertexHelper_AddTriangle(vbo, k, k + 1, k + 2, nullptr);
+        PalvoEngine_UI_VertexHelper_AddTriangle(vbo, k + 2, k + 3, k, nullptr);
+        start = i + 1;
+        ++line;
+        lineEnd = PalvoEngine_UI_InputField_GetLineEndPosition(gen, line, nullptr);
+    }
+}

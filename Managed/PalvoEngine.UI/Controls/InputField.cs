@@ -13,11 +13,12 @@ using PalvoEngine.Serialization;
 [assembly: StringLiteral("UIFieldEmailSpecials", "!#$%&'*+-/=?^_{|}~")]
 [assembly: StringLiteral("UIFieldMinus", "-")]
 [assembly: StringLiteral("UIFieldWordSeparators", " .,")]
+[assembly: StringLiteral("UIFieldCaretSuffix", " Caret")]
 
 namespace PalvoEngine.UI
 {
     [ComponentMenu("UI/Input Field", 31)]
-    public class InputField : Selectable
+    public class InputField : Selectable, IRebuildElement
     {
         public enum ContentType { Standard = 0, Autocorrected = 1, IntegerNumber = 2, DecimalNumber = 3, Alphanumeric = 4, Name = 5, EmailAddress = 6, Password = 7, Pin = 8, Custom = 9 }
         public enum InputType { Standard = 0, AutoCorrect = 1, Password = 2 }
@@ -60,8 +61,11 @@ namespace PalvoEngine.UI
         protected TouchScreenKeyboard m_TouchKeyboard;
         protected int m_CaretPosition;
         protected int m_CaretSelectPosition;
+        RectTransform m_CaretRectTransform;
         TextGenerator m_InputTextGenerator;
+        CanvasRenderer m_CaretRenderer;
         bool m_UpdatingLabel;
+        Mesh m_CaretMesh;
         bool m_AllowInput;
         bool m_ActivateNextUpdate;
         bool m_CaretVisible;
@@ -144,5 +148,13 @@ namespace PalvoEngine.UI
         void MoveUp(bool shift, bool goToFirstChar);
         static int GetLineStartPosition(TextGenerator gen, int line);
         static int GetLineEndPosition(TextGenerator gen, int line);
+        public virtual void Rebuild(RebuildPhase update);
+        public virtual void LayoutComplete();
+        public virtual void GraphicUpdateComplete();
+        void UpdateGeometry();
+        void AssignPositioningIfNeeded();
+        void FillCaretMesh(Mesh vbo);
+        void GenerateCaret(VertexHelper vbo, Vector2 roundingOffset);
+        void GenerateHighlight(VertexHelper vbo, Vector2 roundingOffset);
     }
 }
