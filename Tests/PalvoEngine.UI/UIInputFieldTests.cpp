@@ -80,10 +80,18 @@ protected:
         }
         return f;
     }
+    // Value changes logged as "<id> 'text'", end-edit events as "<id + 10> 'text'".
     ScriptTests_FieldListener* Listen(Field* f, int32_t id)
     {
         auto* l = reinterpret_cast<ScriptTests_FieldListener*>(NewScript(*NewGameObject("Listener"), "FieldListener"));
         l->id = id;
+        auto* ends = reinterpret_cast<ScriptTests_FieldListener*>(NewScript(*NewGameObject("Listener"), "FieldListener"));
+        ends->id = id + 10;
+        PalvoEngine_Events_SerializedEvent_1_System_Object_AddListener(
+            reinterpret_cast<PalvoEngine_Events_SerializedEvent_1_System_Object*>(f->m_EndEditEvent),
+            As<PalvoEngine_Events_ListenerDelegate_1_System_Object>(NewDelegate(ids::kType_PalvoEngine_Events_ListenerDelegate_1_System_String, ends,
+                                                                              ids::kMethod_ScriptTests_FieldListener_OnText)),
+            nullptr);
         PalvoEngine_Events_SerializedEvent_1_System_Object_AddListener(
             reinterpret_cast<PalvoEngine_Events_SerializedEvent_1_System_Object*>(f->m_ValueChangedEvent),
             As<PalvoEngine_Events_ListenerDelegate_1_System_Object>(NewDelegate(ids::kType_PalvoEngine_Events_ListenerDelegate_1_System_String, l,
@@ -589,5 +597,48 @@ TEST_F(UIInputFieldMesh, AKeyboardWithItsOwnInputLineLeavesNoCaretObject)
     f->m_HideMobileInput = true;
     PalvoEngine_UI_InputField_UpdateGeometry(f, nullptr);
     EXPECT_NE(f->m_CaretRenderer, nullptr);
+}
+
+// ---- activation ----------------------------------------------------------------------------------
+TEST_F(UIInputFieldLabel, ActivationWaitsForLateUpdateAndDeactivationSendsTheEnd)
+{
+    NewScript(*NewGameObject("EventSystem"), "EventSystem", "PalvoEngine.UI.dll", "PalvoEngine.UI");
+    Field* bare = NewField(true);
+    PalvoEngine_UI_InputField_ActivateInputField(bare, nullptr);
+    EXPECT_FALSE(bare->m_ActivateNextUpdate) << "no font";
+
+    Field* f = LabelledField(200, 30);
+    SetText(f, "abc");
+    Listen(f, 1);
+    PalvoEngine_UI_InputField_ActivateInputField(f, nullptr);
+    EXPECT_FALSE(f->m_AllowInput);
+    PalvoEngine_UI_InputField_LateUpdate(f, nullptr);
+    EXPECT_TRUE(f->m_AllowInput);
+    EXPECT_EQ(Ends(f), (std::vector<int32_t>{3, 0})) << "in place: all selected";
+    EXPECT_EQ(Text(f->m_OriginalText), "abc");
+
+    // A cancelled edit restores the text of activation; the end-edit event still comes.
+    Type(f, u"xy");
+    f->m_WasCanceled = true;
+    PalvoEngine_UI_InputField_DeactivateInputField(f, nullptr);
+    EXPECT_FALSE(f->m_AllowInput);
+    EXPECT_EQ(Shown(f), "abc");
+    EXPECT_EQ(Heard(), (Lines{"1 'x'", "1 'xy'", "1 'abc'", "11 'abc'"}));
+    PalvoEngine_UI_InputField_DeactivateInputField(f, nullptr);
+    EXPECT_EQ(Heard(), Lines{}) << "once";
+
+    // Platform 31: selection does not activate, a left click does, a right one not.
+    PlatformChoice() = 31;
+    f->m_ActivateNextUpdate = false;  // left by the selection that activation made
+    PalvoEngine_UI_InputField_OnSelect(f, nullptr, nullptr);
+    EXPECT_FALSE(f->m_ActivateNextUpdate);
+    auto* click = As<PalvoEngine_UI_PointerEventInfo>(NewObject(ids::kType_PalvoEngine_UI_PointerEventInfo));
+    PalvoEngine_UI_PointerEventInfo__ctor(click, PalvoEngine_UI_EventSystem_get_current(nullptr), nullptr);
+    click->button = 1;
+    PalvoEngine_UI_InputField_OnPointerClick(f, click, nullptr);
+    EXPECT_FALSE(f->m_ActivateNextUpdate);
+    click->button = 0;
+    PalvoEngine_UI_InputField_OnPointerClick(f, click, nullptr);
+    EXPECT_TRUE(f->m_ActivateNextUpdate);
 }
 }

@@ -405,7 +405,8 @@ void PalvoEngine_UI_InputField_OnEnable(Field* __this, const KovraMethodInfo*)
 
 void PalvoEngine_UI_InputField_OnDisable(Field* __this, const KovraMethodInfo*)
 {
-    PalvoEngine_UI_CanvasRebuildQueue_UnregisterForRebuild(NullCheck(__this), nullptr);
+    PalvoEngine_UI_InputField_DeactivateInputField(NullCheck(__this), nullptr);
+    PalvoEngine_UI_CanvasRebuildQueue_UnregisterForRebuild(__this, nullptr);
     if (IsLive(__this->m_CaretRenderer)) PalvoEngine_CanvasRenderer_Clear(__this->m_CaretRenderer, nullptr);
     if (__this->m_CaretMesh) PalvoEngine_Object_DestroyImmediate_Object(reinterpret_cast<PalvoEngine_Object*>(__this->m_CaretMesh), nullptr);
     __this->m_CaretMesh = nullptr;
@@ -1074,4 +1075,161 @@ void PalvoEngine_UI_InputField_GenerateHighlight(Field* __this, PalvoEngine_UI_V
         ++line;
         lineEnd = PalvoEngine_UI_InputField_GetLineEndPosition(gen, line, nullptr);
     }
+}
+
+// ---- activation and the on-screen keyboard --------------------------------------------------------
+bool PalvoEngine_UI_InputField_InPlaceEditing(Field*, const KovraMethodInfo*) { return !KeyboardSupported(); }
+
+void PalvoEngine_UI_InputField_ActivateInputField(Field* __this, const KovraMethodInfo*)
+{
+    if (!IsLive(NullCheck(__this)->m_TextComponent) || !IsLive(PalvoEngine_UI_Text_get_font(__this->m_TextComponent, nullptr))) return;
+    if (!Active(__this) || !Interactable(__this)) return;
+    if (__this->m_AllowInput && __this->m_TouchKeyboard && !PalvoEngine_TouchScreenKeyboard_get_active(__this->m_TouchKeyboard, nullptr))
+    {
+        PalvoEngine_TouchScreenKeyboard_set_active(__this->m_TouchKeyboard, true, nullptr);
+        PalvoEngine_TouchScreenKeyboard_set_text(__this->m_TouchKeyboard, __this->m_Text, nullptr);
+    }
+    __this->m_ActivateNextUpdate = true;
+}
+
+void PalvoEngine_UI_InputField_ActivateInputFieldInternal(Field* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_EventSystem* system = PalvoEngine_UI_EventSystem_get_current(MethodOf(ids::kMethod_PalvoEngine_UI_EventSystem_get_current));
+    PalvoEngine_GameObject* self = GameObjectOf(__this);
+    if (IsLive(system) &&
+        !PalvoEngine_Object_op_Equality(reinterpret_cast<PalvoEngine_Object*>(PalvoEngine_UI_EventSystem_get_currentSelectedGameObject(system, nullptr)),
+                                        reinterpret_cast<PalvoEngine_Object*>(self), nullptr))
+        PalvoEngine_UI_EventSystem_SetSelectedGameObject_GameObject(system, self, nullptr);
+    if (KeyboardSupported())
+    {
+        if (PalvoEngine_Input_get_touchSupported(MethodOf(ids::kMethod_PalvoEngine_Input_get_touchSupported)))
+            PalvoEngine_TouchScreenKeyboard_set_hideInput(PalvoEngine_UI_InputField_get_shouldHideMobileInput(__this, nullptr),
+                                                          MethodOf(ids::kMethod_PalvoEngine_TouchScreenKeyboard_set_hideInput));
+        const bool password = __this->m_InputType == 2;
+        __this->m_TouchKeyboard = PalvoEngine_TouchScreenKeyboard_Open_String_TouchScreenKeyboardType_Boolean_Boolean_Boolean_Boolean_String(
+            __this->m_Text, __this->m_KeyboardType, !password && __this->m_InputType == 1, PalvoEngine_UI_InputField_get_multiLine(__this, nullptr), password, false,
+            Text(ids::kLiteral_UIEmpty), MethodOf(ids::kMethod_PalvoEngine_TouchScreenKeyboard_Open_String_TouchScreenKeyboardType_Boolean_Boolean_Boolean_Boolean_String));
+        PalvoEngine_UI_InputField_MoveTextEnd(__this, false, nullptr);
+    }
+    else
+    {
+        PalvoEngine_Input_set_imeCompositionMode(1, MethodOf(ids::kMethod_PalvoEngine_Input_set_imeCompositionMode));
+        PalvoEngine_UI_InputField_SelectAll(__this, nullptr);
+    }
+    __this->m_AllowInput = true;
+    __this->m_OriginalText = Current(__this);
+    __this->m_WasCanceled = false;
+    PalvoEngine_UI_InputField_SetCaretVisible(__this, nullptr);
+    PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_LateUpdate(Field* __this, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_ActivateNextUpdate)
+    {
+        __this->m_ActivateNextUpdate = false;
+        if (!__this->m_AllowInput)
+        {
+            PalvoEngine_UI_InputField_ActivateInputFieldInternal(__this, nullptr);
+            return;
+        }
+    }
+    if (!KeyboardSupported() || !__this->m_AllowInput) return;
+    PalvoEngine_UI_InputField_AssignPositioningIfNeeded(__this, nullptr);
+    PalvoEngine_TouchScreenKeyboard* keyboard = __this->m_TouchKeyboard;
+    if (!keyboard || !PalvoEngine_TouchScreenKeyboard_get_active(keyboard, nullptr))
+    {
+        if (keyboard)
+        {
+            if (!__this->m_ReadOnly) PalvoEngine_UI_InputField_set_text(__this, PalvoEngine_TouchScreenKeyboard_get_text(keyboard, nullptr), nullptr);
+            if (PalvoEngine_TouchScreenKeyboard_get_wasCanceled(keyboard, nullptr)) __this->m_WasCanceled = true;
+        }
+        Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_Selectable_OnDeselect, static_cast<PalvoEngine_UI_EventInfo*>(nullptr));
+        return;
+    }
+    System_String* typed = PalvoEngine_TouchScreenKeyboard_get_text(keyboard, nullptr);
+    if (!Equal(__this->m_Text, typed))
+    {
+        if (__this->m_ReadOnly)
+            PalvoEngine_TouchScreenKeyboard_set_text(keyboard, __this->m_Text, nullptr);
+        else
+        {
+            __this->m_Text = Text(ids::kLiteral_UIEmpty);
+            const int32_t n = Length(typed);
+            for (int32_t i = 0; i < n; ++i)
+            {
+                char16_t c = At(typed, i);
+                if (c == 13 || c == 3) c = 10;
+                if (__this->m_ValidateInput)
+                    c = PalvoEngine_UI_InputField_ValidateInputCallback_Invoke(__this->m_ValidateInput, __this->m_Text, Length(__this->m_Text), c,
+                                                                               MethodOf(ids::kMethod_PalvoEngine_UI_InputField_ValidateInputCallback_Invoke));
+                else if (__this->m_CharacterValidation != 0)
+                    c = PalvoEngine_UI_InputField_Validate(__this, __this->m_Text, Length(__this->m_Text), c, nullptr);
+                if (__this->m_LineType == 1 && c == 10)
+                {
+                    PalvoEngine_TouchScreenKeyboard_set_text(keyboard, __this->m_Text, nullptr);
+                    Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_Selectable_OnDeselect, static_cast<PalvoEngine_UI_EventInfo*>(nullptr));
+                    return;
+                }
+                if (c != 0) __this->m_Text = InsertUnit(__this->m_Text, Length(__this->m_Text), c);
+            }
+            if (__this->m_CharacterLimit > 0 && Length(__this->m_Text) > __this->m_CharacterLimit)
+                __this->m_Text = Between(__this->m_Text, 0, __this->m_CharacterLimit);
+            const int32_t end = Length(__this->m_Text);
+            SetPos(__this, end);
+            SetSelectPos(__this, end);
+            if (!Equal(__this->m_Text, typed)) PalvoEngine_TouchScreenKeyboard_set_text(keyboard, __this->m_Text, nullptr);
+            PalvoEngine_UI_InputField_SendOnValueChangedAndUpdateLabel(__this, nullptr);
+        }
+    }
+    if (PalvoEngine_TouchScreenKeyboard_get_done(keyboard, nullptr))
+    {
+        if (PalvoEngine_TouchScreenKeyboard_get_wasCanceled(keyboard, nullptr)) __this->m_WasCanceled = true;
+        Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_Selectable_OnDeselect, static_cast<PalvoEngine_UI_EventInfo*>(nullptr));
+    }
+}
+
+void PalvoEngine_UI_InputField_OnSelect(Field* __this, PalvoEngine_UI_EventInfo* eventData, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_Selectable_OnSelect(__this, eventData, nullptr);
+    if (PalvoEngine_Application_get_platform(MethodOf(ids::kMethod_PalvoEngine_Application_get_platform)) != 31)
+        PalvoEngine_UI_InputField_ActivateInputField(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_OnPointerClick(Field* __this, PalvoEngine_UI_PointerEventInfo* eventData, const KovraMethodInfo*)
+{
+    if (NullCheck(eventData)->button != 0) return;
+    PalvoEngine_UI_InputField_ActivateInputField(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_DeactivateInputField(Field* __this, const KovraMethodInfo*)
+{
+    if (!NullCheck(__this)->m_AllowInput) return;
+    __this->m_FocusTransitionDone = false;
+    __this->m_AllowInput = false;
+    if (IsLive(__this->m_TextComponent) && Interactable(__this))
+    {
+        if (__this->m_WasCanceled) PalvoEngine_UI_InputField_set_text(__this, __this->m_OriginalText, nullptr);
+        if (__this->m_TouchKeyboard)
+        {
+            PalvoEngine_TouchScreenKeyboard_set_active(__this->m_TouchKeyboard, false, nullptr);
+            __this->m_TouchKeyboard = nullptr;
+        }
+        __this->m_CaretPosition = __this->m_CaretSelectPosition = 0;
+        PalvoEngine_UI_InputField_SendOnSubmit(__this, nullptr);
+        PalvoEngine_Input_set_imeCompositionMode(0, MethodOf(ids::kMethod_PalvoEngine_Input_set_imeCompositionMode));
+    }
+    PalvoEngine_UI_InputField_MarkGeometryAsDirty(__this, nullptr);
+}
+
+void PalvoEngine_UI_InputField_OnDeselect(Field* __this, PalvoEngine_UI_EventInfo* eventData, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_InputField_DeactivateInputField(__this, nullptr);
+    PalvoEngine_UI_Selectable_OnDeselect(__this, eventData, nullptr);
+}
+
+void PalvoEngine_UI_InputField_OnSubmit(Field* __this, PalvoEngine_UI_EventInfo*, const KovraMethodInfo*)
+{
+    if (!Active(__this) || !Interactable(__this)) return;
+    if (!__this->m_AllowInput) __this->m_ActivateNextUpdate = true;
 }

@@ -18,7 +18,7 @@ using PalvoEngine.Serialization;
 namespace PalvoEngine.UI
 {
     [ComponentMenu("UI/Input Field", 31)]
-    public class InputField : Selectable, IRebuildElement
+    public class InputField : Selectable, IPointerClickReceiver, ISubmitReceiver, IRebuildElement
     {
         public enum ContentType { Standard = 0, Autocorrected = 1, IntegerNumber = 2, DecimalNumber = 3, Alphanumeric = 4, Name = 5, EmailAddress = 6, Password = 7, Pin = 8, Custom = 9 }
         public enum InputType { Standard = 0, AutoCorrect = 1, Password = 2 }
@@ -148,6 +148,15 @@ namespace PalvoEngine.UI
         void MoveUp(bool shift, bool goToFirstChar);
         static int GetLineStartPosition(TextGenerator gen, int line);
         static int GetLineEndPosition(TextGenerator gen, int line);
+        bool InPlaceEditing();
+        protected virtual void LateUpdate();
+        public void ActivateInputField();
+        void ActivateInputFieldInternal();
+        public override void OnSelect(EventInfo eventData);
+        public virtual void OnPointerClick(PointerEventInfo eventData);
+        public void DeactivateInputField();
+        public override void OnDeselect(EventInfo eventData);
+        public virtual void OnSubmit(EventInfo eventData);
         public virtual void Rebuild(RebuildPhase update);
         public virtual void LayoutComplete();
         public virtual void GraphicUpdateComplete();
