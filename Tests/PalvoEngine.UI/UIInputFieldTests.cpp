@@ -641,4 +641,34 @@ TEST_F(UIInputFieldLabel, ActivationWaitsForLateUpdateAndDeactivationSendsTheEnd
     PalvoEngine_UI_InputField_OnPointerClick(f, click, nullptr);
     EXPECT_TRUE(f->m_ActivateNextUpdate);
 }
+
+TEST_F(UIInputFieldMesh, APressPlacesTheCaretOnlyOnceFocusedAndHalfwayIsTheNextIndex)
+{
+    NewScript(*NewGameObject("EventSystem"), "EventSystem", "PalvoEngine.UI.dll", "PalvoEngine.UI");
+    static_cast<UI::Canvas*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(canvas)))->SetStoredRenderMode(0);  // overlay
+    Field* f = LabelledField(200, 30);
+    SetText(f, "abcd");
+    PalvoEngine_UI_InputField_ActivateInputField(f, nullptr);
+    PalvoEngine_UI_InputField_LateUpdate(f, nullptr);
+    Draw(f);
+    EXPECT_EQ(Ends(f), (std::vector<int32_t>{4, 0}));
+
+    // Glyph 1 spans x 12 to 24: 17.9 is nearer its left edge, 18 is halfway and goes on.
+    EXPECT_EQ(PalvoEngine_UI_InputField_GetCharacterIndexFromPosition(f, PalvoEngine_Vector2{17.9f, 15}, nullptr), 1);
+    EXPECT_EQ(PalvoEngine_UI_InputField_GetCharacterIndexFromPosition(f, PalvoEngine_Vector2{18.0f, 15}, nullptr), 2);
+    EXPECT_EQ(PalvoEngine_UI_InputField_GetCharacterIndexFromPosition(f, PalvoEngine_Vector2{500.0f, 15}, nullptr), 4);
+
+    auto* press = As<PalvoEngine_UI_PointerEventInfo>(NewObject(ids::kType_PalvoEngine_UI_PointerEventInfo));
+    PalvoEngine_UI_PointerEventInfo__ctor(press, PalvoEngine_UI_EventSystem_get_current(nullptr), nullptr);
+    // Screen points are the overlay canvas's world units: the label's local (30, 15) there.
+    PalvoEngine_Vector3 world = PalvoEngine_Transform_TransformPoint(
+        PalvoEngine_Component_get_transform(reinterpret_cast<PalvoEngine_Component*>(f->m_TextComponent), nullptr), PalvoEngine_Vector3{30, 15, 0}, nullptr);
+    press->position = PalvoEngine_Vector2{world.x, world.y};
+    f->m_AllowInput = false;
+    PalvoEngine_UI_InputField_OnPointerDown(f, press, nullptr);
+    EXPECT_EQ(Ends(f), (std::vector<int32_t>{4, 0})) << "a focusing press keeps select-all";
+    f->m_AllowInput = true;
+    PalvoEngine_UI_InputField_OnPointerDown(f, press, nullptr);
+    EXPECT_EQ(Ends(f), (std::vector<int32_t>{3, 3})) << "x 30 is past halfway of glyph 2 (24-36)";
+}
 }

@@ -1233,3 +1233,88 @@ void PalvoEngine_UI_InputField_OnSubmit(Field* __this, PalvoEngine_UI_EventInfo*
     if (!Active(__this) || !Interactable(__this)) return;
     if (!__this->m_AllowInput) __this->m_ActivateNextUpdate = true;
 }
+
+// ---- pointer presses and the point-to-index mapping ----------------------------------------------
+bool PalvoEngine_UI_InputField_MayDrag(Field* __this, PalvoEngine_UI_PointerEventInfo* eventData, const KovraMethodInfo*)
+{
+    return Active(__this) && Interactable(__this) && NullCheck(eventData)->button == 0 && IsLive(__this->m_TextComponent) && !__this->m_TouchKeyboard;
+}
+
+void PalvoEngine_UI_InputField_OnPointerDown(Field* __this, PalvoEngine_UI_PointerEventInfo* eventData, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_UI_InputField_MayDrag(__this, eventData, nullptr)) return;
+    PalvoEngine_UI_EventSystem* system = PalvoEngine_UI_EventSystem_get_current(MethodOf(ids::kMethod_PalvoEngine_UI_EventSystem_get_current));
+    if (IsLive(system)) PalvoEngine_UI_EventSystem_SetSelectedGameObject_GameObject_EventInfo(system, GameObjectOf(__this), reinterpret_cast<PalvoEngine_UI_EventInfo*>(eventData), nullptr);
+    const bool hadFocus = __this->m_AllowInput;
+    PalvoEngine_UI_Selectable_OnPointerDown(__this, eventData, nullptr);
+    if (KeyboardSupported() && !(__this->m_TouchKeyboard && PalvoEngine_TouchScreenKeyboard_get_active(__this->m_TouchKeyboard, nullptr)))
+    {
+        Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_Selectable_OnSelect, reinterpret_cast<PalvoEngine_UI_EventInfo*>(eventData));
+        return;
+    }
+    // A press that focuses the field keeps the selection its activation made.
+    if (hadFocus)
+    {
+        const PalvoEngine_Vector2 local = PalvoEngine_UI_InputField_ScreenToLocal(__this, eventData->position, nullptr);
+        const int32_t at = PalvoEngine_UI_InputField_GetCharacterIndexFromPosition(__this, local, nullptr) + __this->m_DrawStart;
+        SetPos(__this, at);
+        SetSelectPos(__this, at);
+    }
+    PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+    Virtual<void>(eventData, ids::kSlot_PalvoEngine_UI_EventInfoBase_Use);
+}
+
+PalvoEngine_Vector2 PalvoEngine_UI_InputField_ScreenToLocal(Field* __this, PalvoEngine_Vector2 screen, const KovraMethodInfo*)
+{
+    PalvoEngine_Canvas* canvas = PalvoEngine_UI_Graphic_get_canvas(NullCheck(__this)->m_TextComponent, nullptr);
+    if (!IsLive(canvas)) return screen;
+    if (PalvoEngine_Canvas_get_renderMode(canvas, nullptr) == 0)
+    {
+        PalvoEngine_Vector3 p;
+        p.x = screen.x;
+        p.y = screen.y;
+        p.z = 0.0f;
+        const PalvoEngine_Vector3 local = PalvoEngine_Transform_InverseTransformPoint(TransformOf(__this->m_TextComponent), p, nullptr);
+        return V2(local.x, local.y);
+    }
+    // Camera-space and world canvases: the ray cast onto the text's plane is not built yet.
+    return V2(0.0f, 0.0f);
+}
+
+int32_t PalvoEngine_UI_InputField_GetCharacterIndexFromPosition(Field* __this, PalvoEngine_Vector2 pos, const KovraMethodInfo*)
+{
+    PalvoEngine_TextGenerator* gen = PalvoEngine_UI_Text_get_generator(NullCheck(__this)->m_TextComponent, nullptr);
+    const int32_t lines = LineCount(gen);
+    if (lines <= 0) return 0;
+    const int32_t line = PalvoEngine_UI_InputField_GetUnclampedCharacterLineFromPosition(__this, pos, gen, nullptr);
+    if (line < 0) return 0;
+    if (line >= lines) return VisibleCount(gen);
+    const float ppu = PalvoEngine_UI_Text_get_pixelsPerUnit(__this->m_TextComponent, nullptr);
+    const int32_t end = PalvoEngine_UI_InputField_GetLineEndPosition(gen, line, nullptr);
+    for (int32_t i = Line(gen, line).startCharIdx; i < end && i < VisibleCount(gen) && i < CharCount(gen); ++i)
+    {
+        const PalvoEngine_UICharInfo c = Char(gen, i);
+        const float x0 = c.cursorPos.x / ppu;
+        const float w = c.charWidth / ppu;
+        if (pos.x - x0 < x0 + w - pos.x) return i;
+    }
+    return end;
+}
+
+int32_t PalvoEngine_UI_InputField_GetUnclampedCharacterLineFromPosition(Field* __this, PalvoEngine_Vector2 pos, PalvoEngine_TextGenerator* generator, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_UI_InputField_get_multiLine(__this, nullptr)) return 0;
+    const float y = pos.y * PalvoEngine_UI_Text_get_pixelsPerUnit(__this->m_TextComponent, nullptr);
+    float previousBottom = 0.0f;
+    const int32_t lines = LineCount(generator);
+    for (int32_t k = 0; k < lines; ++k)
+    {
+        const PalvoEngine_UILineInfo info = Line(generator, k);
+        const float top = info.topY;
+        const float bottom = top - static_cast<float>(info.height);
+        if (y > top) return y > top - 0.5f * (top - previousBottom) ? k - 1 : k;
+        if (y > bottom) return k;
+        previousBottom = bottom;
+    }
+    return lines;
+}

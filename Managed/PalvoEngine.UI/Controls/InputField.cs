@@ -157,6 +157,11 @@ namespace PalvoEngine.UI
         public void DeactivateInputField();
         public override void OnDeselect(EventInfo eventData);
         public virtual void OnSubmit(EventInfo eventData);
+        bool MayDrag(PointerEventInfo eventData);
+        public override void OnPointerDown(PointerEventInfo eventData);
+        protected Vector2 ScreenToLocal(Vector2 screen);
+        protected int GetCharacterIndexFromPosition(Vector2 pos);
+        int GetUnclampedCharacterLineFromPosition(Vector2 pos, TextGenerator generator);
         public virtual void Rebuild(RebuildPhase update);
         public virtual void LayoutComplete();
         public virtual void GraphicUpdateComplete();
