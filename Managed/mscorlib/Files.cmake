@@ -10,4 +10,4 @@ set(KOVRA_MSCORLIB_DECLARATIONS
 set(KOVRA_MSCORLIB_SOURCES "${CMAKE_CURRENT_LIST_DIR}/mscorlib.cpp" "${CMAKE_CURRENT_LIST_DIR}/Collections.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/Reflection.cpp" "${CMAKE_CURRENT_LIST_DIR}/ClassLibrary.cpp"
   "${CMAKE_CURRENT_LIST_DIR}/Formatting.cpp" "${CMAKE_CURRENT_LIST_DIR}/DateTime.cpp" "${CMAKE_CURRENT_LIST_DIR}/Hashtable.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/Lookups.cpp")
+  "${CMAKE_CURRENT_LIST_DIR}/Lookups.cpp" "${CMAKE_CURRENT_LIST_DIR}/Char.cpp")

@@ -75,6 +75,12 @@ namespace System
         char m_value;
         internal extern static void GetPropertyTableAddresses(out IntPtr category, out IntPtr numericIndex, out IntPtr numericValues,
             out IntPtr lowerLow, out IntPtr lowerHigh, out IntPtr upperLow, out IntPtr upperHigh);
+        // Unicode general categories and simple case mappings of one UTF-16 unit.
+        public static bool IsLetter(char c);
+        public static bool IsUpper(char c);
+        public static bool IsLower(char c);
+        public static char ToUpper(char c);
+        public static char ToLower(char c);
     }
     public struct SByte { sbyte m_value; }
     public struct Byte { byte m_value; public override string ToString(); }
