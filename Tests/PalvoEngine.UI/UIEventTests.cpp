@@ -249,6 +249,46 @@ TEST_F(UIEvents, HitsSortByCameraDepthThenDistanceThenIndex)
     EXPECT_EQ(order, (Lines{"H2", "H3", "H1", "L1", "L2"}));
 }
 
+// Hits that come in order stay as they are; one pair out of order anywhere, even the last, still
+// gets the whole list sorted.
+TEST_F(UIEvents, HitsInOrderOrWithOnePairOutOfOrderComeBackNearestFirst)
+{
+    PalvoEngine_UI_EventSystem* system = NewEventSystem(*NewGameObject("Events"));
+    auto* list = reinterpret_cast<System_Collections_Generic_List_1_System_Object*>(PalvoEngine_UI_RaycasterRegistry_GetRaycasters(nullptr));
+    System_Collections_Generic_List_1_System_Object_Clear(list, nullptr);
+    auto* r = reinterpret_cast<ScriptTests_RaycasterProbe*>(NewScript(*NewGameObject("Raycaster"), "RaycasterProbe"));
+    struct Case
+    {
+        std::vector<float> distances;  // of hits "A", "B", "C", "D" in that order
+        Lines order;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 4}, {"A", "B", "C", "D"}},
+        {{1, 2, 3, 0}, {"D", "A", "B", "C"}},
+        {{2, 1, 3, 4}, {"B", "A", "C", "D"}},
+        {{4, 3, 2, 1}, {"D", "C", "B", "A"}},
+        {{1, 1, 1, 1}, {"A", "B", "C", "D"}},
+    };
+    const char* names[] = {"A", "B", "C", "D"};
+    for (const Case& c : cases)
+    {
+        System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit_Clear(r->hits, nullptr);
+        for (size_t i = 0; i < c.distances.size(); ++i)
+        {
+            Hit h{};
+            h.gameObject = Managed(*NewGameObject(names[i]));
+            h.distance = c.distances[i];
+            System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit_Add(r->hits, h, nullptr);
+        }
+        HitList* results = NewHits();
+        PalvoEngine_UI_EventSystem_RaycastAll(system, NewPointer(system), results, nullptr);
+        Lines order;
+        for (int32_t i = 0; i < results->_size; ++i)
+            order.push_back(NameOf(HitAt(results, i).gameObject));
+        EXPECT_EQ(order, c.order) << c.order.front();
+    }
+}
+
 // ---- module base ---------------------------------------------------------------------------------
 TEST_F(UIEvents, MoveDirectionsAndTheFirstHitWithAnObject)
 {

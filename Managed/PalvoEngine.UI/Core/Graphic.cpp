@@ -403,7 +403,8 @@ bool PalvoEngine_UI_Graphic_Raycast(Graphic* __this, PalvoEngine_Vector2 sp, Pal
     bool ignoreParentGroups = false;
     for (PalvoEngine_Transform* t = PalvoEngine_Component_get_transform(__this, nullptr); IsLive(t); t = PalvoEngine_Transform_get_parent(t, nullptr))
     {
-        PalvoEngine_Component_GetComponents_Type_List_1_PalvoEngine_Component_(t, TypeOf(kovra::ids::kType_PalvoEngine_Component),
+        // Only the filters, in component order: an object with none is answered from its memo.
+        PalvoEngine_Component_GetComponents_Type_List_1_PalvoEngine_Component_(t, TypeOf(kovra::ids::kType_PalvoEngine_IRaycastLocationFilter),
                                                                                reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_Component*>(list), nullptr);
         for (int32_t i = 0; i < Count(list); ++i)
         {

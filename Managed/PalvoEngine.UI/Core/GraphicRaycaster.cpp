@@ -144,8 +144,9 @@ void PalvoEngine_UI_GraphicRaycaster_Raycast_Canvas_Camera_Vector2_List_1_PalvoE
     {
         auto* g = reinterpret_cast<PalvoEngine_UI_Graphic*>(SetItem(graphics, i));
         // The tests have no side effects: the cheap field first, the renderer's depth last.
-        if (!PalvoEngine_UI_Graphic_get_raycastTarget(g, nullptr)) continue;
-        if (!PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint(PalvoEngine_UI_Graphic_get_rectTransform(g, nullptr), p, eventCamera, nullptr)) continue;
+        if (!NullCheck(g)->m_RaycastTarget) continue;
+        PalvoEngine_RectTransform* rect = g->m_RectTransform ? g->m_RectTransform : PalvoEngine_UI_Graphic_get_rectTransform(g, nullptr);
+        if (!PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint(rect, p, eventCamera, nullptr)) continue;
         if (PalvoEngine_UI_Graphic_get_depth(g, nullptr) == -1) continue;
         using F = bool (*)(void*, PalvoEngine_Vector2, PalvoEngine_Camera*, const KovraMethodInfo*);
         auto call = VirtualCall<F>(g, ids::kSlot_PalvoEngine_UI_Graphic_Raycast);

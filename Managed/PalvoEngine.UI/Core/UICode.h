@@ -26,9 +26,17 @@ void ReleaseComponentList(System_Collections_Generic_List_1_System_Object* list)
 System_Collections_Generic_List_1_System_Object* GetCanvasList();
 void ReleaseCanvasList(System_Collections_Generic_List_1_System_Object* list);
 
-// IndexedSet<T> of any reference type through its shared code.
-int32_t SetCount(KovraObject* set);
-KovraObject* SetItem(KovraObject* set, int32_t index);
+// IndexedSet<T> of any reference type through its shared code. Count and item read its list in
+// place: the raycaster asks them per graphic.
+inline int32_t SetCount(KovraObject* set)
+{
+    return System_Collections_Generic_List_1_System_Object_get_Count(kovra::vm::translated::NullCheck(reinterpret_cast<PalvoEngine_UI_IndexedSet_1_System_Object*>(set))->m_List, nullptr);
+}
+inline KovraObject* SetItem(KovraObject* set, int32_t index)
+{
+    return System_Collections_Generic_List_1_System_Object_get_Item(kovra::vm::translated::NullCheck(reinterpret_cast<PalvoEngine_UI_IndexedSet_1_System_Object*>(set))->m_List, index,
+                                                                    nullptr);
+}
 bool SetAddUnique(KovraObject* set, KovraObject* item);
 bool SetRemove(KovraObject* set, KovraObject* item);
 bool SetContains(KovraObject* set, KovraObject* item);

@@ -93,16 +93,6 @@ void ReleaseCanvasList(ObjectList* list)
     ListPoolRelease(ClassOf(kovra::ids::kType_PalvoEngine_UI_ListPool_1_PalvoEngine_Canvas), list);
 }
 
-int32_t SetCount(KovraObject* set)
-{
-    return PalvoEngine_UI_IndexedSet_1_System_Object_get_Count(reinterpret_cast<Set*>(set), nullptr);
-}
-
-KovraObject* SetItem(KovraObject* set, int32_t index)
-{
-    return PalvoEngine_UI_IndexedSet_1_System_Object_get_Item(reinterpret_cast<Set*>(set), index, nullptr);
-}
-
 bool SetAddUnique(KovraObject* set, KovraObject* item)
 {
     return PalvoEngine_UI_IndexedSet_1_System_Object_AddUnique(reinterpret_cast<Set*>(set), As<System_Object>(item), nullptr);

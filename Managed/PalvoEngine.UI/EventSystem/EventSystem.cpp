@@ -389,7 +389,15 @@ void PalvoEngine_UI_EventSystem_RaycastAll(PalvoEngine_UI_EventSystem*, PalvoEng
         auto call = VirtualCall<F>(raycaster, ids::kSlot_PalvoEngine_UI_RaycasterBase_Raycast);
         call.function(call.receiver, eventData, raycastResults, call.method);
     }
-    System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit_Sort(raycastResults, SystemStatics()->s_RaycastComparer, nullptr);
+    // Raycasters usually append their hits already in order: a list whose neighbours are all
+    // strictly ordered keeps its order, as any sort would leave it, without the sort's comparisons.
+    const int32_t count = raycastResults->_size;
+    int32_t ordered = 1;
+    while (ordered < count && PalvoEngine_UI_EventSystem_RaycastComparer(LoadElement<PalvoEngine_UI_UIRaycastHit>(raycastResults->_items, ordered - 1),
+                                                                         LoadElement<PalvoEngine_UI_UIRaycastHit>(raycastResults->_items, ordered), nullptr) < 0)
+        ++ordered;
+    if (ordered >= count) ++raycastResults->_version;
+    else System_Collections_Generic_List_1_PalvoEngine_UI_UIRaycastHit_Sort(raycastResults, SystemStatics()->s_RaycastComparer, nullptr);
 }
 
 bool PalvoEngine_UI_EventSystem_IsPointerOverGameObject_0(PalvoEngine_UI_EventSystem* __this, const KovraMethodInfo*)
