@@ -479,4 +479,57 @@ TEST_F(UIInputModules, FingersOffTheScreenHitNothing)
     DestroyScreenManager();
     SetScreenManagerFactory(nullptr);
 }
+
+// ---- touch module --------------------------------------------------------------------------------
+class UITouchModule : public UIInputModules
+{
+protected:
+    void SetUp() override
+    {
+        UIInputModules::SetUp();
+        touch = reinterpret_cast<PalvoEngine_UI_TouchInputModule*>(NewScript(ListenerObject(system), "TouchInputModule", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    }
+    PalvoEngine_UI_InputModuleBase* Current() { return PalvoEngine_UI_EventSystem_get_currentInputModule(system, nullptr); }
+    PalvoEngine_UI_TouchInputModule* touch = nullptr;
+};
+
+// Both modules are supported and both ask while a finger rests: the first in component order
+// stays; with it disabled the touch module is taken.
+TEST_F(UITouchModule, TheFirstSupportedModuleThatAsksIsTakenInComponentOrder)
+{
+    EXPECT_TRUE(PalvoEngine_UI_TouchInputModule_IsModuleSupported(touch, nullptr));
+    Touches() = {Touch(0, 10, 10, 0)};
+    EXPECT_TRUE(PalvoEngine_UI_TouchInputModule_ShouldActivateModule(touch, nullptr)) << "a finger began";
+    Step();
+    TouchFrame({Touch(0, 10, 10, 2)});
+    EXPECT_EQ(Current(), reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(module));
+    TouchFrame({Touch(0, 10, 10, 3)});
+    static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(module)))->SetEnabled(false);
+    TouchFrame({Touch(1, 10, 10, 0)});
+    EXPECT_EQ(Current(), reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(touch));
+}
+
+// With real touch the module reads fingers only: a mouse click over the target sends nothing, a
+// tap clicks and the finger's exit goes out at the release; a type-1 touch is skipped.
+TEST_F(UITouchModule, RealTouchNeverReadsTheMouse)
+{
+    static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(module)))->SetEnabled(false);
+    TouchFrame({Touch(0, 10, 10, 0)});
+    TouchFrame({Touch(0, 10, 10, 3)});
+    ASSERT_EQ(Current(), reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(touch));
+    Palvo::GameObject& target = Named("Target");
+    NewLog(target);
+    Over(&target);
+    TakeProbeLines();
+    Mouse(10, 10, 0, true);
+    Step();
+    Mouse(12, 10, 0, false);
+    Step();
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "the mouse";
+    TouchFrame({Touch(3, 10, 10, 0, 1)});
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "type 1";
+    TouchFrame({Touch(2, 10, 10, 0)});
+    TouchFrame({Touch(2, 10, 10, 3)});
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Target enter", "Target down", "Target initialize-drag", "Target up", "Target click(1)", "Target exit"}));
+}
 } // namespace ui_input_module_tests
