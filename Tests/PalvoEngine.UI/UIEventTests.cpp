@@ -15,7 +15,11 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Mono/ScriptSerialization.h"
+#include "Runtime/Serialize/TransferStreams.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
+#include "Tests/Misc/SettingsTestSupport.h"
+#include "Tests/Serialize/SerializeTestSupport.h"
 
 namespace ui_event_tests
 {
@@ -656,5 +660,39 @@ TEST_F(UIEventTrigger, UnknownKindsAndMissingCallbacksAreSkipped)
     SendCancel(go, NewBase());
     EXPECT_EQ(TakeProbeLines(), (Lines{"4 event", "16 event"}));
     EXPECT_EQ(ErrorCount(), 0);
+}
+
+// Entries stored under the former name "delegates" load into the list the trigger reads; the
+// obsolete list is not stored and stays empty.
+TEST_F(UIEventTrigger, EntriesStoredAsDelegatesLoadIntoTriggers)
+{
+    CheckedReadTransfer::RegisterPrimitiveConverters();
+    Palvo::GameObject& go = *NewGameObject("Pad");
+    PalvoEngine_UI_EventTrigger* trigger = NewTrigger(go);
+    TypeTree tree = MakeStoredTree({{0, "MonoBehaviour", "Base", -1},
+                                    {1, "vector", "delegates", -1},
+                                    {2, "Array", "Array", -1, 0, true},
+                                    {3, "int", "size", 4},
+                                    {3, "EventTriggerEntry", "data", -1},
+                                    {4, "int", "eventID", 4}});
+    ByteFixture bytes;
+    bytes.Int(2).Int(0).Int(9);
+    MemoryCacheReader source(bytes.bytes.data(), bytes.bytes.size(), 8);
+    CheckedReadTransfer transfer(0);
+    transfer.GetCache().InitRead(source, 0, bytes.bytes.size());
+    transfer.Setup(TypeTreeCursor{&tree, 0}, 0, bytes.bytes.size(), 0, 0);
+    transfer.BeginNode("Base", "MonoBehaviour", nullptr, true);
+    TransferScriptInstance(transfer, reinterpret_cast<KovraObject*>(trigger), FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "EventTrigger"), nullptr);
+    transfer.EndNode();
+    EXPECT_FALSE(transfer.GetCache().HasFailed());
+    auto* list = reinterpret_cast<System_Collections_Generic_List_1_System_Object*>(PalvoEngine_UI_EventTrigger_get_triggers(trigger, nullptr));
+    ASSERT_EQ(list->_size, 2);
+    const int32_t kinds[] = {0, 9};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        auto* entry = reinterpret_cast<Entry*>(System_Collections_Generic_List_1_System_Object_get_Item(list, i, nullptr));
+        EXPECT_EQ(entry->eventID, kinds[i]);
+    }
+    EXPECT_EQ(trigger->delegates, nullptr);
 }
 } // namespace ui_event_tests

@@ -15,6 +15,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
 namespace ui_input_module_tests
@@ -37,6 +38,19 @@ bool TouchAt(int index, TouchRecord* destination)
     *destination = Touches()[size_t(index)];
     return true;
 }
+
+// Whether the engine says touch is supported: yes unless a test says no.
+bool& TouchSupport()
+{
+    static bool supported = true;
+    return supported;
+}
+int32_t TouchSupportDouble() { return TouchSupport() ? 1 : 0; }
+void RegisterTouchSupportDouble()
+{
+    ScriptingAddInternalCall("PalvoEngine.Input::get_touchSupported", PalvoEngine_Input_get_touchSupported, &TouchSupportDouble);
+}
+EngineCallRegistrar s_TouchSupportDouble(&RegisterTouchSupportDouble);
 
 class UIInputModules : public UITest
 {
@@ -489,6 +503,12 @@ protected:
         UIInputModules::SetUp();
         touch = reinterpret_cast<PalvoEngine_UI_TouchInputModule*>(NewScript(ListenerObject(system), "TouchInputModule", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
     }
+    void TearDown() override
+    {
+        TouchSupport() = true;
+        UIInputModules::TearDown();
+    }
+    void StandaloneOff() { static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(module)))->SetEnabled(false); }
     PalvoEngine_UI_InputModuleBase* Current() { return PalvoEngine_UI_EventSystem_get_currentInputModule(system, nullptr); }
     PalvoEngine_UI_TouchInputModule* touch = nullptr;
 };
@@ -504,7 +524,7 @@ TEST_F(UITouchModule, TheFirstSupportedModuleThatAsksIsTakenInComponentOrder)
     TouchFrame({Touch(0, 10, 10, 2)});
     EXPECT_EQ(Current(), reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(module));
     TouchFrame({Touch(0, 10, 10, 3)});
-    static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(module)))->SetEnabled(false);
+    StandaloneOff();
     TouchFrame({Touch(1, 10, 10, 0)});
     EXPECT_EQ(Current(), reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(touch));
 }
@@ -513,7 +533,7 @@ TEST_F(UITouchModule, TheFirstSupportedModuleThatAsksIsTakenInComponentOrder)
 // tap clicks and the finger's exit goes out at the release; a type-1 touch is skipped.
 TEST_F(UITouchModule, RealTouchNeverReadsTheMouse)
 {
-    static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(module)))->SetEnabled(false);
+    StandaloneOff();
     TouchFrame({Touch(0, 10, 10, 0)});
     TouchFrame({Touch(0, 10, 10, 3)});
     ASSERT_EQ(Current(), reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(touch));
@@ -531,5 +551,39 @@ TEST_F(UITouchModule, RealTouchNeverReadsTheMouse)
     TouchFrame({Touch(2, 10, 10, 0)});
     TouchFrame({Touch(2, 10, 10, 3)});
     EXPECT_EQ(TakeProbeLines(), (Lines{"Target enter", "Target down", "Target initialize-drag", "Target up", "Target click(1)", "Target exit"}));
+}
+
+// Without touch support the module runs only when forced, and then the left button is one touch:
+// a press and release over the target click it, while moving with the button up sends no enter or
+// exit.
+TEST_F(UITouchModule, WithoutTouchSupportTheLeftButtonIsOneTouch)
+{
+    TouchSupport() = false;
+    EXPECT_FALSE(PalvoEngine_UI_TouchInputModule_IsModuleSupported(touch, nullptr));
+    PalvoEngine_UI_TouchInputModule_set_forceModuleActive(touch, true, nullptr);
+    EXPECT_TRUE(PalvoEngine_UI_TouchInputModule_IsModuleSupported(touch, nullptr)) << "forced";
+    StandaloneOff();
+    Step();
+    Step();
+    ASSERT_EQ(Current(), reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(touch)) << "forced";
+    Palvo::GameObject& target = Named("Target");
+    NewLog(target);
+    Over(&target);
+    TakeProbeLines();
+    for (float x : {10.0f, 20.0f, 30.0f})
+    {
+        Mouse(x, 10);
+        Step();
+    }
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "moving with the button up";
+    Mouse(30, 10, 0, true);
+    Step();
+    Mouse(30, 10, 0, false);
+    Step();
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Target enter", "Target down", "Target initialize-drag", "Target up", "Target click(1)", "Target exit"}));
+    Over(nullptr);
+    Mouse(40, 10);
+    Step();
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "moving off with the button up";
 }
 } // namespace ui_input_module_tests
