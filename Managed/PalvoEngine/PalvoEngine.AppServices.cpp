@@ -30,8 +30,3 @@ int32_t PalvoEngine_Touch_get_type(PalvoEngine_Touch* __this, const KovraMethodI
     return __this->m_Type;
 }
 
-// Scripts are told touches are supported whether or not a touch screen is attached.
-bool PalvoEngine_Input_get_touchSupported(const KovraMethodInfo*)
-{
-    return true;
-}

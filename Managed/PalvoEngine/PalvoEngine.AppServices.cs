@@ -74,7 +74,7 @@ namespace PalvoEngine
         [StructForm] public static Vector3 mousePosition { get; }
         [StructForm] public static Vector2 mouseScrollDelta { get; }
         [StructForm] public static Vector2 compositionCursorPos { set; }
-        public static bool touchSupported { get; }
+        public static extern bool touchSupported { get; }
     }
 
     public struct TouchScreenKeyboard_InternalConstructorHelperArguments

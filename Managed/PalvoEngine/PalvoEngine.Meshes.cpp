@@ -74,3 +74,8 @@ void PalvoEngine_MeshRenderer__ctor(PalvoEngine_MeshRenderer* __this, const Kovr
 {
     PalvoEngine_Renderer__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Renderer__ctor));
 }
+
+void PalvoEngine_SpriteRenderer__ctor(PalvoEngine_SpriteRenderer* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_Renderer__ctor(__this, MethodOf(kovra::ids::kMethod_PalvoEngine_Renderer__ctor));
+}

@@ -27,4 +27,5 @@ namespace PalvoEngine
     }
 
     public sealed class MeshRenderer : Renderer { public MeshRenderer(); }
+    public sealed class SpriteRenderer : Renderer { public SpriteRenderer(); }
 }

@@ -318,3 +318,20 @@ void ScriptTests_UIEventProbe_Update(ScriptTests_UIEventProbe* __this, const Kov
     }
     Emit(line);
 }
+
+void ScriptTests_TriggerLog__ctor(ScriptTests_TriggerLog* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_MonoBehaviour__ctor(__this, MethodOf(ids::kMethod_PalvoEngine_MonoBehaviour__ctor));
+}
+
+void ScriptTests_TriggerLog_OnEvent(ScriptTests_TriggerLog* __this, PalvoEngine_UI_EventInfo* eventData, const KovraMethodInfo*)
+{
+    NullCheck(__this)->last = eventData;
+    Log(__this->id, "event");
+    if (__this->raise)
+    {
+        auto* e = As<System_Exception>(NewObject(ids::kType_System_InvalidOperationException));
+        System_InvalidOperationException__ctor_0(reinterpret_cast<System_InvalidOperationException*>(e), nullptr);
+        Raise(e);
+    }
+}

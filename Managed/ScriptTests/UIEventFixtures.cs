@@ -111,4 +111,14 @@ namespace ScriptTests
         public override void DeactivateModule();
         public override void UpdateModule();
     }
+
+    // The event trigger's callback: logs "<id> event", keeps the payload, raises when raise is set.
+    public class TriggerLog : MonoBehaviour
+    {
+        public int id;
+        public bool raise;
+        public EventInfo last;
+        public TriggerLog();
+        public void OnEvent(EventInfo eventData);
+    }
 }

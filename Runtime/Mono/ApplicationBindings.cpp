@@ -245,6 +245,12 @@ int32_t Input_get_mousePresent()
     return Services().isMousePresent != nullptr && Services().isMousePresent() ? 1 : 0;
 }
 
+// Scripts are told touches are supported whether or not a touch screen is attached.
+int32_t Input_get_touchSupported()
+{
+    return 1;
+}
+
 int32_t Input_get_touchCount()
 {
     return Services().getTouchCount != nullptr ? Services().getTouchCount() : 0;
@@ -428,6 +434,7 @@ void RegisterApplicationBindings()
     ScriptingAddInternalCall("PalvoEngine.Input::get_mousePresent", PalvoEngine_Input_get_mousePresent, &Input_get_mousePresent);
     ScriptingAddInternalCall("PalvoEngine.Input::GetTouch", PalvoEngine_Input_GetTouch, &Input_GetTouch);
     ScriptingAddInternalCall("PalvoEngine.Input::get_touchCount", PalvoEngine_Input_get_touchCount, &Input_get_touchCount);
+    ScriptingAddInternalCall("PalvoEngine.Input::get_touchSupported", PalvoEngine_Input_get_touchSupported, &Input_get_touchSupported);
     ScriptingAddInternalCall("PalvoEngine.Input::set_imeCompositionMode", PalvoEngine_Input_set_imeCompositionMode, &Input_set_imeCompositionMode);
     ScriptingAddInternalCall("PalvoEngine.Input::get_compositionString", PalvoEngine_Input_get_compositionString, &Input_get_compositionString);
     ScriptingAddInternalCall("PalvoEngine.Input::INTERNAL_set_compositionCursorPos", PalvoEngine_Input_INTERNAL_set_compositionCursorPos,

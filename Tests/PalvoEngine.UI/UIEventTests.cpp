@@ -15,7 +15,11 @@
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Mono/ScriptSerialization.h"
+#include "Runtime/Serialize/TransferStreams.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
+#include "Tests/Misc/SettingsTestSupport.h"
+#include "Tests/Serialize/SerializeTestSupport.h"
 
 namespace ui_event_tests
 {
@@ -542,5 +546,193 @@ TEST_F(UIWorldRaycaster, APointOutsideTheCamerasViewportHitsNothing)
     EXPECT_EQ(CastWorld(75, 200), (Lines{"Wide", "Plate"})) << "the centre of the view";
     EXPECT_EQ(CastWorld(160, 200), Lines{}) << "right of the view";
     EXPECT_EQ(CastWorld(75, 401), Lines{}) << "above the screen";
+}
+
+// ---- event trigger -------------------------------------------------------------------------------
+class UIEventTrigger : public UIEvents
+{
+protected:
+    using Entry = PalvoEngine_UI_EventTriggerEntry;
+    static PalvoEngine_UI_EventTrigger* NewTrigger(Palvo::GameObject& go)
+    {
+        return reinterpret_cast<PalvoEngine_UI_EventTrigger*>(NewScript(go, "EventTrigger", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    }
+    static ScriptTests_TriggerLog* NewLog(int32_t id)
+    {
+        auto* log = reinterpret_cast<ScriptTests_TriggerLog*>(NewScript(*NewGameObject("Log"), "TriggerLog"));
+        log->id = id;
+        return log;
+    }
+    // A new entry listened to by the log (none: no listener), appended to the trigger's list.
+    static Entry* AddEntry(PalvoEngine_UI_EventTrigger* trigger, ScriptTests_TriggerLog* log)
+    {
+        auto* entry = As<Entry>(NewObject(ids::kType_PalvoEngine_UI_EventTriggerEntry));
+        PalvoEngine_UI_EventTriggerEntry__ctor(entry, nullptr);
+        if (log)
+            PalvoEngine_Events_SerializedEvent_1_System_Object_AddListener(
+                reinterpret_cast<PalvoEngine_Events_SerializedEvent_1_System_Object*>(entry->callback),
+                As<PalvoEngine_Events_ListenerDelegate_1_System_Object>(NewDelegate(ids::kType_PalvoEngine_Events_ListenerDelegate_1_PalvoEngine_UI_EventInfo, log,
+                                                                                  ids::kMethod_ScriptTests_TriggerLog_OnEvent)),
+                nullptr);
+        System_Collections_Generic_List_1_System_Object_Add(reinterpret_cast<System_Collections_Generic_List_1_System_Object*>(PalvoEngine_UI_EventTrigger_get_triggers(trigger, nullptr)),
+                                                            As<System_Object>(entry), nullptr);
+        return entry;
+    }
+    static bool SendClick(Palvo::GameObject& go, PalvoEngine_UI_EventInfo* data)
+    {
+        return PalvoEngine_UI_EventDispatch_Execute_Object(Managed(go), data, F(PalvoEngine_UI_EventDispatch_get_pointerClickHandler(nullptr)),
+                                                           MethodOf(ids::kMethod_PalvoEngine_UI_EventDispatch_Execute_IPointerClickReceiver));
+    }
+    static bool SendEnter(Palvo::GameObject& go, PalvoEngine_UI_EventInfo* data)
+    {
+        return PalvoEngine_UI_EventDispatch_Execute_Object(Managed(go), data, F(PalvoEngine_UI_EventDispatch_get_pointerEnterHandler(nullptr)),
+                                                           MethodOf(ids::kMethod_PalvoEngine_UI_EventDispatch_Execute_IPointerEnterReceiver));
+    }
+    static bool SendCancel(Palvo::GameObject& go, PalvoEngine_UI_EventInfo* data)
+    {
+        return PalvoEngine_UI_EventDispatch_Execute_Object(Managed(go), data, F(PalvoEngine_UI_EventDispatch_get_cancelHandler(nullptr)),
+                                                           MethodOf(ids::kMethod_PalvoEngine_UI_EventDispatch_Execute_ICancelReceiver));
+    }
+};
+
+// A new entry answers PointerClick (4) and nothing else, until its kind becomes PointerEnter (0).
+TEST_F(UIEventTrigger, ANewEntryFiresOnClickUntilItsKindChanges)
+{
+    Palvo::GameObject& go = *NewGameObject("Pad");
+    PalvoEngine_UI_EventTrigger* trigger = NewTrigger(go);
+    ScriptTests_TriggerLog* log = NewLog(1);
+    Entry* entry = AddEntry(trigger, log);
+    EXPECT_EQ(entry->eventID, 4);
+    PalvoEngine_UI_EventInfo* data = NewPointer();
+    EXPECT_TRUE(SendEnter(go, data));
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "enter";
+    EXPECT_TRUE(SendClick(go, data));
+    EXPECT_EQ(TakeProbeLines(), Lines{"1 event"});
+    EXPECT_EQ(log->last, data);
+    entry->eventID = 0;
+    SendClick(go, data);
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "click after the change";
+    SendEnter(go, data);
+    EXPECT_EQ(TakeProbeLines(), Lines{"1 event"});
+}
+
+// With no entries the trigger still receives pointer down, drop and scroll, so none of them
+// bubbles past its object, and nothing is logged; reading the list creates it.
+TEST_F(UIEventTrigger, WithoutEntriesItStopsBubblingAndDoesNothing)
+{
+    UI::RectTransform* parent = NewRect("Parent");
+    UI::RectTransform* mid = NewRect("Mid", parent);
+    UI::RectTransform* child = NewRect("Child", mid);
+    NewReceiver(parent->GetGameObject(), 1);
+    PalvoEngine_UI_EventTrigger* trigger = NewTrigger(mid->GetGameObject());
+    EXPECT_EQ(trigger->m_Delegates, nullptr) << "none until first read";
+    const struct
+    {
+        void* functor;
+        uint32_t method;
+        const char* kind;
+    } sends[] = {
+        {PalvoEngine_UI_EventDispatch_get_pointerDownHandler(nullptr), ids::kMethod_PalvoEngine_UI_EventDispatch_ExecuteHierarchy_IPointerDownReceiver, "down"},
+        {PalvoEngine_UI_EventDispatch_get_dropHandler(nullptr), ids::kMethod_PalvoEngine_UI_EventDispatch_ExecuteHierarchy_IDropReceiver, "drop"},
+        {PalvoEngine_UI_EventDispatch_get_scrollHandler(nullptr), ids::kMethod_PalvoEngine_UI_EventDispatch_ExecuteHierarchy_IScrollReceiver, "scroll"},
+    };
+    for (const auto& send : sends)
+    {
+        auto* at = PalvoEngine_UI_EventDispatch_ExecuteHierarchy_Object(Managed(child->GetGameObject()), NewPointer(), F(send.functor), MethodOf(send.method));
+        EXPECT_EQ(NameOf(at), "Mid") << send.kind;
+    }
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "the parent's receiver hears nothing";
+    System_Collections_Generic_List_1_PalvoEngine_UI_EventTriggerEntry* list = PalvoEngine_UI_EventTrigger_get_triggers(trigger, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->_size, 0);
+    EXPECT_EQ(PalvoEngine_UI_EventTrigger_get_triggers(trigger, nullptr), list) << "created once";
+    EXPECT_EQ(ErrorCount(), 0);
+}
+
+// Two click entries fire in list order with the one payload.
+TEST_F(UIEventTrigger, TwoEntriesOfOneKindFireInOrderWithOnePayload)
+{
+    Palvo::GameObject& go = *NewGameObject("Pad");
+    PalvoEngine_UI_EventTrigger* trigger = NewTrigger(go);
+    ScriptTests_TriggerLog* second = NewLog(2);
+    ScriptTests_TriggerLog* first = NewLog(1);
+    AddEntry(trigger, first);
+    AddEntry(trigger, second);
+    PalvoEngine_UI_EventInfo* data = NewPointer();
+    SendClick(go, data);
+    EXPECT_EQ(TakeProbeLines(), (Lines{"1 event", "2 event"}));
+    EXPECT_EQ(first->last, data);
+    EXPECT_EQ(second->last, data);
+}
+
+// A callback that raises ends the visit of that event: the later entry is not called, and the
+// dispatcher logs the exception; the next event starts again from the first entry.
+TEST_F(UIEventTrigger, ARaisingCallbackEndsThatEventsVisit)
+{
+    Palvo::GameObject& go = *NewGameObject("Pad");
+    PalvoEngine_UI_EventTrigger* trigger = NewTrigger(go);
+    ScriptTests_TriggerLog* first = NewLog(1);
+    first->raise = true;
+    AddEntry(trigger, first);
+    AddEntry(trigger, NewLog(2));
+    SendClick(go, NewPointer());
+    EXPECT_EQ(TakeProbeLines(), Lines{"1 event"});
+    EXPECT_TRUE(Logged("InvalidOperationException"));
+    first->raise = false;
+    SendClick(go, NewPointer());
+    EXPECT_EQ(TakeProbeLines(), (Lines{"1 event", "2 event"}));
+}
+
+// Stored kinds outside 0-16 never fire and an entry without a callback is passed over; nothing
+// raises.
+TEST_F(UIEventTrigger, UnknownKindsAndMissingCallbacksAreSkipped)
+{
+    Palvo::GameObject& go = *NewGameObject("Pad");
+    PalvoEngine_UI_EventTrigger* trigger = NewTrigger(go);
+    AddEntry(trigger, NewLog(17))->eventID = 17;
+    AddEntry(trigger, NewLog(-1))->eventID = -1;
+    AddEntry(trigger, nullptr)->callback = nullptr;
+    AddEntry(trigger, NewLog(16))->eventID = 16;
+    AddEntry(trigger, NewLog(4));
+    PalvoEngine_UI_EventInfo* data = NewPointer();
+    SendEnter(go, data);
+    SendClick(go, data);
+    SendCancel(go, NewBase());
+    EXPECT_EQ(TakeProbeLines(), (Lines{"4 event", "16 event"}));
+    EXPECT_EQ(ErrorCount(), 0);
+}
+
+// Entries stored under the former name "delegates" load into the list the trigger reads; the
+// obsolete list is not stored and stays empty.
+TEST_F(UIEventTrigger, EntriesStoredAsDelegatesLoadIntoTriggers)
+{
+    CheckedReadTransfer::RegisterPrimitiveConverters();
+    Palvo::GameObject& go = *NewGameObject("Pad");
+    PalvoEngine_UI_EventTrigger* trigger = NewTrigger(go);
+    TypeTree tree = MakeStoredTree({{0, "MonoBehaviour", "Base", -1},
+                                    {1, "vector", "delegates", -1},
+                                    {2, "Array", "Array", -1, 0, true},
+                                    {3, "int", "size", 4},
+                                    {3, "EventTriggerEntry", "data", -1},
+                                    {4, "int", "eventID", 4}});
+    ByteFixture bytes;
+    bytes.Int(2).Int(0).Int(9);
+    MemoryCacheReader source(bytes.bytes.data(), bytes.bytes.size(), 8);
+    CheckedReadTransfer transfer(0);
+    transfer.GetCache().InitRead(source, 0, bytes.bytes.size());
+    transfer.Setup(TypeTreeCursor{&tree, 0}, 0, bytes.bytes.size(), 0, 0);
+    transfer.BeginNode("Base", "MonoBehaviour", nullptr, true);
+    TransferScriptInstance(transfer, reinterpret_cast<KovraObject*>(trigger), FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "EventTrigger"), nullptr);
+    transfer.EndNode();
+    EXPECT_FALSE(transfer.GetCache().HasFailed());
+    auto* list = reinterpret_cast<System_Collections_Generic_List_1_System_Object*>(PalvoEngine_UI_EventTrigger_get_triggers(trigger, nullptr));
+    ASSERT_EQ(list->_size, 2);
+    const int32_t kinds[] = {0, 9};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        auto* entry = reinterpret_cast<Entry*>(System_Collections_Generic_List_1_System_Object_get_Item(list, i, nullptr));
+        EXPECT_EQ(entry->eventID, kinds[i]);
+    }
+    EXPECT_EQ(trigger->delegates, nullptr);
 }
 } // namespace ui_event_tests

@@ -15,6 +15,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Mono/ManagedWrappers.h"
+#include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
 namespace ui_input_module_tests
@@ -37,6 +38,19 @@ bool TouchAt(int index, TouchRecord* destination)
     *destination = Touches()[size_t(index)];
     return true;
 }
+
+// Whether the engine says touch is supported: yes unless a test says no.
+bool& TouchSupport()
+{
+    static bool supported = true;
+    return supported;
+}
+int32_t TouchSupportDouble() { return TouchSupport() ? 1 : 0; }
+void RegisterTouchSupportDouble()
+{
+    ScriptingAddInternalCall("PalvoEngine.Input::get_touchSupported", PalvoEngine_Input_get_touchSupported, &TouchSupportDouble);
+}
+EngineCallRegistrar s_TouchSupportDouble(&RegisterTouchSupportDouble);
 
 class UIInputModules : public UITest
 {
@@ -478,5 +492,98 @@ TEST_F(UIInputModules, FingersOffTheScreenHitNothing)
     EXPECT_EQ(ErrorCount(), 0);
     DestroyScreenManager();
     SetScreenManagerFactory(nullptr);
+}
+
+// ---- touch module --------------------------------------------------------------------------------
+class UITouchModule : public UIInputModules
+{
+protected:
+    void SetUp() override
+    {
+        UIInputModules::SetUp();
+        touch = reinterpret_cast<PalvoEngine_UI_TouchInputModule*>(NewScript(ListenerObject(system), "TouchInputModule", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    }
+    void TearDown() override
+    {
+        TouchSupport() = true;
+        UIInputModules::TearDown();
+    }
+    void StandaloneOff() { static_cast<Behaviour*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(module)))->SetEnabled(false); }
+    PalvoEngine_UI_InputModuleBase* Current() { return PalvoEngine_UI_EventSystem_get_currentInputModule(system, nullptr); }
+    PalvoEngine_UI_TouchInputModule* touch = nullptr;
+};
+
+// Both modules are supported and both ask while a finger rests: the first in component order
+// stays; with it disabled the touch module is taken.
+TEST_F(UITouchModule, TheFirstSupportedModuleThatAsksIsTakenInComponentOrder)
+{
+    EXPECT_TRUE(PalvoEngine_UI_TouchInputModule_IsModuleSupported(touch, nullptr));
+    Touches() = {Touch(0, 10, 10, 0)};
+    EXPECT_TRUE(PalvoEngine_UI_TouchInputModule_ShouldActivateModule(touch, nullptr)) << "a finger began";
+    Step();
+    TouchFrame({Touch(0, 10, 10, 2)});
+    EXPECT_EQ(Current(), reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(module));
+    TouchFrame({Touch(0, 10, 10, 3)});
+    StandaloneOff();
+    TouchFrame({Touch(1, 10, 10, 0)});
+    EXPECT_EQ(Current(), reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(touch));
+}
+
+// With real touch the module reads fingers only: a mouse click over the target sends nothing, a
+// tap clicks and the finger's exit goes out at the release; a type-1 touch is skipped.
+TEST_F(UITouchModule, RealTouchNeverReadsTheMouse)
+{
+    StandaloneOff();
+    TouchFrame({Touch(0, 10, 10, 0)});
+    TouchFrame({Touch(0, 10, 10, 3)});
+    ASSERT_EQ(Current(), reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(touch));
+    Palvo::GameObject& target = Named("Target");
+    NewLog(target);
+    Over(&target);
+    TakeProbeLines();
+    Mouse(10, 10, 0, true);
+    Step();
+    Mouse(12, 10, 0, false);
+    Step();
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "the mouse";
+    TouchFrame({Touch(3, 10, 10, 0, 1)});
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "type 1";
+    TouchFrame({Touch(2, 10, 10, 0)});
+    TouchFrame({Touch(2, 10, 10, 3)});
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Target enter", "Target down", "Target initialize-drag", "Target up", "Target click(1)", "Target exit"}));
+}
+
+// Without touch support the module runs only when forced, and then the left button is one touch:
+// a press and release over the target click it, while moving with the button up sends no enter or
+// exit.
+TEST_F(UITouchModule, WithoutTouchSupportTheLeftButtonIsOneTouch)
+{
+    TouchSupport() = false;
+    EXPECT_FALSE(PalvoEngine_UI_TouchInputModule_IsModuleSupported(touch, nullptr));
+    PalvoEngine_UI_TouchInputModule_set_forceModuleActive(touch, true, nullptr);
+    EXPECT_TRUE(PalvoEngine_UI_TouchInputModule_IsModuleSupported(touch, nullptr)) << "forced";
+    StandaloneOff();
+    Step();
+    Step();
+    ASSERT_EQ(Current(), reinterpret_cast<PalvoEngine_UI_InputModuleBase*>(touch)) << "forced";
+    Palvo::GameObject& target = Named("Target");
+    NewLog(target);
+    Over(&target);
+    TakeProbeLines();
+    for (float x : {10.0f, 20.0f, 30.0f})
+    {
+        Mouse(x, 10);
+        Step();
+    }
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "moving with the button up";
+    Mouse(30, 10, 0, true);
+    Step();
+    Mouse(30, 10, 0, false);
+    Step();
+    EXPECT_EQ(TakeProbeLines(), (Lines{"Target enter", "Target down", "Target initialize-drag", "Target up", "Target click(1)", "Target exit"}));
+    Over(nullptr);
+    Mouse(40, 10);
+    Step();
+    EXPECT_EQ(TakeProbeLines(), Lines{}) << "moving off with the button up";
 }
 } // namespace ui_input_module_tests

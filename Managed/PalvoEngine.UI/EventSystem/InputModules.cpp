@@ -635,3 +635,112 @@ void PalvoEngine_UI_StandaloneInputModule_ProcessTouchPress(PalvoEngine_UI_Stand
         pointerEvent->pointerEnter = nullptr;
     }
 }
+
+// ---- TouchInputModule ----------------------------------------------------------------------------
+void PalvoEngine_UI_TouchInputModule__ctor(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_PointerInputModuleBase__ctor(__this, nullptr);
+}
+
+bool PalvoEngine_UI_TouchInputModule_get_allowActivationOnStandalone(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_ForceModuleActive; }
+void PalvoEngine_UI_TouchInputModule_set_allowActivationOnStandalone(PalvoEngine_UI_TouchInputModule* __this, bool value, const KovraMethodInfo*) { NullCheck(__this)->m_ForceModuleActive = value; }
+bool PalvoEngine_UI_TouchInputModule_get_forceModuleActive(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_ForceModuleActive; }
+void PalvoEngine_UI_TouchInputModule_set_forceModuleActive(PalvoEngine_UI_TouchInputModule* __this, bool value, const KovraMethodInfo*) { NullCheck(__this)->m_ForceModuleActive = value; }
+
+void PalvoEngine_UI_TouchInputModule_UpdateModule(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this)->m_LastMousePosition = __this->m_MousePosition;
+    __this->m_MousePosition = MousePosition2D();
+}
+
+bool PalvoEngine_UI_TouchInputModule_IsModuleSupported(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*)
+{
+    return NullCheck(__this)->m_ForceModuleActive || PalvoEngine_Input_get_touchSupported(nullptr);
+}
+
+bool PalvoEngine_UI_TouchInputModule_UseFakeInput(PalvoEngine_UI_TouchInputModule*, const KovraMethodInfo*)
+{
+    return !PalvoEngine_Input_get_touchSupported(nullptr);
+}
+
+bool PalvoEngine_UI_TouchInputModule_ShouldActivateModule(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_UI_InputModuleBase_ShouldActivateModule(__this, nullptr)) return false;
+    if (__this->m_ForceModuleActive) return true;
+    if (PalvoEngine_UI_TouchInputModule_UseFakeInput(__this, nullptr))
+    {
+        if (PalvoEngine_Input_GetMouseButtonDown(0, nullptr)) return true;
+        float dx = __this->m_MousePosition.x - __this->m_LastMousePosition.x, dy = __this->m_MousePosition.y - __this->m_LastMousePosition.y;
+        return dx * dx + dy * dy > 0.0f;
+    }
+    for (int32_t i = 0; i < PalvoEngine_Input_get_touchCount(nullptr); ++i)
+    {
+        PalvoEngine_Touch touch = PalvoEngine_Input_GetTouch(i, nullptr);
+        int32_t phase = PalvoEngine_Touch_get_phase(&touch, nullptr);
+        if (phase == 0 || phase == 1 || phase == 2) return true;
+    }
+    return false;
+}
+
+void PalvoEngine_UI_TouchInputModule_Process(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_TouchInputModule_UseFakeInput(__this, nullptr)) PalvoEngine_UI_TouchInputModule_FakeTouches(__this, nullptr);
+    else PalvoEngine_UI_TouchInputModule_ProcessTouchEvents(__this, nullptr);
+}
+
+// Only the left button moves the fake touch, and only while it is held.
+void PalvoEngine_UI_TouchInputModule_FakeTouches(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*)
+{
+    using F = PalvoEngine_UI_MouseStateTable* (*)(void*, int32_t, const KovraMethodInfo*);
+    auto call = VirtualCall<F>(NullCheck(__this), ids::kSlot_PalvoEngine_UI_PointerInputModuleBase_GetMousePointerEventInfo_Int32);
+    PalvoEngine_UI_MouseStateTable* state = call.function(call.receiver, 0, call.method);
+    PalvoEngine_UI_MouseButtonEventInfo* left = ButtonRecord(state, 0);
+    Pointer* p = NullCheck(left->buttonData);
+    bool pressed = PalvoEngine_UI_MouseButtonEventInfo_PressedThisFrame(left, nullptr);
+    if (pressed) p->delta = PalvoEngine_Vector2{0, 0};
+    PalvoEngine_UI_TouchInputModule_ProcessTouchPress(__this, p, pressed, PalvoEngine_UI_MouseButtonEventInfo_ReleasedThisFrame(left, nullptr), nullptr);
+    if (PalvoEngine_Input_GetMouseButton(0, nullptr))
+    {
+        ProcessMoveOf(__this, p);
+        ProcessDragOf(__this, p);
+    }
+}
+
+void PalvoEngine_UI_TouchInputModule_ProcessTouchEvents(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*)
+{
+    for (int32_t i = 0; i < PalvoEngine_Input_get_touchCount(nullptr); ++i)
+    {
+        PalvoEngine_Touch touch = PalvoEngine_Input_GetTouch(i, nullptr);
+        if (PalvoEngine_Touch_get_type(&touch, nullptr) == 1) continue;
+        bool pressed = false, released = false;
+        Pointer* p = PalvoEngine_UI_PointerInputModuleBase_GetTouchPointerEventInfo(__this, touch, &pressed, &released, nullptr);
+        PalvoEngine_UI_TouchInputModule_ProcessTouchPress(__this, p, pressed, released, nullptr);
+        if (!released)
+        {
+            ProcessMoveOf(__this, p);
+            ProcessDragOf(__this, p);
+        }
+        else
+        {
+            PalvoEngine_UI_PointerInputModuleBase_RemovePointerData(__this, p, nullptr);
+        }
+    }
+}
+
+void PalvoEngine_UI_TouchInputModule_ProcessTouchPress(PalvoEngine_UI_TouchInputModule* __this, Pointer* pointerEvent, bool pressed, bool released, const KovraMethodInfo*)
+{
+    PalvoEngine_GameObject* over = NullCheck(pointerEvent)->pointerCurrentRaycast.gameObject;
+    if (pressed) PressPointer(__this, pointerEvent, over, true);
+    if (released)
+    {
+        ReleasePointer(pointerEvent, over);
+        PALVO_SEND_UP(PointerExit, pointerExit, pointerEvent->pointerEnter, pointerEvent);
+        pointerEvent->pointerEnter = nullptr;
+    }
+}
+
+void PalvoEngine_UI_TouchInputModule_DeactivateModule(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_InputModuleBase_DeactivateModule(__this, nullptr);
+    PalvoEngine_UI_PointerInputModuleBase_ClearSelection(__this, nullptr);
+}

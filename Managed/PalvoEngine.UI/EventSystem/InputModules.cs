@@ -113,4 +113,27 @@ namespace PalvoEngine.UI
         [Obsolete("Mode is no longer needed on input module as it handles both mouse and keyboard simultaneously.", false)]
         public enum InputMode { Mouse = 0, Buttons = 1 }
     }
+
+    // Touches only; without touch support one touch follows the mouse's left button.
+    [ComponentMenu("Event/Touch Input Module")]
+    [Obsolete("TouchInputModule is no longer required as Touch input is now handled in StandaloneInputModule.")]
+    public class TouchInputModule : PointerInputModuleBase
+    {
+        Vector2 m_LastMousePosition;
+        Vector2 m_MousePosition;
+        [FormerlySerializedAs("m_AllowActivationOnStandalone")] [SerializeField] bool m_ForceModuleActive;
+        protected TouchInputModule();
+        [Obsolete("allowActivationOnStandalone has been deprecated. Use forceModuleActive instead (PalvoUpgradable) -> forceModuleActive")]
+        public bool allowActivationOnStandalone { get; set; }
+        public bool forceModuleActive { get; set; }
+        public override void UpdateModule();
+        public override bool IsModuleSupported();
+        public override bool ShouldActivateModule();
+        bool UseFakeInput();
+        public override void Process();
+        void FakeTouches();
+        void ProcessTouchEvents();
+        protected void ProcessTouchPress(PointerEventInfo pointerEvent, bool pressed, bool released);
+        public override void DeactivateModule();
+    }
 }
