@@ -210,6 +210,9 @@ void PalvoEngine_UI_InputField__ctor(Field* __this, const KovraMethodInfo*)
     __this->m_CaretBlinkRate = 0.85f;
     __this->m_CaretWidth = 1;
     __this->m_OriginalText = Text(ids::kLiteral_UIEmpty);
+    auto* processing = As<PalvoEngine_Event>(NewObject(ids::kType_PalvoEngine_Event));
+    PalvoEngine_Event__ctor_0(processing, MethodOf(ids::kMethod_PalvoEngine_Event__ctor_0));
+    __this->m_ProcessingEvent = processing;
     PalvoEngine_UI_Selectable__ctor(__this, MethodOf(ids::kMethod_PalvoEngine_UI_Selectable__ctor));
 }
 
@@ -1317,4 +1320,116 @@ int32_t PalvoEngine_UI_InputField_GetUnclampedCharacterLineFromPosition(Field* _
         previousBottom = bottom;
     }
     return lines;
+}
+
+// ---- keys and commands while editing in place ----------------------------------------------------
+System_String* PalvoEngine_UI_InputField_get_clipboard(const KovraMethodInfo*)
+{
+    return PalvoEngine_GUIUtility_get_systemCopyBuffer(MethodOf(ids::kMethod_PalvoEngine_GUIUtility_get_systemCopyBuffer));
+}
+
+void PalvoEngine_UI_InputField_set_clipboard(System_String* value, const KovraMethodInfo*)
+{
+    PalvoEngine_GUIUtility_set_systemCopyBuffer(value, MethodOf(ids::kMethod_PalvoEngine_GUIUtility_set_systemCopyBuffer));
+}
+
+void PalvoEngine_UI_InputField_OnUpdateSelected(Field* __this, PalvoEngine_UI_EventInfo* eventData, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_UI_InputField_get_isFocused(__this, nullptr)) return;
+    bool consumed = false;
+    bool finished = false;
+    PalvoEngine_Event* e = __this->m_ProcessingEvent;
+    while (!finished && PalvoEngine_Event_PopEvent(e, MethodOf(ids::kMethod_PalvoEngine_Event_PopEvent)))
+    {
+        if (PalvoEngine_Event_get_rawType(NullCheck(e), MethodOf(ids::kMethod_PalvoEngine_Event_get_rawType)) == 4)
+        {
+            if (Virtual<int32_t>(__this, ids::kSlot_PalvoEngine_UI_InputField_KeyPressed, e) == 1)
+            {
+                PalvoEngine_UI_InputField_DeactivateInputField(__this, nullptr);
+                PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+                // The events behind a finishing key stay queued for the next update.
+                finished = true;
+                consumed = false;
+                continue;
+            }
+            consumed = true;
+        }
+        const int32_t type = PalvoEngine_Event_get_type(e, MethodOf(ids::kMethod_PalvoEngine_Event_get_type));
+        if (type == 13 || type == 14)
+        {
+            System_String* name = PalvoEngine_Event_get_commandName(e, MethodOf(ids::kMethod_PalvoEngine_Event_get_commandName));
+            if (name && Equal(name, Text(ids::kLiteral_UIFieldSelectAll)))
+            {
+                PalvoEngine_UI_InputField_SelectAll(__this, nullptr);
+                consumed = true;
+            }
+        }
+    }
+    if (consumed) PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+    Virtual<void>(NullCheck(eventData), ids::kSlot_PalvoEngine_UI_EventInfoBase_Use);
+}
+
+void PalvoEngine_UI_InputField_ProcessEvent(Field* __this, PalvoEngine_Event* e, const KovraMethodInfo*)
+{
+    Virtual<int32_t>(NullCheck(__this), ids::kSlot_PalvoEngine_UI_InputField_KeyPressed, e);
+}
+
+int32_t PalvoEngine_UI_InputField_KeyPressed(Field* __this, PalvoEngine_Event* evt, const KovraMethodInfo*)
+{
+    const int32_t mods = PalvoEngine_Event_get_modifiers(NullCheck(evt), MethodOf(ids::kMethod_PalvoEngine_Event_get_modifiers));
+    const int32_t platform = PalvoEngine_Application_get_platform(MethodOf(ids::kMethod_PalvoEngine_Application_get_platform));
+    const bool command = (mods & ((platform == 0 || platform == 1 || platform == 3) ? 8 : 2)) != 0;
+    const bool shift = (mods & 1) != 0;
+    const bool ctrlOnly = command && (mods & 4) == 0 && !shift;
+    const bool password = NullCheck(__this)->m_InputType == 2;
+    switch (PalvoEngine_Event_get_keyCode(evt, MethodOf(ids::kMethod_PalvoEngine_Event_get_keyCode)))
+    {
+    case 8: PalvoEngine_UI_InputField_Backspace(__this, nullptr); return 0;
+    case 127: PalvoEngine_UI_InputField_ForwardSpace(__this, nullptr); return 0;
+    case 13:
+    case 271:
+        if (__this->m_LineType != 2) return 1;
+        break;
+    case 27: __this->m_WasCanceled = true; return 1;
+    case 97:
+        if (!ctrlOnly) break;
+        PalvoEngine_UI_InputField_SelectAll(__this, nullptr);
+        return 0;
+    case 99:
+        if (!ctrlOnly) break;
+        PalvoEngine_UI_InputField_set_clipboard(password ? Text(ids::kLiteral_UIEmpty) : PalvoEngine_UI_InputField_GetSelectedString(__this, nullptr), nullptr);
+        return 0;
+    case 118:
+        if (!ctrlOnly) break;
+        Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_InputField_Append_String, PalvoEngine_UI_InputField_get_clipboard(nullptr));
+        return 0;
+    case 120:
+        if (!ctrlOnly) break;
+        PalvoEngine_UI_InputField_set_clipboard(password ? Text(ids::kLiteral_UIEmpty) : PalvoEngine_UI_InputField_GetSelectedString(__this, nullptr), nullptr);
+        PalvoEngine_UI_InputField_Delete(__this, nullptr);
+        PalvoEngine_UI_InputField_SendOnValueChanged(__this, nullptr);
+        PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+        return 0;
+    case 273: PalvoEngine_UI_InputField_MoveUp_Boolean(__this, shift, nullptr); return 0;
+    case 274: PalvoEngine_UI_InputField_MoveDown_Boolean(__this, shift, nullptr); return 0;
+    case 275: PalvoEngine_UI_InputField_MoveRight(__this, shift, command, nullptr); return 0;
+    case 276: PalvoEngine_UI_InputField_MoveLeft(__this, shift, command, nullptr); return 0;
+    case 278: PalvoEngine_UI_InputField_MoveTextStart(__this, shift, nullptr); return 0;
+    case 279: PalvoEngine_UI_InputField_MoveTextEnd(__this, shift, nullptr); return 0;
+    default: break;
+    }
+    char16_t c = PalvoEngine_Event_get_character(evt, MethodOf(ids::kMethod_PalvoEngine_Event_get_character));
+    if (PalvoEngine_UI_InputField_get_multiLine(__this, nullptr))
+    {
+        if (c == 3 || c == 13) c = 10;
+    }
+    else
+    {
+        if (c == 9 || c == 10 || c == 13) return 0;
+        if (c == 3) c = 10;
+    }
+    if (PalvoEngine_UI_InputField_IsValidChar(__this, c, nullptr))
+        Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_InputField_Append_Char, c);
+    if (c == 0 && Composing() > 0) PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+    return 0;
 }

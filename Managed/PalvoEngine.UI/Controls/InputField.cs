@@ -14,16 +14,18 @@ using PalvoEngine.Serialization;
 [assembly: StringLiteral("UIFieldMinus", "-")]
 [assembly: StringLiteral("UIFieldWordSeparators", " .,")]
 [assembly: StringLiteral("UIFieldCaretSuffix", " Caret")]
+[assembly: StringLiteral("UIFieldSelectAll", "select-all")]
 
 namespace PalvoEngine.UI
 {
     [ComponentMenu("UI/Input Field", 31)]
-    public class InputField : Selectable, IPointerClickReceiver, ISubmitReceiver, IRebuildElement
+    public class InputField : Selectable, IPointerClickReceiver, ISubmitReceiver, IUpdateSelectedReceiver, IRebuildElement
     {
         public enum ContentType { Standard = 0, Autocorrected = 1, IntegerNumber = 2, DecimalNumber = 3, Alphanumeric = 4, Name = 5, EmailAddress = 6, Password = 7, Pin = 8, Custom = 9 }
         public enum InputType { Standard = 0, AutoCorrect = 1, Password = 2 }
         public enum CharacterValidation { None = 0, Integer = 1, Decimal = 2, Alphanumeric = 3, Name = 4, EmailAddress = 5 }
         public enum LineType { SingleLine = 0, MultiLineSubmit = 1, MultiLineNewline = 2 }
+        protected enum EditResult { Continue = 0, Finish = 1 }
         public delegate char ValidateInputCallback(string text, int charIndex, char addedChar);
 
         [Serializable]
@@ -75,6 +77,7 @@ namespace PalvoEngine.UI
         string m_OriginalText;
         bool m_WasCanceled;
         bool m_FocusTransitionDone;
+        Event m_ProcessingEvent;
 
         protected InputField();
         public bool shouldHideMobileInput { get; set; }
@@ -157,6 +160,10 @@ namespace PalvoEngine.UI
         public void DeactivateInputField();
         public override void OnDeselect(EventInfo eventData);
         public virtual void OnSubmit(EventInfo eventData);
+        static string clipboard { get; set; }
+        public virtual void OnUpdateSelected(EventInfo eventData);
+        public void ProcessEvent(Event e);
+        protected virtual EditResult KeyPressed(Event evt);
         bool MayDrag(PointerEventInfo eventData);
         public override void OnPointerDown(PointerEventInfo eventData);
         protected Vector2 ScreenToLocal(Vector2 screen);
