@@ -944,4 +944,29 @@ TEST_F(UIInputFieldKeyboard, ALineFeedSubmitsAReadOnlyFieldAndTheLimitWriteBack)
     EXPECT_EQ(Keyboard(), "abc") << "the cut text is given back";
     EXPECT_EQ(Heard(), (Lines{"3 'abc'"}));
 }
+
+// Rate 0.85: a period of 1/0.85 s, the caret shown for its first half (0.588 s).
+TEST_F(UIInputFieldKeys, TheCaretBlinksFromActivationAndStopsAtRateZero)
+{
+    Field* f = Editing("ab");
+    EXPECT_TRUE(f->m_BlinkCoroutine != nullptr);
+    EXPECT_TRUE(f->m_CaretVisible);
+    for (int i = 0; i < 25; ++i)
+        Frame();
+    EXPECT_TRUE(f->m_CaretVisible) << "0.5 s";
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_FALSE(f->m_CaretVisible) << "0.6 s";
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_TRUE(f->m_CaretVisible) << "1.2 s: the next period";
+
+    PalvoEngine_UI_InputField_set_caretBlinkRate(f, 0.0f, nullptr);
+    EXPECT_TRUE(f->m_CaretVisible) << "at once";
+    Frame();
+    EXPECT_TRUE(f->m_BlinkCoroutine == nullptr) << "ended at its next step";
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    EXPECT_TRUE(f->m_CaretVisible);
+}
 }  // namespace ui_input_field_tests

@@ -266,8 +266,8 @@ bool PalvoEngine_UI_InputField_get_isFocused(Field* __this, const KovraMethodInf
 float PalvoEngine_UI_InputField_get_caretBlinkRate(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretBlinkRate; }
 void PalvoEngine_UI_InputField_set_caretBlinkRate(Field* __this, float value, const KovraMethodInfo*)
 {
-    // Blinking restarts with activation (not yet built): storing is all a change does here.
-    PalvoEngine_UI_SetPropertyUtility_SetStruct_Single(&NullCheck(__this)->m_CaretBlinkRate, value, nullptr);
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Single(&NullCheck(__this)->m_CaretBlinkRate, value, nullptr) && __this->m_AllowInput)
+        PalvoEngine_UI_InputField_SetCaretActive(__this, nullptr);
 }
 
 int32_t PalvoEngine_UI_InputField_get_caretWidth(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretWidth; }
@@ -413,6 +413,8 @@ void PalvoEngine_UI_InputField_OnDisable(Field* __this, const KovraMethodInfo*)
     if (IsLive(__this->m_CaretRenderer)) PalvoEngine_CanvasRenderer_Clear(__this->m_CaretRenderer, nullptr);
     if (__this->m_CaretMesh) PalvoEngine_Object_DestroyImmediate_Object(reinterpret_cast<PalvoEngine_Object*>(__this->m_CaretMesh), nullptr);
     __this->m_CaretMesh = nullptr;
+    // Disabling stops the behaviour's coroutines: the next activation starts a fresh blink.
+    __this->m_BlinkCoroutine = nullptr;
     PalvoEngine_UI_Selectable_OnDisable(__this, nullptr);
 }
 
@@ -672,7 +674,67 @@ void PalvoEngine_UI_InputField_SetCaretVisible(Field* __this, const KovraMethodI
 void PalvoEngine_UI_InputField_SetCaretActive(Field* __this, const KovraMethodInfo*)
 {
     if (!NullCheck(__this)->m_AllowInput) return;
-    __this->m_CaretVisible = true;
+    if (__this->m_CaretBlinkRate > 0.0f)
+    {
+        if (!__this->m_BlinkCoroutine)
+            __this->m_BlinkCoroutine = PalvoEngine_MonoBehaviour_StartCoroutine_IEnumerator(
+                __this, PalvoEngine_UI_InputField_CaretBlink(__this, nullptr), MethodOf(ids::kMethod_PalvoEngine_MonoBehaviour_StartCoroutine_IEnumerator));
+    }
+    else
+        __this->m_CaretVisible = true;
+}
+
+KovraObject* PalvoEngine_UI_InputField_CaretBlink(Field* __this, const KovraMethodInfo*)
+{
+    auto* steps = As<PalvoEngine_UI_InputFieldCaretBlink>(NewObject(ids::kType_PalvoEngine_UI_InputFieldCaretBlink));
+    PalvoEngine_UI_InputFieldCaretBlink__ctor(steps, nullptr);
+    steps->owner = __this;
+    return steps;
+}
+
+void PalvoEngine_UI_InputFieldCaretBlink__ctor(PalvoEngine_UI_InputFieldCaretBlink* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(ids::kMethod_System_Object__ctor));
+}
+
+bool PalvoEngine_UI_InputFieldCaretBlink_MoveNext(PalvoEngine_UI_InputFieldCaretBlink* __this, const KovraMethodInfo*)
+{
+    Field* f = NullCheck(NullCheck(__this)->owner);
+    switch (__this->state)
+    {
+    case 0:
+        f->m_CaretVisible = true;
+        __this->current = nullptr;
+        __this->state = 1;
+        return true;
+    case 1:
+        if (f->m_AllowInput && f->m_CaretBlinkRate > 0.0f)
+        {
+            const float period = 1.0f / f->m_CaretBlinkRate;
+            const float since = PalvoEngine_Time_get_unscaledTime(MethodOf(ids::kMethod_PalvoEngine_Time_get_unscaledTime)) - f->m_BlinkStartTime;
+            const bool visible = std::fmod(since, period) < period / 2.0f;
+            if (visible != f->m_CaretVisible)
+            {
+                f->m_CaretVisible = visible;
+                if (!PalvoEngine_UI_InputField_get_hasTextSelection(f, nullptr)) PalvoEngine_UI_InputField_MarkGeometryAsDirty(f, nullptr);
+            }
+            __this->current = nullptr;
+            return true;
+        }
+        f->m_BlinkCoroutine = nullptr;
+        __this->state = 2;
+        return false;
+    default:
+        return false;
+    }
+}
+
+System_Object* PalvoEngine_UI_InputFieldCaretBlink_get_Current(PalvoEngine_UI_InputFieldCaretBlink* __this, const KovraMethodInfo*) { return NullCheck(__this)->current; }
+
+void PalvoEngine_UI_InputFieldCaretBlink_Reset(PalvoEngine_UI_InputFieldCaretBlink* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this)->state = 0;
+    __this->current = nullptr;
 }
 
 int32_t PalvoEngine_UI_InputField_get_caretPosition(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretSelectPosition + Composing(); }

@@ -78,6 +78,7 @@ namespace PalvoEngine.UI
         bool m_WasCanceled;
         bool m_FocusTransitionDone;
         Event m_ProcessingEvent;
+        Coroutine m_BlinkCoroutine;
 
         protected InputField();
         public bool shouldHideMobileInput { get; set; }
@@ -132,6 +133,7 @@ namespace PalvoEngine.UI
         void SetDrawRangeToContainCaretPosition(int caretPos);
         void SetCaretVisible();
         void SetCaretActive();
+        IEnumerator CaretBlink();
         public int caretPosition { get; set; }
         public int selectionAnchorPosition { get; set; }
         public int selectionFocusPosition { get; set; }
@@ -177,5 +179,17 @@ namespace PalvoEngine.UI
         void FillCaretMesh(Mesh vbo);
         void GenerateCaret(VertexHelper vbo, Vector2 roundingOffset);
         void GenerateHighlight(VertexHelper vbo, Vector2 roundingOffset);
+    }
+
+    // The caret blink: visible for the first half of each period since the last restart.
+    public class InputFieldCaretBlink : System.Collections.IEnumerator
+    {
+        public InputField owner;
+        public int state;
+        public object current;
+        public InputFieldCaretBlink();
+        public bool MoveNext();
+        public object Current { get; }
+        public void Reset();
     }
 }
