@@ -719,9 +719,9 @@ protected:
         return reinterpret_cast<PalvoEngine_UI_EventInfoBase*>(info)->m_Used;
     }
     // A field activated in place holding `text`, the caret at its end.
-    Field* Editing(const char* text, int32_t lineType = 0)
+    Field* Editing(const char* text, int32_t lineType = 0, float w = 300, float h = 100)
     {
-        Field* f = LabelledField(300, 100, lineType);
+        Field* f = LabelledField(w, h, lineType);
         SetText(f, text);
         PalvoEngine_UI_InputField_ActivateInputField(f, nullptr);
         PalvoEngine_UI_InputField_LateUpdate(f, nullptr);
@@ -968,5 +968,55 @@ TEST_F(UIInputFieldKeys, TheCaretBlinksFromActivationAndStopsAtRateZero)
     for (int i = 0; i < 40; ++i)
         Frame();
     EXPECT_TRUE(f->m_CaretVisible);
+}
+
+// Held outside the text, the selection's end steps one character every 0.05 s on a single line,
+// one line every 0.1 s on several; the first step comes with the drag itself.
+TEST_F(UIInputFieldKeys, DraggingOutsideStepsTheSelectionEndAndScrolls)
+{
+    auto* drag = As<PalvoEngine_UI_PointerEventInfo>(NewObject(ids::kType_PalvoEngine_UI_PointerEventInfo));
+    PalvoEngine_UI_PointerEventInfo__ctor(drag, system, nullptr);
+    drag->button = 0;
+
+    Field* f = Editing("abcdefghijklmnop", 0, 100, 30);
+    PalvoEngine_UI_InputField_UpdateLabel(f, nullptr);
+    const int32_t start = f->m_DrawStart;
+    ASSERT_GT(start, 3);
+    // The label's lower left lies at (-50, -50) on the screen.
+    drag->position = PalvoEngine_Vector2{-100, -35};
+    PalvoEngine_UI_InputField_OnBeginDrag(f, drag, nullptr);
+    PalvoEngine_UI_InputField_OnDrag(f, drag, nullptr);
+    EXPECT_TRUE(reinterpret_cast<PalvoEngine_UI_EventInfoBase*>(drag)->m_Used);
+    EXPECT_EQ(f->m_CaretSelectPosition, start - 1);
+    EXPECT_EQ(f->m_CaretPosition, 16) << "the anchor stays";
+    for (int i = 0; i < 4; ++i)
+        Frame(0.01);
+    EXPECT_EQ(f->m_CaretSelectPosition, start - 1) << "0.04 s";
+    for (int i = 0; i < 2; ++i)
+        Frame(0.01);
+    EXPECT_EQ(f->m_CaretSelectPosition, start - 2) << "0.06 s";
+    EXPECT_EQ(f->m_DrawStart, start - 2) << "the visible range follows";
+    PalvoEngine_UI_InputField_OnEndDrag(f, drag, nullptr);
+    for (int i = 0; i < 10; ++i)
+        Frame(0.01);
+    EXPECT_EQ(f->m_CaretSelectPosition, start - 2) << "released: no more steps";
+    EXPECT_TRUE(f->m_DragCoroutine == nullptr);
+
+    // Six lines of 23 in a 50-high label, dragged above its top.
+    Field* g = Editing("a\nb\nc\nd\ne\nf", 2, 100, 50);
+    PalvoEngine_UI_InputField_UpdateLabel(g, nullptr);
+    const int32_t top = g->m_DrawStart;
+    ASSERT_GE(top, 4);
+    drag->position = PalvoEngine_Vector2{10, 500};
+    PalvoEngine_UI_InputField_OnBeginDrag(g, drag, nullptr);
+    PalvoEngine_UI_InputField_OnDrag(g, drag, nullptr);
+    EXPECT_EQ(g->m_CaretSelectPosition, top - 2) << "the first visible line's start, then one line up";
+    for (int i = 0; i < 9; ++i)
+        Frame(0.01);
+    EXPECT_EQ(g->m_CaretSelectPosition, top - 2) << "0.09 s";
+    for (int i = 0; i < 2; ++i)
+        Frame(0.01);
+    EXPECT_EQ(g->m_CaretSelectPosition, top - 4) << "0.11 s";
+    PalvoEngine_UI_InputField_OnEndDrag(g, drag, nullptr);
 }
 }  // namespace ui_input_field_tests

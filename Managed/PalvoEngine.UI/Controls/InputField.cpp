@@ -415,6 +415,7 @@ void PalvoEngine_UI_InputField_OnDisable(Field* __this, const KovraMethodInfo*)
     __this->m_CaretMesh = nullptr;
     // Disabling stops the behaviour's coroutines: the next activation starts a fresh blink.
     __this->m_BlinkCoroutine = nullptr;
+    __this->m_DragCoroutine = nullptr;
     PalvoEngine_UI_Selectable_OnDisable(__this, nullptr);
 }
 
@@ -1494,4 +1495,101 @@ int32_t PalvoEngine_UI_InputField_KeyPressed(Field* __this, PalvoEngine_Event* e
         Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_InputField_Append_Char, c);
     if (c == 0 && Composing() > 0) PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
     return 0;
+}
+
+// ---- dragging the selection's end --------------------------------------------------------------
+namespace
+{
+PalvoEngine_RectTransform* TextRect(Field* f)
+{
+    return PalvoEngine_UI_Graphic_get_rectTransform(reinterpret_cast<PalvoEngine_UI_Graphic*>(f->m_TextComponent), nullptr);
+}
+}
+
+void PalvoEngine_UI_InputField_OnBeginDrag(Field* __this, PalvoEngine_UI_PointerEventInfo* eventData, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_InputField_MayDrag(__this, eventData, nullptr)) __this->m_Dragging = true;
+}
+
+void PalvoEngine_UI_InputField_OnEndDrag(Field* __this, PalvoEngine_UI_PointerEventInfo* eventData, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_InputField_MayDrag(__this, eventData, nullptr)) __this->m_Dragging = false;
+}
+
+void PalvoEngine_UI_InputField_OnDrag(Field* __this, PalvoEngine_UI_PointerEventInfo* eventData, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_UI_InputField_MayDrag(__this, eventData, nullptr)) return;
+    PalvoEngine_Camera* camera = PalvoEngine_UI_PointerEventInfo_get_pressEventCamera(eventData, nullptr);
+    PalvoEngine_Vector2 local = V2(0.0f, 0.0f);
+    PalvoEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(TextRect(__this), eventData->position, camera, &local,
+                                                                         MethodOf(ids::kMethod_PalvoEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle));
+    int32_t index = PalvoEngine_UI_InputField_GetCharacterIndexFromPosition(__this, local, nullptr) + __this->m_DrawStart;
+    PalvoEngine_UI_InputField_ClampPos(__this, &index, nullptr);
+    __this->m_CaretSelectPosition = index;
+    PalvoEngine_UI_InputField_MarkGeometryAsDirty(__this, nullptr);
+    __this->m_DragOutsideRect = !PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint(
+        TextRect(__this), eventData->position, camera, MethodOf(ids::kMethod_PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint));
+    if (__this->m_DragOutsideRect && !__this->m_DragCoroutine)
+        __this->m_DragCoroutine = PalvoEngine_MonoBehaviour_StartCoroutine_IEnumerator(
+            __this, PalvoEngine_UI_InputField_DragOutsideRect(__this, eventData, nullptr), MethodOf(ids::kMethod_PalvoEngine_MonoBehaviour_StartCoroutine_IEnumerator));
+    Virtual<void>(eventData, ids::kSlot_PalvoEngine_UI_EventInfoBase_Use);
+}
+
+KovraObject* PalvoEngine_UI_InputField_DragOutsideRect(Field* __this, PalvoEngine_UI_PointerEventInfo* eventData, const KovraMethodInfo*)
+{
+    auto* steps = As<PalvoEngine_UI_InputFieldDragOutside>(NewObject(ids::kType_PalvoEngine_UI_InputFieldDragOutside));
+    PalvoEngine_UI_InputFieldDragOutside__ctor(steps, nullptr);
+    steps->owner = __this;
+    steps->eventData = eventData;
+    return steps;
+}
+
+void PalvoEngine_UI_InputFieldDragOutside__ctor(PalvoEngine_UI_InputFieldDragOutside* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(ids::kMethod_System_Object__ctor));
+}
+
+bool PalvoEngine_UI_InputFieldDragOutside_MoveNext(PalvoEngine_UI_InputFieldDragOutside* __this, const KovraMethodInfo*)
+{
+    Field* f = NullCheck(NullCheck(__this)->owner);
+    if (__this->state != 0) return false;
+    if (!f->m_Dragging || !f->m_DragOutsideRect)
+    {
+        f->m_DragCoroutine = nullptr;
+        __this->state = 1;
+        return false;
+    }
+    PalvoEngine_UI_PointerEventInfo* e = NullCheck(__this->eventData);
+    PalvoEngine_Vector2 local = V2(0.0f, 0.0f);
+    PalvoEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(TextRect(f), e->position, PalvoEngine_UI_PointerEventInfo_get_pressEventCamera(e, nullptr), &local,
+                                                                         MethodOf(ids::kMethod_PalvoEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle));
+    const PalvoEngine_Rect r = PalvoEngine_RectTransform_get_rect(TextRect(f), MethodOf(ids::kMethod_PalvoEngine_RectTransform_get_rect));
+    const bool multi = PalvoEngine_UI_InputField_get_multiLine(f, nullptr);
+    if (multi)
+    {
+        if (local.y > r.m_YMin + r.m_Height)
+            PalvoEngine_UI_InputField_MoveUp_Boolean_Boolean(f, true, true, nullptr);
+        else if (local.y < r.m_YMin)
+            PalvoEngine_UI_InputField_MoveDown_Boolean_Boolean(f, true, true, nullptr);
+    }
+    else
+    {
+        if (local.x < r.m_XMin)
+            PalvoEngine_UI_InputField_MoveLeft(f, true, false, nullptr);
+        else if (local.x > r.m_XMin + r.m_Width)
+            PalvoEngine_UI_InputField_MoveRight(f, true, false, nullptr);
+    }
+    PalvoEngine_UI_InputField_UpdateLabel(f, nullptr);
+    auto* wait = As<PalvoEngine_WaitForSeconds>(NewObject(ids::kType_PalvoEngine_WaitForSeconds));
+    PalvoEngine_WaitForSeconds__ctor(wait, multi ? 0.1f : 0.05f, MethodOf(ids::kMethod_PalvoEngine_WaitForSeconds__ctor));
+    __this->current = reinterpret_cast<System_Object*>(wait);
+    return true;
+}
+
+System_Object* PalvoEngine_UI_InputFieldDragOutside_get_Current(PalvoEngine_UI_InputFieldDragOutside* __this, const KovraMethodInfo*) { return NullCheck(__this)->current; }
+
+void PalvoEngine_UI_InputFieldDragOutside_Reset(PalvoEngine_UI_InputFieldDragOutside* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this)->state = 0;
+    __this->current = nullptr;
 }

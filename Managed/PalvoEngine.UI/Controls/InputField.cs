@@ -19,7 +19,7 @@ using PalvoEngine.Serialization;
 namespace PalvoEngine.UI
 {
     [ComponentMenu("UI/Input Field", 31)]
-    public class InputField : Selectable, IPointerClickReceiver, ISubmitReceiver, IUpdateSelectedReceiver, IRebuildElement
+    public class InputField : Selectable, IPointerClickReceiver, ISubmitReceiver, IUpdateSelectedReceiver, IBeginDragReceiver, IDragReceiver, IEndDragReceiver, IRebuildElement
     {
         public enum ContentType { Standard = 0, Autocorrected = 1, IntegerNumber = 2, DecimalNumber = 3, Alphanumeric = 4, Name = 5, EmailAddress = 6, Password = 7, Pin = 8, Custom = 9 }
         public enum InputType { Standard = 0, AutoCorrect = 1, Password = 2 }
@@ -79,6 +79,9 @@ namespace PalvoEngine.UI
         bool m_FocusTransitionDone;
         Event m_ProcessingEvent;
         Coroutine m_BlinkCoroutine;
+        bool m_Dragging;
+        bool m_DragOutsideRect;
+        Coroutine m_DragCoroutine;
 
         protected InputField();
         public bool shouldHideMobileInput { get; set; }
@@ -168,6 +171,10 @@ namespace PalvoEngine.UI
         protected virtual EditResult KeyPressed(Event evt);
         bool MayDrag(PointerEventInfo eventData);
         public override void OnPointerDown(PointerEventInfo eventData);
+        public virtual void OnBeginDrag(PointerEventInfo eventData);
+        public virtual void OnDrag(PointerEventInfo eventData);
+        public virtual void OnEndDrag(PointerEventInfo eventData);
+        IEnumerator DragOutsideRect(PointerEventInfo eventData);
         protected Vector2 ScreenToLocal(Vector2 screen);
         protected int GetCharacterIndexFromPosition(Vector2 pos);
         int GetUnclampedCharacterLineFromPosition(Vector2 pos, TextGenerator generator);
@@ -188,6 +195,19 @@ namespace PalvoEngine.UI
         public int state;
         public object current;
         public InputFieldCaretBlink();
+        public bool MoveNext();
+        public object Current { get; }
+        public void Reset();
+    }
+
+    // While a drag stays outside the text: one character (single line) or line per step.
+    public class InputFieldDragOutside : System.Collections.IEnumerator
+    {
+        public InputField owner;
+        public PointerEventInfo eventData;
+        public int state;
+        public object current;
+        public InputFieldDragOutside();
         public bool MoveNext();
         public object Current { get; }
         public void Reset();
