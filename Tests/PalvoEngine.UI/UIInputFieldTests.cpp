@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Palvo/AppLayerServicesInstall.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
+#include "Platform/Application/PlatformInput.h"
+#include "Runtime/AppBridge/PlayerEntryPoints.h"
+#include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Player/Player.h"
@@ -16,6 +20,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
+#include "Runtime/Utilities/CopyBuffer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
@@ -671,4 +676,347 @@ TEST_F(UIInputFieldMesh, APressPlacesTheCaretOnlyOnceFocusedAndHalfwayIsTheNextI
     PalvoEngine_UI_InputField_OnPointerDown(f, press, nullptr);
     EXPECT_EQ(Ends(f), (std::vector<int32_t>{3, 3})) << "x 30 is past halfway of glyph 2 (24-36)";
 }
+
+// ---- keys and commands, in place (platform 13: control is the command modifier) -----------------
+class UIInputFieldKeys : public UIInputFieldLabel
+{
+protected:
+    void SetUp() override
+    {
+        UIInputFieldLabel::SetUp();
+        GetGUIEventManagerInstance()->Clear();
+        savedClipboard = GetCopyBuffer();
+        system = reinterpret_cast<PalvoEngine_UI_EventSystem*>(NewScript(*NewGameObject("EventSystem"), "EventSystem", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    }
+    void TearDown() override
+    {
+        GetGUIEventManagerInstance()->Clear();
+        SetCopyBuffer(savedClipboard);
+        UIInputFieldLabel::TearDown();
+    }
+    static void Key(int32_t keyCode, char16_t character = 0, int32_t modifiers = 0)
+    {
+        GUIEventData e(0);
+        e.type = 4;
+        e.keyCode = static_cast<uint16_t>(keyCode);
+        e.character = character;
+        e.modifiers = modifiers;
+        GetGUIEventManagerInstance()->QueueEvent(e);
+    }
+    static void Command(int32_t type, const char* name)
+    {
+        GUIEventData e(0);
+        e.type = type;
+        e.SetCommandName(name);
+        GetGUIEventManagerInstance()->QueueEvent(e);
+    }
+    // One update-selected event; whether it was marked used.
+    bool Update(Field* f)
+    {
+        auto* info = As<PalvoEngine_UI_EventInfo>(NewObject(ids::kType_PalvoEngine_UI_EventInfo));
+        PalvoEngine_UI_EventInfo__ctor(info, system, nullptr);
+        PalvoEngine_UI_InputField_OnUpdateSelected(f, info, nullptr);
+        return reinterpret_cast<PalvoEngine_UI_EventInfoBase*>(info)->m_Used;
+    }
+    // A field activated in place holding `text`, the caret at its end.
+    Field* Editing(const char* text, int32_t lineType = 0, float w = 300, float h = 100)
+    {
+        Field* f = LabelledField(w, h, lineType);
+        SetText(f, text);
+        PalvoEngine_UI_InputField_ActivateInputField(f, nullptr);
+        PalvoEngine_UI_InputField_LateUpdate(f, nullptr);
+        const int32_t n = Length(f->m_Text);
+        Caret(f, n, n);
+        return f;
+    }
+    static int32_t Length(System_String* s) { return s ? s->length : 0; }
+    static int32_t Queued() { return GetGUIEventManagerInstance()->GetEventCount(); }
+
+    std::string savedClipboard;
+    PalvoEngine_UI_EventSystem* system = nullptr;
+};
+
+TEST_F(UIInputFieldKeys, ReturnEscapeAndTabFollowTheLineType)
+{
+    Field* unfocused = LabelledField(300, 100);
+    Key(97, u'a');
+    EXPECT_FALSE(Update(unfocused)) << "not focused: the payload stays unused";
+    EXPECT_EQ(Queued(), 1);
+    GetGUIEventManagerInstance()->Clear();
+
+    Field* submit = Editing("ab", 1);
+    Listen(submit, 1);
+    Key(13, u'\r');
+    EXPECT_TRUE(Update(submit));
+    EXPECT_FALSE(submit->m_AllowInput);
+    EXPECT_EQ(Shown(submit), "ab");
+    EXPECT_EQ(Heard(), (Lines{"11 'ab'"}));
+
+    Field* newline = Editing("ab", 2);
+    Key(13, u'\r');
+    Key(9, u'\t');
+    Update(newline);
+    EXPECT_TRUE(newline->m_AllowInput);
+    EXPECT_EQ(Shown(newline), "ab\n\t") << "return becomes a line feed, tab is typed";
+
+    Field* single = Editing("ab");
+    Key(9, u'\t');
+    Key(0, u'\n');
+    Update(single);
+    EXPECT_EQ(Shown(single), "ab") << "single line: tab and line feed ignored";
+
+    // Escape: deactivation restores the text of activation.
+    Field* cancel = Editing("abc");
+    Listen(cancel, 2);
+    Key(120, u'x');
+    Key(27);
+    Update(cancel);
+    EXPECT_TRUE(PalvoEngine_UI_InputField_get_wasCanceled(cancel, nullptr));
+    EXPECT_FALSE(cancel->m_AllowInput);
+    EXPECT_EQ(Shown(cancel), "abc");
+    EXPECT_EQ(Heard(), (Lines{"2 'abcx'", "2 'abc'", "12 'abc'"}));
 }
+
+TEST_F(UIInputFieldKeys, AFinishingKeyLeavesLaterEventsQueued)
+{
+    Field* f = Editing("");
+    Key(97, u'a');
+    Key(98, u'b');
+    Key(13, u'\r');
+    Key(99, u'c');
+    Update(f);
+    EXPECT_EQ(Shown(f), "ab");
+    EXPECT_FALSE(f->m_AllowInput);
+    EXPECT_EQ(Queued(), 1) << "'c' waits for the next update";
+}
+
+TEST_F(UIInputFieldKeys, ControlKeysSelectMoveByWordsAndUseTheClipboard)
+{
+    Field* f = Editing("one two");
+    Key(97, u'a', 2);
+    Update(f);
+    EXPECT_EQ(Ends(f), (std::vector<int32_t>{7, 0}));
+    Key(97, u'a', 2 | 1);
+    Update(f);
+    EXPECT_EQ(Shown(f), "a") << "control+shift+A is the character";
+
+    SetText(f, "one two");
+    Caret(f, 7, 7);
+    Key(276, 0, 2);
+    Update(f);
+    EXPECT_EQ(Ends(f), (std::vector<int32_t>{4, 4}));
+    Key(276, 0, 2 | 1);
+    Update(f);
+    EXPECT_EQ(Ends(f), (std::vector<int32_t>{4, 0})) << "shift extends by a word";
+    Key(279, 0, 1);
+    Update(f);
+    EXPECT_EQ(Ends(f), (std::vector<int32_t>{4, 7}));
+
+    // Copy, paste, cut.
+    Caret(f, 0, 3);
+    Key(99, u'c', 2);
+    Update(f);
+    EXPECT_EQ(GetCopyBuffer(), "one");
+    Caret(f, 7, 7);
+    Key(118, u'v', 2);
+    Update(f);
+    EXPECT_EQ(Shown(f), "one twoone");
+    Caret(f, 3, 7);
+    Key(120, u'x', 2);
+    Update(f);
+    EXPECT_EQ(GetCopyBuffer(), " two");
+    EXPECT_EQ(Shown(f), "oneone");
+
+    // A password's text never reaches the clipboard; cut still deletes.
+    Field* p = Editing("secret");
+    p->m_InputType = 2;
+    Listen(p, 3);
+    Caret(p, 0, 3);
+    Key(120, u'x', 2);
+    Update(p);
+    EXPECT_EQ(GetCopyBuffer(), "");
+    EXPECT_EQ(Shown(p), "ret");
+    EXPECT_EQ(Heard(), (Lines{"3 'ret'"}));
+
+    // The select-all command, asked or performed.
+    Caret(p, 1, 1);
+    Command(13, "select-all");
+    EXPECT_TRUE(Update(p));
+    EXPECT_EQ(Ends(p), (std::vector<int32_t>{3, 0}));
+    Caret(p, 1, 1);
+    Command(14, "copy");
+    Update(p);
+    EXPECT_EQ(Ends(p), (std::vector<int32_t>{1, 1}));
+}
+
+TEST_F(UIInputFieldKeys, AnEmptyKeyDuringCompositionRefreshesTheLabel)
+{
+    Field* f = Editing("ab");
+    PalvoEngine_UI_InputField_UpdateLabel(f, nullptr);
+    input->SetCompositionString("x");
+    EXPECT_EQ(Label(f), "ab");
+    Key(0);
+    Update(f);
+    input->SetCompositionString("");
+    EXPECT_EQ(Label(f), "abx");
+    EXPECT_EQ(Shown(f), "ab");
+}
+
+// ---- the on-screen keyboard's read-back (platform 8, the headless system keyboard) ---------------
+class UIInputFieldKeyboard : public UIInputFieldLabel
+{
+protected:
+    void SetUp() override
+    {
+        UIInputFieldLabel::SetUp();
+        PlatformChoice() = 8;
+        PlatformTextInput::Shared().Reset();
+        InstallAppLayerServices();
+        NewScript(*NewGameObject("EventSystem"), "EventSystem", "PalvoEngine.UI.dll", "PalvoEngine.UI");
+    }
+    void TearDown() override
+    {
+        UninstallAppLayerServices();
+        PlatformTextInput::Shared().Reset();
+        UIInputFieldLabel::TearDown();
+    }
+    // A field holding `text` whose keyboard the system shows.
+    Field* Opened(const char* text, int32_t lineType = 0)
+    {
+        Field* f = LabelledField(300, 100, lineType);
+        SetText(f, text);
+        PalvoEngine_UI_InputField_ActivateInputField(f, nullptr);
+        PalvoEngine_UI_InputField_LateUpdate(f, nullptr);
+        PalvoShowPendingKeyboard();
+        EXPECT_TRUE(PlatformTextInput::Shared().IsShown());
+        EXPECT_EQ(PlatformTextInput::Shared().Text(), text);
+        return f;
+    }
+    static std::string Keyboard() { return PlatformTextInput::Shared().Text(); }
+};
+
+TEST_F(UIInputFieldKeyboard, TheReadBackFollowsTheKeyboard)
+{
+    Field* f = Opened("ab");
+    Listen(f, 1);
+    PlatformTextInput::Shared().Type("c");
+    PalvoEngine_UI_InputField_LateUpdate(f, nullptr);
+    EXPECT_EQ(Shown(f), "abc");
+    EXPECT_EQ(Heard(), (Lines{"1 'abc'"}));
+
+    // Cancelled: the text of activation comes back and the end-edit event still comes.
+    PlatformTextInput::Shared().Type("d");
+    PlatformTextInput::Shared().PressCancel();
+    PalvoEngine_UI_InputField_LateUpdate(f, nullptr);
+    EXPECT_FALSE(f->m_AllowInput);
+    EXPECT_TRUE(f->m_WasCanceled);
+    EXPECT_EQ(Shown(f), "ab");
+    Lines heard = Heard();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), "11 'ab'");
+}
+
+TEST_F(UIInputFieldKeyboard, ALineFeedSubmitsAReadOnlyFieldAndTheLimitWriteBack)
+{
+    Field* submit = Opened("ab", 1);
+    Listen(submit, 1);
+    PlatformTextInput::Shared().Type("c\nd");
+    PalvoEngine_UI_InputField_LateUpdate(submit, nullptr);
+    EXPECT_FALSE(submit->m_AllowInput);
+    EXPECT_EQ(Shown(submit), "abc");
+    EXPECT_EQ(Heard(), (Lines{"11 'abc'"})) << "the end only: no value event for that read-back";
+
+    Field* fixed = Opened("ro");
+    fixed->m_ReadOnly = true;
+    Listen(fixed, 2);
+    PlatformTextInput::Shared().Type("x");
+    PalvoEngine_UI_InputField_LateUpdate(fixed, nullptr);
+    EXPECT_EQ(Keyboard(), "ro");
+    EXPECT_EQ(Shown(fixed), "ro");
+    EXPECT_EQ(Heard(), Lines{});
+
+    Field* limited = Opened("ab");
+    PalvoEngine_UI_InputField_set_characterLimit(limited, 3, nullptr);
+    Listen(limited, 3);
+    PlatformTextInput::Shared().Type("cde");
+    PalvoEngine_UI_InputField_LateUpdate(limited, nullptr);
+    EXPECT_EQ(Shown(limited), "abc");
+    EXPECT_EQ(Keyboard(), "abc") << "the cut text is given back";
+    EXPECT_EQ(Heard(), (Lines{"3 'abc'"}));
+}
+
+// Rate 0.85: a period of 1/0.85 s, the caret shown for its first half (0.588 s).
+TEST_F(UIInputFieldKeys, TheCaretBlinksFromActivationAndStopsAtRateZero)
+{
+    Field* f = Editing("ab");
+    EXPECT_TRUE(f->m_BlinkCoroutine != nullptr);
+    EXPECT_TRUE(f->m_CaretVisible);
+    for (int i = 0; i < 25; ++i)
+        Frame();
+    EXPECT_TRUE(f->m_CaretVisible) << "0.5 s";
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    EXPECT_FALSE(f->m_CaretVisible) << "0.6 s";
+    for (int i = 0; i < 30; ++i)
+        Frame();
+    EXPECT_TRUE(f->m_CaretVisible) << "1.2 s: the next period";
+
+    PalvoEngine_UI_InputField_set_caretBlinkRate(f, 0.0f, nullptr);
+    EXPECT_TRUE(f->m_CaretVisible) << "at once";
+    Frame();
+    EXPECT_TRUE(f->m_BlinkCoroutine == nullptr) << "ended at its next step";
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    EXPECT_TRUE(f->m_CaretVisible);
+}
+
+// Held outside the text, the selection's end steps one character every 0.05 s on a single line,
+// one line every 0.1 s on several; the first step comes with the drag itself.
+TEST_F(UIInputFieldKeys, DraggingOutsideStepsTheSelectionEndAndScrolls)
+{
+    auto* drag = As<PalvoEngine_UI_PointerEventInfo>(NewObject(ids::kType_PalvoEngine_UI_PointerEventInfo));
+    PalvoEngine_UI_PointerEventInfo__ctor(drag, system, nullptr);
+    drag->button = 0;
+
+    Field* f = Editing("abcdefghijklmnop", 0, 100, 30);
+    PalvoEngine_UI_InputField_UpdateLabel(f, nullptr);
+    const int32_t start = f->m_DrawStart;
+    ASSERT_GT(start, 3);
+    // The label's lower left lies at (-50, -50) on the screen.
+    drag->position = PalvoEngine_Vector2{-100, -35};
+    PalvoEngine_UI_InputField_OnBeginDrag(f, drag, nullptr);
+    PalvoEngine_UI_InputField_OnDrag(f, drag, nullptr);
+    EXPECT_TRUE(reinterpret_cast<PalvoEngine_UI_EventInfoBase*>(drag)->m_Used);
+    EXPECT_EQ(f->m_CaretSelectPosition, start - 1);
+    EXPECT_EQ(f->m_CaretPosition, 16) << "the anchor stays";
+    for (int i = 0; i < 4; ++i)
+        Frame(0.01);
+    EXPECT_EQ(f->m_CaretSelectPosition, start - 1) << "0.04 s";
+    for (int i = 0; i < 2; ++i)
+        Frame(0.01);
+    EXPECT_EQ(f->m_CaretSelectPosition, start - 2) << "0.06 s";
+    EXPECT_EQ(f->m_DrawStart, start - 2) << "the visible range follows";
+    PalvoEngine_UI_InputField_OnEndDrag(f, drag, nullptr);
+    for (int i = 0; i < 10; ++i)
+        Frame(0.01);
+    EXPECT_EQ(f->m_CaretSelectPosition, start - 2) << "released: no more steps";
+    EXPECT_TRUE(f->m_DragCoroutine == nullptr);
+
+    // Six lines of 23 in a 50-high label, dragged above its top.
+    Field* g = Editing("a\nb\nc\nd\ne\nf", 2, 100, 50);
+    PalvoEngine_UI_InputField_UpdateLabel(g, nullptr);
+    const int32_t top = g->m_DrawStart;
+    ASSERT_GE(top, 4);
+    drag->position = PalvoEngine_Vector2{10, 500};
+    PalvoEngine_UI_InputField_OnBeginDrag(g, drag, nullptr);
+    PalvoEngine_UI_InputField_OnDrag(g, drag, nullptr);
+    EXPECT_EQ(g->m_CaretSelectPosition, top - 2) << "the first visible line's start, then one line up";
+    for (int i = 0; i < 9; ++i)
+        Frame(0.01);
+    EXPECT_EQ(g->m_CaretSelectPosition, top - 2) << "0.09 s";
+    for (int i = 0; i < 2; ++i)
+        Frame(0.01);
+    EXPECT_EQ(g->m_CaretSelectPosition, top - 4) << "0.11 s";
+    PalvoEngine_UI_InputField_OnEndDrag(g, drag, nullptr);
+}
+}  // namespace ui_input_field_tests

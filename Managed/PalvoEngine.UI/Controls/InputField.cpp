@@ -210,6 +210,9 @@ void PalvoEngine_UI_InputField__ctor(Field* __this, const KovraMethodInfo*)
     __this->m_CaretBlinkRate = 0.85f;
     __this->m_CaretWidth = 1;
     __this->m_OriginalText = Text(ids::kLiteral_UIEmpty);
+    auto* processing = As<PalvoEngine_Event>(NewObject(ids::kType_PalvoEngine_Event));
+    PalvoEngine_Event__ctor_0(processing, MethodOf(ids::kMethod_PalvoEngine_Event__ctor_0));
+    __this->m_ProcessingEvent = processing;
     PalvoEngine_UI_Selectable__ctor(__this, MethodOf(ids::kMethod_PalvoEngine_UI_Selectable__ctor));
 }
 
@@ -263,8 +266,8 @@ bool PalvoEngine_UI_InputField_get_isFocused(Field* __this, const KovraMethodInf
 float PalvoEngine_UI_InputField_get_caretBlinkRate(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretBlinkRate; }
 void PalvoEngine_UI_InputField_set_caretBlinkRate(Field* __this, float value, const KovraMethodInfo*)
 {
-    // Blinking restarts with activation (not yet built): storing is all a change does here.
-    PalvoEngine_UI_SetPropertyUtility_SetStruct_Single(&NullCheck(__this)->m_CaretBlinkRate, value, nullptr);
+    if (PalvoEngine_UI_SetPropertyUtility_SetStruct_Single(&NullCheck(__this)->m_CaretBlinkRate, value, nullptr) && __this->m_AllowInput)
+        PalvoEngine_UI_InputField_SetCaretActive(__this, nullptr);
 }
 
 int32_t PalvoEngine_UI_InputField_get_caretWidth(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretWidth; }
@@ -410,6 +413,9 @@ void PalvoEngine_UI_InputField_OnDisable(Field* __this, const KovraMethodInfo*)
     if (IsLive(__this->m_CaretRenderer)) PalvoEngine_CanvasRenderer_Clear(__this->m_CaretRenderer, nullptr);
     if (__this->m_CaretMesh) PalvoEngine_Object_DestroyImmediate_Object(reinterpret_cast<PalvoEngine_Object*>(__this->m_CaretMesh), nullptr);
     __this->m_CaretMesh = nullptr;
+    // Disabling stops the behaviour's coroutines: the next activation starts a fresh blink.
+    __this->m_BlinkCoroutine = nullptr;
+    __this->m_DragCoroutine = nullptr;
     PalvoEngine_UI_Selectable_OnDisable(__this, nullptr);
 }
 
@@ -669,7 +675,67 @@ void PalvoEngine_UI_InputField_SetCaretVisible(Field* __this, const KovraMethodI
 void PalvoEngine_UI_InputField_SetCaretActive(Field* __this, const KovraMethodInfo*)
 {
     if (!NullCheck(__this)->m_AllowInput) return;
-    __this->m_CaretVisible = true;
+    if (__this->m_CaretBlinkRate > 0.0f)
+    {
+        if (!__this->m_BlinkCoroutine)
+            __this->m_BlinkCoroutine = PalvoEngine_MonoBehaviour_StartCoroutine_IEnumerator(
+                __this, PalvoEngine_UI_InputField_CaretBlink(__this, nullptr), MethodOf(ids::kMethod_PalvoEngine_MonoBehaviour_StartCoroutine_IEnumerator));
+    }
+    else
+        __this->m_CaretVisible = true;
+}
+
+KovraObject* PalvoEngine_UI_InputField_CaretBlink(Field* __this, const KovraMethodInfo*)
+{
+    auto* steps = As<PalvoEngine_UI_InputFieldCaretBlink>(NewObject(ids::kType_PalvoEngine_UI_InputFieldCaretBlink));
+    PalvoEngine_UI_InputFieldCaretBlink__ctor(steps, nullptr);
+    steps->owner = __this;
+    return steps;
+}
+
+void PalvoEngine_UI_InputFieldCaretBlink__ctor(PalvoEngine_UI_InputFieldCaretBlink* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(ids::kMethod_System_Object__ctor));
+}
+
+bool PalvoEngine_UI_InputFieldCaretBlink_MoveNext(PalvoEngine_UI_InputFieldCaretBlink* __this, const KovraMethodInfo*)
+{
+    Field* f = NullCheck(NullCheck(__this)->owner);
+    switch (__this->state)
+    {
+    case 0:
+        f->m_CaretVisible = true;
+        __this->current = nullptr;
+        __this->state = 1;
+        return true;
+    case 1:
+        if (f->m_AllowInput && f->m_CaretBlinkRate > 0.0f)
+        {
+            const float period = 1.0f / f->m_CaretBlinkRate;
+            const float since = PalvoEngine_Time_get_unscaledTime(MethodOf(ids::kMethod_PalvoEngine_Time_get_unscaledTime)) - f->m_BlinkStartTime;
+            const bool visible = std::fmod(since, period) < period / 2.0f;
+            if (visible != f->m_CaretVisible)
+            {
+                f->m_CaretVisible = visible;
+                if (!PalvoEngine_UI_InputField_get_hasTextSelection(f, nullptr)) PalvoEngine_UI_InputField_MarkGeometryAsDirty(f, nullptr);
+            }
+            __this->current = nullptr;
+            return true;
+        }
+        f->m_BlinkCoroutine = nullptr;
+        __this->state = 2;
+        return false;
+    default:
+        return false;
+    }
+}
+
+System_Object* PalvoEngine_UI_InputFieldCaretBlink_get_Current(PalvoEngine_UI_InputFieldCaretBlink* __this, const KovraMethodInfo*) { return NullCheck(__this)->current; }
+
+void PalvoEngine_UI_InputFieldCaretBlink_Reset(PalvoEngine_UI_InputFieldCaretBlink* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this)->state = 0;
+    __this->current = nullptr;
 }
 
 int32_t PalvoEngine_UI_InputField_get_caretPosition(Field* __this, const KovraMethodInfo*) { return NullCheck(__this)->m_CaretSelectPosition + Composing(); }
@@ -1317,4 +1383,213 @@ int32_t PalvoEngine_UI_InputField_GetUnclampedCharacterLineFromPosition(Field* _
         previousBottom = bottom;
     }
     return lines;
+}
+
+// ---- keys and commands while editing in place ----------------------------------------------------
+System_String* PalvoEngine_UI_InputField_get_clipboard(const KovraMethodInfo*)
+{
+    return PalvoEngine_GUIUtility_get_systemCopyBuffer(MethodOf(ids::kMethod_PalvoEngine_GUIUtility_get_systemCopyBuffer));
+}
+
+void PalvoEngine_UI_InputField_set_clipboard(System_String* value, const KovraMethodInfo*)
+{
+    PalvoEngine_GUIUtility_set_systemCopyBuffer(value, MethodOf(ids::kMethod_PalvoEngine_GUIUtility_set_systemCopyBuffer));
+}
+
+void PalvoEngine_UI_InputField_OnUpdateSelected(Field* __this, PalvoEngine_UI_EventInfo* eventData, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_UI_InputField_get_isFocused(__this, nullptr)) return;
+    bool consumed = false;
+    bool finished = false;
+    PalvoEngine_Event* e = __this->m_ProcessingEvent;
+    while (!finished && PalvoEngine_Event_PopEvent(e, MethodOf(ids::kMethod_PalvoEngine_Event_PopEvent)))
+    {
+        if (PalvoEngine_Event_get_rawType(NullCheck(e), MethodOf(ids::kMethod_PalvoEngine_Event_get_rawType)) == 4)
+        {
+            if (Virtual<int32_t>(__this, ids::kSlot_PalvoEngine_UI_InputField_KeyPressed, e) == 1)
+            {
+                PalvoEngine_UI_InputField_DeactivateInputField(__this, nullptr);
+                PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+                // The events behind a finishing key stay queued for the next update.
+                finished = true;
+                consumed = false;
+                continue;
+            }
+            consumed = true;
+        }
+        const int32_t type = PalvoEngine_Event_get_type(e, MethodOf(ids::kMethod_PalvoEngine_Event_get_type));
+        if (type == 13 || type == 14)
+        {
+            System_String* name = PalvoEngine_Event_get_commandName(e, MethodOf(ids::kMethod_PalvoEngine_Event_get_commandName));
+            if (name && Equal(name, Text(ids::kLiteral_UIFieldSelectAll)))
+            {
+                PalvoEngine_UI_InputField_SelectAll(__this, nullptr);
+                consumed = true;
+            }
+        }
+    }
+    if (consumed) PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+    Virtual<void>(NullCheck(eventData), ids::kSlot_PalvoEngine_UI_EventInfoBase_Use);
+}
+
+void PalvoEngine_UI_InputField_ProcessEvent(Field* __this, PalvoEngine_Event* e, const KovraMethodInfo*)
+{
+    Virtual<int32_t>(NullCheck(__this), ids::kSlot_PalvoEngine_UI_InputField_KeyPressed, e);
+}
+
+int32_t PalvoEngine_UI_InputField_KeyPressed(Field* __this, PalvoEngine_Event* evt, const KovraMethodInfo*)
+{
+    const int32_t mods = PalvoEngine_Event_get_modifiers(NullCheck(evt), MethodOf(ids::kMethod_PalvoEngine_Event_get_modifiers));
+    const int32_t platform = PalvoEngine_Application_get_platform(MethodOf(ids::kMethod_PalvoEngine_Application_get_platform));
+    const bool command = (mods & ((platform == 0 || platform == 1 || platform == 3) ? 8 : 2)) != 0;
+    const bool shift = (mods & 1) != 0;
+    const bool ctrlOnly = command && (mods & 4) == 0 && !shift;
+    const bool password = NullCheck(__this)->m_InputType == 2;
+    switch (PalvoEngine_Event_get_keyCode(evt, MethodOf(ids::kMethod_PalvoEngine_Event_get_keyCode)))
+    {
+    case 8: PalvoEngine_UI_InputField_Backspace(__this, nullptr); return 0;
+    case 127: PalvoEngine_UI_InputField_ForwardSpace(__this, nullptr); return 0;
+    case 13:
+    case 271:
+        if (__this->m_LineType != 2) return 1;
+        break;
+    case 27: __this->m_WasCanceled = true; return 1;
+    case 97:
+        if (!ctrlOnly) break;
+        PalvoEngine_UI_InputField_SelectAll(__this, nullptr);
+        return 0;
+    case 99:
+        if (!ctrlOnly) break;
+        PalvoEngine_UI_InputField_set_clipboard(password ? Text(ids::kLiteral_UIEmpty) : PalvoEngine_UI_InputField_GetSelectedString(__this, nullptr), nullptr);
+        return 0;
+    case 118:
+        if (!ctrlOnly) break;
+        Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_InputField_Append_String, PalvoEngine_UI_InputField_get_clipboard(nullptr));
+        return 0;
+    case 120:
+        if (!ctrlOnly) break;
+        PalvoEngine_UI_InputField_set_clipboard(password ? Text(ids::kLiteral_UIEmpty) : PalvoEngine_UI_InputField_GetSelectedString(__this, nullptr), nullptr);
+        PalvoEngine_UI_InputField_Delete(__this, nullptr);
+        PalvoEngine_UI_InputField_SendOnValueChanged(__this, nullptr);
+        PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+        return 0;
+    case 273: PalvoEngine_UI_InputField_MoveUp_Boolean(__this, shift, nullptr); return 0;
+    case 274: PalvoEngine_UI_InputField_MoveDown_Boolean(__this, shift, nullptr); return 0;
+    case 275: PalvoEngine_UI_InputField_MoveRight(__this, shift, command, nullptr); return 0;
+    case 276: PalvoEngine_UI_InputField_MoveLeft(__this, shift, command, nullptr); return 0;
+    case 278: PalvoEngine_UI_InputField_MoveTextStart(__this, shift, nullptr); return 0;
+    case 279: PalvoEngine_UI_InputField_MoveTextEnd(__this, shift, nullptr); return 0;
+    default: break;
+    }
+    char16_t c = PalvoEngine_Event_get_character(evt, MethodOf(ids::kMethod_PalvoEngine_Event_get_character));
+    if (PalvoEngine_UI_InputField_get_multiLine(__this, nullptr))
+    {
+        if (c == 3 || c == 13) c = 10;
+    }
+    else
+    {
+        if (c == 9 || c == 10 || c == 13) return 0;
+        if (c == 3) c = 10;
+    }
+    if (PalvoEngine_UI_InputField_IsValidChar(__this, c, nullptr))
+        Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_InputField_Append_Char, c);
+    if (c == 0 && Composing() > 0) PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
+    return 0;
+}
+
+// ---- dragging the selection's end --------------------------------------------------------------
+namespace
+{
+PalvoEngine_RectTransform* TextRect(Field* f)
+{
+    return PalvoEngine_UI_Graphic_get_rectTransform(reinterpret_cast<PalvoEngine_UI_Graphic*>(f->m_TextComponent), nullptr);
+}
+}
+
+void PalvoEngine_UI_InputField_OnBeginDrag(Field* __this, PalvoEngine_UI_PointerEventInfo* eventData, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_InputField_MayDrag(__this, eventData, nullptr)) __this->m_Dragging = true;
+}
+
+void PalvoEngine_UI_InputField_OnEndDrag(Field* __this, PalvoEngine_UI_PointerEventInfo* eventData, const KovraMethodInfo*)
+{
+    if (PalvoEngine_UI_InputField_MayDrag(__this, eventData, nullptr)) __this->m_Dragging = false;
+}
+
+void PalvoEngine_UI_InputField_OnDrag(Field* __this, PalvoEngine_UI_PointerEventInfo* eventData, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_UI_InputField_MayDrag(__this, eventData, nullptr)) return;
+    PalvoEngine_Camera* camera = PalvoEngine_UI_PointerEventInfo_get_pressEventCamera(eventData, nullptr);
+    PalvoEngine_Vector2 local = V2(0.0f, 0.0f);
+    PalvoEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(TextRect(__this), eventData->position, camera, &local,
+                                                                         MethodOf(ids::kMethod_PalvoEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle));
+    int32_t index = PalvoEngine_UI_InputField_GetCharacterIndexFromPosition(__this, local, nullptr) + __this->m_DrawStart;
+    PalvoEngine_UI_InputField_ClampPos(__this, &index, nullptr);
+    __this->m_CaretSelectPosition = index;
+    PalvoEngine_UI_InputField_MarkGeometryAsDirty(__this, nullptr);
+    __this->m_DragOutsideRect = !PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint(
+        TextRect(__this), eventData->position, camera, MethodOf(ids::kMethod_PalvoEngine_RectTransformUtility_RectangleContainsScreenPoint));
+    if (__this->m_DragOutsideRect && !__this->m_DragCoroutine)
+        __this->m_DragCoroutine = PalvoEngine_MonoBehaviour_StartCoroutine_IEnumerator(
+            __this, PalvoEngine_UI_InputField_DragOutsideRect(__this, eventData, nullptr), MethodOf(ids::kMethod_PalvoEngine_MonoBehaviour_StartCoroutine_IEnumerator));
+    Virtual<void>(eventData, ids::kSlot_PalvoEngine_UI_EventInfoBase_Use);
+}
+
+KovraObject* PalvoEngine_UI_InputField_DragOutsideRect(Field* __this, PalvoEngine_UI_PointerEventInfo* eventData, const KovraMethodInfo*)
+{
+    auto* steps = As<PalvoEngine_UI_InputFieldDragOutside>(NewObject(ids::kType_PalvoEngine_UI_InputFieldDragOutside));
+    PalvoEngine_UI_InputFieldDragOutside__ctor(steps, nullptr);
+    steps->owner = __this;
+    steps->eventData = eventData;
+    return steps;
+}
+
+void PalvoEngine_UI_InputFieldDragOutside__ctor(PalvoEngine_UI_InputFieldDragOutside* __this, const KovraMethodInfo*)
+{
+    System_Object__ctor(__this, MethodOf(ids::kMethod_System_Object__ctor));
+}
+
+bool PalvoEngine_UI_InputFieldDragOutside_MoveNext(PalvoEngine_UI_InputFieldDragOutside* __this, const KovraMethodInfo*)
+{
+    Field* f = NullCheck(NullCheck(__this)->owner);
+    if (__this->state != 0) return false;
+    if (!f->m_Dragging || !f->m_DragOutsideRect)
+    {
+        f->m_DragCoroutine = nullptr;
+        __this->state = 1;
+        return false;
+    }
+    PalvoEngine_UI_PointerEventInfo* e = NullCheck(__this->eventData);
+    PalvoEngine_Vector2 local = V2(0.0f, 0.0f);
+    PalvoEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle(TextRect(f), e->position, PalvoEngine_UI_PointerEventInfo_get_pressEventCamera(e, nullptr), &local,
+                                                                         MethodOf(ids::kMethod_PalvoEngine_RectTransformUtility_ScreenPointToLocalPointInRectangle));
+    const PalvoEngine_Rect r = PalvoEngine_RectTransform_get_rect(TextRect(f), MethodOf(ids::kMethod_PalvoEngine_RectTransform_get_rect));
+    const bool multi = PalvoEngine_UI_InputField_get_multiLine(f, nullptr);
+    if (multi)
+    {
+        if (local.y > r.m_YMin + r.m_Height)
+            PalvoEngine_UI_InputField_MoveUp_Boolean_Boolean(f, true, true, nullptr);
+        else if (local.y < r.m_YMin)
+            PalvoEngine_UI_InputField_MoveDown_Boolean_Boolean(f, true, true, nullptr);
+    }
+    else
+    {
+        if (local.x < r.m_XMin)
+            PalvoEngine_UI_InputField_MoveLeft(f, true, false, nullptr);
+        else if (local.x > r.m_XMin + r.m_Width)
+            PalvoEngine_UI_InputField_MoveRight(f, true, false, nullptr);
+    }
+    PalvoEngine_UI_InputField_UpdateLabel(f, nullptr);
+    auto* wait = As<PalvoEngine_WaitForSeconds>(NewObject(ids::kType_PalvoEngine_WaitForSeconds));
+    PalvoEngine_WaitForSeconds__ctor(wait, multi ? 0.1f : 0.05f, MethodOf(ids::kMethod_PalvoEngine_WaitForSeconds__ctor));
+    __this->current = reinterpret_cast<System_Object*>(wait);
+    return true;
+}
+
+System_Object* PalvoEngine_UI_InputFieldDragOutside_get_Current(PalvoEngine_UI_InputFieldDragOutside* __this, const KovraMethodInfo*) { return NullCheck(__this)->current; }
+
+void PalvoEngine_UI_InputFieldDragOutside_Reset(PalvoEngine_UI_InputFieldDragOutside* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this)->state = 0;
+    __this->current = nullptr;
 }

@@ -14,16 +14,18 @@ using PalvoEngine.Serialization;
 [assembly: StringLiteral("UIFieldMinus", "-")]
 [assembly: StringLiteral("UIFieldWordSeparators", " .,")]
 [assembly: StringLiteral("UIFieldCaretSuffix", " Caret")]
+[assembly: StringLiteral("UIFieldSelectAll", "select-all")]
 
 namespace PalvoEngine.UI
 {
     [ComponentMenu("UI/Input Field", 31)]
-    public class InputField : Selectable, IPointerClickReceiver, ISubmitReceiver, IRebuildElement
+    public class InputField : Selectable, IPointerClickReceiver, ISubmitReceiver, IUpdateSelectedReceiver, IBeginDragReceiver, IDragReceiver, IEndDragReceiver, IRebuildElement
     {
         public enum ContentType { Standard = 0, Autocorrected = 1, IntegerNumber = 2, DecimalNumber = 3, Alphanumeric = 4, Name = 5, EmailAddress = 6, Password = 7, Pin = 8, Custom = 9 }
         public enum InputType { Standard = 0, AutoCorrect = 1, Password = 2 }
         public enum CharacterValidation { None = 0, Integer = 1, Decimal = 2, Alphanumeric = 3, Name = 4, EmailAddress = 5 }
         public enum LineType { SingleLine = 0, MultiLineSubmit = 1, MultiLineNewline = 2 }
+        protected enum EditResult { Continue = 0, Finish = 1 }
         public delegate char ValidateInputCallback(string text, int charIndex, char addedChar);
 
         [Serializable]
@@ -75,6 +77,11 @@ namespace PalvoEngine.UI
         string m_OriginalText;
         bool m_WasCanceled;
         bool m_FocusTransitionDone;
+        Event m_ProcessingEvent;
+        Coroutine m_BlinkCoroutine;
+        bool m_Dragging;
+        bool m_DragOutsideRect;
+        Coroutine m_DragCoroutine;
 
         protected InputField();
         public bool shouldHideMobileInput { get; set; }
@@ -129,6 +136,7 @@ namespace PalvoEngine.UI
         void SetDrawRangeToContainCaretPosition(int caretPos);
         void SetCaretVisible();
         void SetCaretActive();
+        IEnumerator CaretBlink();
         public int caretPosition { get; set; }
         public int selectionAnchorPosition { get; set; }
         public int selectionFocusPosition { get; set; }
@@ -157,8 +165,16 @@ namespace PalvoEngine.UI
         public void DeactivateInputField();
         public override void OnDeselect(EventInfo eventData);
         public virtual void OnSubmit(EventInfo eventData);
+        static string clipboard { get; set; }
+        public virtual void OnUpdateSelected(EventInfo eventData);
+        public void ProcessEvent(Event e);
+        protected virtual EditResult KeyPressed(Event evt);
         bool MayDrag(PointerEventInfo eventData);
         public override void OnPointerDown(PointerEventInfo eventData);
+        public virtual void OnBeginDrag(PointerEventInfo eventData);
+        public virtual void OnDrag(PointerEventInfo eventData);
+        public virtual void OnEndDrag(PointerEventInfo eventData);
+        IEnumerator DragOutsideRect(PointerEventInfo eventData);
         protected Vector2 ScreenToLocal(Vector2 screen);
         protected int GetCharacterIndexFromPosition(Vector2 pos);
         int GetUnclampedCharacterLineFromPosition(Vector2 pos, TextGenerator generator);
@@ -170,5 +186,30 @@ namespace PalvoEngine.UI
         void FillCaretMesh(Mesh vbo);
         void GenerateCaret(VertexHelper vbo, Vector2 roundingOffset);
         void GenerateHighlight(VertexHelper vbo, Vector2 roundingOffset);
+    }
+
+    // The caret blink: visible for the first half of each period since the last restart.
+    public class InputFieldCaretBlink : System.Collections.IEnumerator
+    {
+        public InputField owner;
+        public int state;
+        public object current;
+        public InputFieldCaretBlink();
+        public bool MoveNext();
+        public object Current { get; }
+        public void Reset();
+    }
+
+    // While a drag stays outside the text: one character (single line) or line per step.
+    public class InputFieldDragOutside : System.Collections.IEnumerator
+    {
+        public InputField owner;
+        public PointerEventInfo eventData;
+        public int state;
+        public object current;
+        public InputFieldDragOutside();
+        public bool MoveNext();
+        public object Current { get; }
+        public void Reset();
     }
 }
