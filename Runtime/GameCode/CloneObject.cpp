@@ -55,6 +55,17 @@ Palvo::GameObject* CloneGameObjectHierarchy(Palvo::GameObject& source, CloneTabl
     if (sourceTransform != nullptr && cloneTransform != nullptr)
     {
         cloneTransform->CopyLocalTRS(*sourceTransform);
+        // A rect transform's layout values travel with it.
+        if (sourceTransform->GetClassIDFromHeader() == UI::RectTransform::kClassID && cloneTransform->GetClassIDFromHeader() == UI::RectTransform::kClassID)
+        {
+            auto& from = *static_cast<UI::RectTransform*>(sourceTransform);
+            auto& to = *static_cast<UI::RectTransform*>(cloneTransform);
+            to.SetAnchorMin(from.GetAnchorMin());
+            to.SetAnchorMax(from.GetAnchorMax());
+            to.SetPivot(from.GetPivot());
+            to.SetSizeDelta(from.GetSizeDelta());
+            to.SetAnchoredPosition(from.GetAnchoredPosition());
+        }
         for (int i = 0; i < sourceTransform->GetChildCount(); ++i)
         {
             Palvo::GameObject* child = sourceTransform->GetChild(i).GetGameObjectPtr();
@@ -147,6 +158,18 @@ Object* CloneObject(Object& source, CloneTable& table)
             continue;
         // Game objects and transforms were copied while the hierarchy was built.
         if (from->GetClassIDFromHeader() == Palvo::GameObject::kClassID || from->IsDerivedFromClassID(Transform::kClassID))
+            continue;
+        CopyThroughStream(*from, *to, stream);
+        to->TransferRemap(remap);
+    }
+    // A script's reference to another script of the copy finds that one's instance only once it is
+    // made, so scripts read their fields again after every instance exists.
+    static const int32_t scriptClassID = Object::GetClassIDByName("MonoBehaviour");
+    for (const ClonePair& pair : table.GetPairs())
+    {
+        Object* from = Object::IDToPointer(pair.source);
+        Object* to = Object::IDToPointer(pair.clone);
+        if (from == nullptr || to == nullptr || scriptClassID < 0 || from->GetClassIDFromHeader() != scriptClassID)
             continue;
         CopyThroughStream(*from, *to, stream);
         to->TransferRemap(remap);

@@ -3,6 +3,7 @@
 
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
 
 namespace
@@ -159,4 +160,32 @@ TEST(CloneStream, KeepsExactlyTheBlocksOfTheLastObjectWritten)
         reader.ReadDirect(back.data(), back.size());
         EXPECT_EQ(back, *write.bytes);
     }
+}
+
+TEST_F(CloneTest, RectTransformsKeepTheirLayoutInTheClone)
+{
+    Palvo::GameObject* panel = CreateGameObject("Panel", "RectTransform", nullptr);
+    Palvo::GameObject* item = CreateGameObject("Item", "RectTransform", nullptr);
+    auto* panelRect = static_cast<UI::RectTransform*>(GetTransformOf(*panel));
+    auto* itemRect = static_cast<UI::RectTransform*>(GetTransformOf(*item));
+    itemRect->SetParent(panelRect, kKeepLocalValues | kNoParentMessages);
+    panelRect->SetSizeDelta(Vector2f(80, 30));
+    itemRect->SetAnchorMin(Vector2f(0, 0.5f));
+    itemRect->SetAnchorMax(Vector2f(1, 0.5f));
+    itemRect->SetPivot(Vector2f(0.5f, 1));
+    itemRect->SetSizeDelta(Vector2f(-18, 20));
+    itemRect->SetAnchoredPosition(Vector2f(3, -4));
+
+    auto* clone = static_cast<Palvo::GameObject*>(CloneObjectAndRename(*panel));
+    ASSERT_NE(clone, nullptr);
+    auto* cloneRect = static_cast<UI::RectTransform*>(GetTransformOf(*clone));
+    ASSERT_EQ(cloneRect->GetClassIDFromHeader(), UI::RectTransform::kClassID);
+    EXPECT_EQ(cloneRect->GetSizeDelta(), Vector2f(80, 30));
+    ASSERT_EQ(cloneRect->GetChildCount(), 1);
+    auto& child = static_cast<UI::RectTransform&>(cloneRect->GetChild(0));
+    EXPECT_EQ(child.GetAnchorMin(), Vector2f(0, 0.5f));
+    EXPECT_EQ(child.GetAnchorMax(), Vector2f(1, 0.5f));
+    EXPECT_EQ(child.GetPivot(), Vector2f(0.5f, 1));
+    EXPECT_EQ(child.GetSizeDelta(), Vector2f(-18, 20));
+    EXPECT_EQ(child.GetAnchoredPosition(), Vector2f(3, -4));
 }

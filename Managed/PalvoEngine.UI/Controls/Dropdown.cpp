@@ -1,6 +1,6 @@
-// Hand-written translated code of the drop-down: options, the value and its caption, and the
-// template check run before the first opening.
-#include "Managed/PalvoEngine.UI/Core/UICode.h"
+// Hand-written translated code of the drop-down: options, the value and its caption, the template
+// check run before the first opening, and the list it opens over a blocker.
+#include "Managed/PalvoEngine.UI/Controls/ControlsCode.h"
 
 using namespace kovra::vm::translated;
 using namespace palvo_ui;
@@ -282,14 +282,350 @@ void PalvoEngine_UI_Dropdown_OnPointerClick(Drop* __this, PalvoEngine_UI_Pointer
 void PalvoEngine_UI_Dropdown_OnSubmit(Drop* __this, PalvoEngine_UI_EventInfo*, const KovraMethodInfo*) { PalvoEngine_UI_Dropdown_Show(__this, nullptr); }
 void PalvoEngine_UI_Dropdown_OnCancel(Drop* __this, PalvoEngine_UI_EventInfo*, const KovraMethodInfo*) { PalvoEngine_UI_Dropdown_Hide(__this, nullptr); }
 
-// Opening stops at a valid template for now: the list's cloning and placement are still to come.
-void PalvoEngine_UI_Dropdown_Show(Drop* __this, const KovraMethodInfo*)
+// ---- the list -----------------------------------------------------------------------------------
+namespace
 {
-    using F = bool (*)(void*, const KovraMethodInfo*);
-    auto active = VirtualCall<F>(NullCheck(__this), ids::kSlot_PalvoEngine_UI_UIComponent_IsActive);
-    auto interactable = VirtualCall<F>(__this, ids::kSlot_PalvoEngine_UI_Selectable_IsInteractable);
-    if (!active.function(active.receiver, active.method) || !interactable.function(interactable.receiver, interactable.method) || IsLive(__this->m_Dropdown)) return;
-    if (!__this->validTemplate) PalvoEngine_UI_Dropdown_SetupTemplate(__this, nullptr);
+namespace pc = palvo_controls;
+using V2 = PalvoEngine_Vector2;
+using Item = PalvoEngine_UI_DropdownItem;
+using ItemList = System_Collections_Generic_List_1_PalvoEngine_UI_DropdownItem;
+
+PalvoEngine_RectTransform* RectOfObject(PalvoEngine_GameObject* go) { return pc::RectOf(PalvoEngine_GameObject_get_transform(NullCheck(go), nullptr)); }
+PalvoEngine_Transform* ParentOf(void* transform) { return PalvoEngine_Transform_get_parent(reinterpret_cast<PalvoEngine_Transform*>(NullCheck(transform)), nullptr); }
+void Reparent(void* transform, PalvoEngine_Transform* parent)
+{
+    PalvoEngine_Transform_SetParent_Transform_Boolean(reinterpret_cast<PalvoEngine_Transform*>(NullCheck(transform)), parent, false, nullptr);
+}
+V2 SizeDelta(PalvoEngine_RectTransform* r) { return PalvoEngine_RectTransform_get_sizeDelta(NullCheck(r), nullptr); }
+void SetSizeDelta(PalvoEngine_RectTransform* r, V2 v) { PalvoEngine_RectTransform_set_sizeDelta(NullCheck(r), v, nullptr); }
+
+// The nearest active canvas among the object and its ancestors.
+PalvoEngine_Canvas* NearestCanvas(Drop* d)
+{
+    for (PalvoEngine_Transform* t = TransformOf(d); IsLive(t); t = PalvoEngine_Transform_get_parent(t, nullptr))
+    {
+        KovraObject* c = PalvoEngine_GameObject_GetComponent_Type(ObjectOf(t), pc::TypeOf(ids::kType_PalvoEngine_Canvas), nullptr);
+        if (IsLive(c) && PalvoEngine_Behaviour_get_isActiveAndEnabled(reinterpret_cast<PalvoEngine_Behaviour*>(c), nullptr))
+            return reinterpret_cast<PalvoEngine_Canvas*>(c);
+    }
+    return nullptr;
 }
 
-void PalvoEngine_UI_Dropdown_Hide(Drop* __this, const KovraMethodInfo*) { (void)NullCheck(__this); }
+void ChainNavigation(PalvoEngine_UI_Toggle* prev, PalvoEngine_UI_Toggle* next)
+{
+    PalvoEngine_UI_Navigation a = PalvoEngine_UI_Selectable_get_navigation(prev, nullptr);
+    a.m_Mode = 4;
+    a.m_SelectOnDown = next;
+    a.m_SelectOnRight = next;
+    PalvoEngine_UI_Selectable_set_navigation(prev, a, nullptr);
+    PalvoEngine_UI_Navigation b = PalvoEngine_UI_Selectable_get_navigation(next, nullptr);
+    b.m_Mode = 4;
+    b.m_SelectOnUp = prev;
+    b.m_SelectOnLeft = prev;
+    PalvoEngine_UI_Selectable_set_navigation(next, b, nullptr);
+}
+
+float CanvasAlpha(PalvoEngine_GameObject* list)
+{
+    KovraObject* group = PalvoEngine_GameObject_GetComponent_Type(list, pc::TypeOf(ids::kType_PalvoEngine_CanvasGroup), nullptr);
+    return PalvoEngine_CanvasGroup_get_alpha(reinterpret_cast<PalvoEngine_CanvasGroup*>(NullCheck(group)), nullptr);
+}
+}
+
+void PalvoEngine_UI_Dropdown_Show(Drop* __this, const KovraMethodInfo*)
+{
+    if (!pc::Active(NullCheck(__this)) || !pc::Interactable(__this) || IsLive(__this->m_Dropdown)) return;
+    if (!__this->validTemplate)
+    {
+        PalvoEngine_UI_Dropdown_SetupTemplate(__this, nullptr);
+        if (!__this->validTemplate) return;
+    }
+    PalvoEngine_Canvas* root = NearestCanvas(__this);
+    if (!root) return;
+
+    PalvoEngine_GameObject* templObject = ObjectOf(__this->m_Template);
+    PalvoEngine_GameObject_SetActive(templObject, true, nullptr);
+    auto* list = pc::Virtual<PalvoEngine_GameObject*>(__this, ids::kSlot_PalvoEngine_UI_Dropdown_CreateDropdownList, templObject);
+    __this->m_Dropdown = list;
+    PalvoEngine_Object_set_name(reinterpret_cast<PalvoEngine_Object*>(list), Text(ids::kLiteral_DropdownListName), nullptr);
+    PalvoEngine_GameObject_SetActive(list, true, nullptr);
+    PalvoEngine_RectTransform* listRect = RectOfObject(list);
+    Reparent(listRect, ParentOf(__this->m_Template));
+
+    auto* itemTemplate = reinterpret_cast<Item*>(PalvoEngine_GameObject_GetComponentInChildren_Type_Boolean(list, pc::TypeOf(ids::kType_PalvoEngine_UI_DropdownItem), true, nullptr));
+    PalvoEngine_RectTransform* itemRect = NullCheck(itemTemplate)->m_RectTransform;
+    PalvoEngine_RectTransform* contentRect = pc::RectOf(ParentOf(itemRect));
+    SetActive(itemTemplate, true);
+
+    const PalvoEngine_Rect cr = pc::RectangleOf(contentRect);
+    const PalvoEngine_Rect ir = pc::RectangleOf(itemRect);
+    const PalvoEngine_Vector3 lp = PalvoEngine_Transform_get_localPosition(itemRect, nullptr);
+    const V2 offsetMin = pc::V2(ir.m_XMin - cr.m_XMin + lp.x, ir.m_YMin - cr.m_YMin + lp.y);
+    const V2 offsetMax = pc::V2(ir.m_XMin + ir.m_Width - (cr.m_XMin + cr.m_Width) + lp.x, ir.m_YMin + ir.m_Height - (cr.m_YMin + cr.m_Height) + lp.y);
+    const V2 itemSize = pc::V2(ir.m_Width, ir.m_Height);
+
+    System_Collections_Generic_List_1_System_Object_Clear(AsObjects(__this->m_Items), nullptr);
+    PalvoEngine_UI_Toggle* prev = nullptr;
+    for (int32_t i = 0; i < Count(Options(__this)); ++i)
+    {
+        Item* item = PalvoEngine_UI_Dropdown_AddItem(__this, As<Option>(At(Options(__this), i)), itemTemplate, __this->m_Items, nullptr);
+        if (!IsLive(item)) continue;
+        PalvoEngine_UI_Toggle* toggle = item->m_Toggle;
+        if (!IsLive(toggle)) continue;
+        PalvoEngine_UI_Toggle_set_isOn(toggle, i == __this->m_Value, nullptr);
+        auto* selection = As<PalvoEngine_UI_Dropdown_ItemSelection>(NewObject(ids::kType_PalvoEngine_UI_Dropdown_ItemSelection));
+        PalvoEngine_UI_Dropdown_ItemSelection__ctor(selection, nullptr);
+        selection->owner = __this;
+        selection->item = item;
+        PalvoEngine_Events_SerializedEvent_1_System_Boolean_AddListener(
+            toggle->onValueChanged,
+            As<PalvoEngine_Events_ListenerDelegate_1_System_Boolean>(NewDelegate(ids::kType_PalvoEngine_Events_ListenerDelegate_1_System_Boolean, selection,
+                                                                                  ids::kMethod_PalvoEngine_UI_Dropdown_ItemSelection_OnValueChanged)),
+            MethodOf(ids::kMethod_PalvoEngine_Events_SerializedEvent_1_System_Boolean_AddListener));
+        if (PalvoEngine_UI_Toggle_get_isOn(toggle, nullptr)) pc::Virtual<void>(toggle, ids::kSlot_PalvoEngine_UI_Selectable_Select);
+        if (prev) ChainNavigation(prev, toggle);
+        prev = toggle;
+    }
+
+    const int32_t count = Count(__this->m_Items);
+    V2 contentSize = SizeDelta(contentRect);
+    contentSize.y = itemSize.y * static_cast<float>(count) + offsetMin.y - offsetMax.y;
+    SetSizeDelta(contentRect, contentSize);
+    const float extra = pc::RectangleOf(listRect).m_Height - pc::RectangleOf(contentRect).m_Height;
+    if (extra > 0)
+    {
+        V2 listSize = SizeDelta(listRect);
+        listSize.y -= extra;
+        SetSizeDelta(listRect, listSize);
+    }
+
+    // Keep the list on the root canvas: mirror it on each axis it leaves.
+    KovraArray* corners = NewArray(ClassOf(ids::kType_PalvoEngine_Vector3), 4);
+    PalvoEngine_RectTransform_GetWorldCorners(listRect, corners, nullptr);
+    PalvoEngine_Transform* rootTransform = TransformOf(root);
+    PalvoEngine_RectTransform* rootRect = pc::RectOf(rootTransform);
+    if (IsLive(rootRect))
+    {
+        const PalvoEngine_Rect r = pc::RectangleOf(rootRect);
+        for (int32_t axis = 0; axis < 2; ++axis)
+        {
+            bool outside = false;
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                const PalvoEngine_Vector3 p = PalvoEngine_Transform_InverseTransformPoint(rootTransform, LoadElement<PalvoEngine_Vector3>(corners, i), nullptr);
+                const float v = axis == 0 ? p.x : p.y;
+                const float lo = axis == 0 ? r.m_XMin : r.m_YMin;
+                const float hi = lo + (axis == 0 ? r.m_Width : r.m_Height);
+                if (v < lo || v > hi) outside = true;
+            }
+            if (outside) PalvoEngine_RectTransformUtility_FlipLayoutOnAxis(listRect, axis, false, false, nullptr);
+        }
+    }
+
+    for (int32_t k = 0; k < count; ++k)
+    {
+        PalvoEngine_RectTransform* rect = NullCheck(As<Item>(At(__this->m_Items, k)))->m_RectTransform;
+        V2 anchorMin = PalvoEngine_RectTransform_get_anchorMin(rect, nullptr);
+        V2 anchorMax = PalvoEngine_RectTransform_get_anchorMax(rect, nullptr);
+        anchorMin.y = 0;
+        anchorMax.y = 0;
+        PalvoEngine_RectTransform_set_anchorMin(rect, anchorMin, nullptr);
+        PalvoEngine_RectTransform_set_anchorMax(rect, anchorMax, nullptr);
+        V2 position = PalvoEngine_RectTransform_get_anchoredPosition(rect, nullptr);
+        position.y = offsetMin.y + itemSize.y * static_cast<float>(count - 1 - k) + itemSize.y * PalvoEngine_RectTransform_get_pivot(rect, nullptr).y;
+        PalvoEngine_RectTransform_set_anchoredPosition(rect, position, nullptr);
+        V2 size = SizeDelta(rect);
+        size.y = itemSize.y;
+        SetSizeDelta(rect, size);
+    }
+
+    PalvoEngine_UI_Dropdown_AlphaFadeList_Single_Single_Single(__this, 0.15f, 0.0f, 1.0f, nullptr);
+    PalvoEngine_GameObject_SetActive(templObject, false, nullptr);
+    SetActive(itemTemplate, false);
+    __this->m_Blocker = pc::Virtual<PalvoEngine_GameObject*>(__this, ids::kSlot_PalvoEngine_UI_Dropdown_CreateBlocker, root);
+}
+
+PalvoEngine_GameObject* PalvoEngine_UI_Dropdown_CreateBlocker(Drop* __this, PalvoEngine_Canvas* rootCanvas, const KovraMethodInfo*)
+{
+    auto* go = As<PalvoEngine_GameObject>(NewObject(ids::kType_PalvoEngine_GameObject));
+    PalvoEngine_GameObject__ctor_String(go, Text(ids::kLiteral_DropdownBlockerName), MethodOf(ids::kMethod_PalvoEngine_GameObject__ctor_String));
+    auto* rect = reinterpret_cast<PalvoEngine_RectTransform*>(PalvoEngine_GameObject_AddComponent_Type(go, pc::TypeOf(ids::kType_PalvoEngine_RectTransform), nullptr));
+    Reparent(rect, TransformOf(rootCanvas));
+    PalvoEngine_RectTransform_set_anchorMin(rect, pc::V2(0, 0), nullptr);
+    PalvoEngine_RectTransform_set_anchorMax(rect, pc::V2(1, 1), nullptr);
+    SetSizeDelta(rect, pc::V2(0, 0));
+
+    auto* canvas = reinterpret_cast<PalvoEngine_Canvas*>(PalvoEngine_GameObject_AddComponent_Type(go, pc::TypeOf(ids::kType_PalvoEngine_Canvas), nullptr));
+    PalvoEngine_Canvas_set_overrideSorting(canvas, true, nullptr);
+    auto* listCanvas = reinterpret_cast<PalvoEngine_Canvas*>(PalvoEngine_GameObject_GetComponent_Type(NullCheck(__this)->m_Dropdown, pc::TypeOf(ids::kType_PalvoEngine_Canvas), nullptr));
+    PalvoEngine_Canvas_set_sortingLayerID(canvas, PalvoEngine_Canvas_get_sortingLayerID(NullCheck(listCanvas), nullptr), nullptr);
+    PalvoEngine_Canvas_set_sortingOrder(canvas, PalvoEngine_Canvas_get_sortingOrder(listCanvas, nullptr) - 1, nullptr);
+
+    PalvoEngine_GameObject_AddComponent_Type(go, pc::TypeOf(ids::kType_PalvoEngine_UI_GraphicRaycaster), nullptr);
+    auto* image = reinterpret_cast<PalvoEngine_UI_Image*>(PalvoEngine_GameObject_AddComponent_Type(go, pc::TypeOf(ids::kType_PalvoEngine_UI_Image), nullptr));
+    PalvoEngine_Color clear{};
+    pc::Virtual<void>(image, ids::kSlot_PalvoEngine_UI_Graphic_set_color, clear);
+    auto* button = reinterpret_cast<PalvoEngine_UI_Button*>(PalvoEngine_GameObject_AddComponent_Type(go, pc::TypeOf(ids::kType_PalvoEngine_UI_Button), nullptr));
+    PalvoEngine_Events_SerializedEvent_AddListener(PalvoEngine_UI_Button_get_onClick(button, nullptr),
+                                                   As<PalvoEngine_Events_ListenerDelegate>(NewDelegate(ids::kType_PalvoEngine_Events_ListenerDelegate, __this, ids::kMethod_PalvoEngine_UI_Dropdown_Hide)),
+                                                   nullptr);
+    return go;
+}
+
+void PalvoEngine_UI_Dropdown_DestroyBlocker(Drop*, PalvoEngine_GameObject* blocker, const KovraMethodInfo*)
+{
+    PalvoEngine_Object_Destroy_Object(reinterpret_cast<PalvoEngine_Object*>(blocker), nullptr);
+}
+
+PalvoEngine_GameObject* PalvoEngine_UI_Dropdown_CreateDropdownList(Drop*, PalvoEngine_GameObject* templ, const KovraMethodInfo*)
+{
+    return As<PalvoEngine_GameObject>(PalvoEngine_Object_Instantiate_Object_2(reinterpret_cast<PalvoEngine_Object*>(templ), nullptr));
+}
+
+void PalvoEngine_UI_Dropdown_DestroyDropdownList(Drop*, PalvoEngine_GameObject* list, const KovraMethodInfo*)
+{
+    PalvoEngine_Object_Destroy_Object(reinterpret_cast<PalvoEngine_Object*>(list), nullptr);
+}
+
+Item* PalvoEngine_UI_Dropdown_CreateItem(Drop*, Item* itemTemplate, const KovraMethodInfo*)
+{
+    auto* clone = As<PalvoEngine_GameObject>(PalvoEngine_Object_Instantiate_Object_2(reinterpret_cast<PalvoEngine_Object*>(ObjectOf(itemTemplate)), nullptr));
+    return reinterpret_cast<Item*>(PalvoEngine_GameObject_GetComponent_Type(clone, pc::TypeOf(ids::kType_PalvoEngine_UI_DropdownItem), nullptr));
+}
+
+void PalvoEngine_UI_Dropdown_DestroyItem(Drop*, Item*, const KovraMethodInfo*) {}
+
+Item* PalvoEngine_UI_Dropdown_AddItem(Drop* __this, Option* data, Item* itemTemplate, ItemList* items, const KovraMethodInfo*)
+{
+    auto* item = pc::Virtual<Item*>(__this, ids::kSlot_PalvoEngine_UI_Dropdown_CreateItem, itemTemplate);
+    if (!IsLive(item)) return nullptr;
+    Reparent(item->m_RectTransform, ParentOf(itemTemplate->m_RectTransform));
+    SetActive(item, true);
+    KovraArray* args = NewArray(ClassOf(ids::kType_System_Object), 2);
+    StoreReference(args, 0, BoxValue(ClassOf(ids::kType_System_Int32), Count(items)));
+    System_String* suffix = Text(ids::kLiteral_UIEmpty);
+    if (NullCheck(data)->m_Text)
+        suffix = System_String_Concat_String_String(Text(ids::kLiteral_DropdownItemSeparator), data->m_Text, MethodOf(ids::kMethod_System_String_Concat_String_String));
+    StoreReference(args, 1, reinterpret_cast<KovraObject*>(suffix));
+    PalvoEngine_Object_set_name(reinterpret_cast<PalvoEngine_Object*>(ObjectOf(item)),
+                                System_String_Format(Text(ids::kLiteral_DropdownItemFormat), args, MethodOf(ids::kMethod_System_String_Format)), nullptr);
+    if (IsLive(item->m_Toggle)) PalvoEngine_UI_Toggle_set_isOn(item->m_Toggle, false, nullptr);
+    if (IsLive(item->m_Text)) SetText(item->m_Text, data->m_Text);
+    if (IsLive(item->m_Image))
+    {
+        PalvoEngine_UI_Image_set_sprite(item->m_Image, data->m_Image, nullptr);
+        PalvoEngine_Behaviour_set_enabled(item->m_Image, IsLive(data->m_Image), nullptr);
+    }
+    Append(items, item);
+    return item;
+}
+
+void PalvoEngine_UI_Dropdown_AlphaFadeList_Single_Single(Drop* __this, float duration, float alpha, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_Dropdown_AlphaFadeList_Single_Single_Single(__this, duration, CanvasAlpha(NullCheck(__this)->m_Dropdown), alpha, nullptr);
+}
+
+void PalvoEngine_UI_Dropdown_AlphaFadeList_Single_Single_Single(Drop* __this, float duration, float start, float end, const KovraMethodInfo*)
+{
+    if (end == start || (end != end && start != start)) return;
+    PalvoEngine_UI_FloatTween tween{};
+    tween.m_Duration = duration;
+    tween.m_StartValue = start;
+    tween.m_TargetValue = end;
+    tween.m_IgnoreTimeScale = true;
+    auto* setter = As<PalvoEngine_Events_ListenerDelegate_1_System_Single>(
+        NewDelegate(ids::kType_PalvoEngine_Events_ListenerDelegate_1_System_Single, __this, ids::kMethod_PalvoEngine_UI_Dropdown_SetAlpha));
+    PalvoEngine_UI_FloatTween_AddOnChangedCallback(&tween, setter, nullptr);
+    PalvoEngine_UI_TweenRunner_1_PalvoEngine_UI_FloatTween_StartTween(NullCheck(__this)->m_AlphaTweenRunner, tween, nullptr);
+}
+
+void PalvoEngine_UI_Dropdown_SetAlpha(Drop* __this, float alpha, const KovraMethodInfo*)
+{
+    if (!IsLive(NullCheck(__this)->m_Dropdown)) return;
+    KovraObject* group = PalvoEngine_GameObject_GetComponent_Type(__this->m_Dropdown, pc::TypeOf(ids::kType_PalvoEngine_CanvasGroup), nullptr);
+    if (IsLive(group)) PalvoEngine_CanvasGroup_set_alpha(reinterpret_cast<PalvoEngine_CanvasGroup*>(group), alpha, nullptr);
+}
+
+void PalvoEngine_UI_Dropdown_Hide(Drop* __this, const KovraMethodInfo*)
+{
+    if (IsLive(NullCheck(__this)->m_Dropdown))
+    {
+        PalvoEngine_UI_Dropdown_AlphaFadeList_Single_Single(__this, 0.15f, 0.0f, nullptr);
+        if (pc::Active(__this))
+            PalvoEngine_MonoBehaviour_StartCoroutine_IEnumerator(__this, PalvoEngine_UI_Dropdown_DelayedDestroyDropdownList(__this, 0.15f, nullptr),
+                                                                 MethodOf(ids::kMethod_PalvoEngine_MonoBehaviour_StartCoroutine_IEnumerator));
+    }
+    if (IsLive(__this->m_Blocker)) pc::Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_Dropdown_DestroyBlocker, __this->m_Blocker);
+    __this->m_Blocker = nullptr;
+    pc::Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_Selectable_Select);
+}
+
+KovraObject* PalvoEngine_UI_Dropdown_DelayedDestroyDropdownList(Drop* __this, float delay, const KovraMethodInfo*)
+{
+    auto* steps = As<PalvoEngine_UI_Dropdown_DelayedDestroy>(NewObject(ids::kType_PalvoEngine_UI_Dropdown_DelayedDestroy));
+    PalvoEngine_UI_Dropdown_DelayedDestroy__ctor(steps, nullptr);
+    steps->owner = __this;
+    steps->delay = delay;
+    return reinterpret_cast<KovraObject*>(steps);
+}
+
+void PalvoEngine_UI_Dropdown_OnSelectItem(Drop* __this, PalvoEngine_UI_Toggle* toggle, const KovraMethodInfo*)
+{
+    if (!PalvoEngine_UI_Toggle_get_isOn(NullCheck(toggle), nullptr)) PalvoEngine_UI_Toggle_set_isOn(toggle, true, nullptr);
+    PalvoEngine_Transform* self = TransformOf(toggle);
+    PalvoEngine_Transform* parent = PalvoEngine_Transform_get_parent(self, nullptr);
+    if (!IsLive(parent)) return;
+    int32_t index = -1;
+    for (int32_t i = 0; i < PalvoEngine_Transform_get_childCount(parent, nullptr); ++i)
+        if (Same(PalvoEngine_Transform_GetChild(parent, i, nullptr), self))
+        {
+            index = i - 1;
+            break;
+        }
+    if (index < 0) return;
+    PalvoEngine_UI_Dropdown_set_value(__this, index, nullptr);
+    PalvoEngine_UI_Dropdown_Hide(__this, nullptr);
+}
+
+// ---- the item listener and the delayed destroy -----------------------------------------------------
+void PalvoEngine_UI_Dropdown_ItemSelection__ctor(PalvoEngine_UI_Dropdown_ItemSelection* __this, const KovraMethodInfo*) { System_Object__ctor(__this, nullptr); }
+void PalvoEngine_UI_Dropdown_ItemSelection_OnValueChanged(PalvoEngine_UI_Dropdown_ItemSelection* __this, bool, const KovraMethodInfo*)
+{
+    if (IsLive(NullCheck(__this)->item)) PalvoEngine_UI_Dropdown_OnSelectItem(__this->owner, __this->item->m_Toggle, nullptr);
+}
+
+void PalvoEngine_UI_Dropdown_DelayedDestroy__ctor(PalvoEngine_UI_Dropdown_DelayedDestroy* __this, const KovraMethodInfo*) { System_Object__ctor(__this, nullptr); }
+
+bool PalvoEngine_UI_Dropdown_DelayedDestroy_MoveNext(PalvoEngine_UI_Dropdown_DelayedDestroy* __this, const KovraMethodInfo*)
+{
+    const float now = PalvoEngine_Time_get_realtimeSinceStartup(MethodOf(ids::kMethod_PalvoEngine_Time_get_realtimeSinceStartup));
+    if (NullCheck(__this)->state == 0)
+    {
+        __this->endTime = now + __this->delay;
+        __this->state = 1;
+    }
+    if (__this->state != 1) return false;
+    if (now < __this->endTime)
+    {
+        __this->current = nullptr;
+        return true;
+    }
+    __this->state = 2;
+    Drop* d = __this->owner;
+    for (int32_t i = 0; i < Count(NullCheck(d)->m_Items); ++i)
+    {
+        KovraObject* item = At(d->m_Items, i);
+        if (IsLive(item)) pc::Virtual<void>(d, ids::kSlot_PalvoEngine_UI_Dropdown_DestroyItem, item);
+    }
+    System_Collections_Generic_List_1_System_Object_Clear(AsObjects(d->m_Items), nullptr);
+    if (IsLive(d->m_Dropdown)) pc::Virtual<void>(d, ids::kSlot_PalvoEngine_UI_Dropdown_DestroyDropdownList, d->m_Dropdown);
+    d->m_Dropdown = nullptr;
+    return false;
+}
+
+System_Object* PalvoEngine_UI_Dropdown_DelayedDestroy_get_Current(PalvoEngine_UI_Dropdown_DelayedDestroy* __this, const KovraMethodInfo*) { return NullCheck(__this)->current; }
+void PalvoEngine_UI_Dropdown_DelayedDestroy_Reset(PalvoEngine_UI_Dropdown_DelayedDestroy* __this, const KovraMethodInfo*)
+{
+    NullCheck(__this)->state = 0;
+    __this->current = nullptr;
+}

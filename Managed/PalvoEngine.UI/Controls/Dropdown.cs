@@ -1,6 +1,7 @@
 // The drop-down: one chosen option of a list shown in a caption, and the template its list is
 // cloned from, checked once before the first opening.
 using System;
+using System.Collections;
 using System.Collections.Generic;
 using PalvoEngine;
 using PalvoEngine.Events;
@@ -13,6 +14,10 @@ using PalvoEngine.Events;
 [assembly: StringLiteral("DropdownItemParent", "The parent of the drop-down template's item is not a RectTransform.")]
 [assembly: StringLiteral("DropdownItemText", "The drop-down's item text is not inside the template's item.")]
 [assembly: StringLiteral("DropdownItemImage", "The drop-down's item image is not inside the template's item.")]
+[assembly: StringLiteral("DropdownListName", "Dropdown List")]
+[assembly: StringLiteral("DropdownBlockerName", "Blocker")]
+[assembly: StringLiteral("DropdownItemFormat", "Item {0}{1}")]
+[assembly: StringLiteral("DropdownItemSeparator", ": ")]
 
 namespace PalvoEngine.UI
 {
@@ -62,6 +67,29 @@ namespace PalvoEngine.UI
             public DropdownEvent();
         }
 
+        // An item toggle's value-changed listener, bound to its item.
+        sealed class ItemSelection
+        {
+            internal Dropdown owner;
+            internal DropdownItem item;
+            public ItemSelection();
+            public void OnValueChanged(bool on);
+        }
+
+        // Destroys the closed list once the fade-out has had its real time.
+        sealed class DelayedDestroy : IEnumerator
+        {
+            internal Dropdown owner;
+            internal float delay;
+            internal float endTime;
+            internal int state;
+            internal object current;
+            public DelayedDestroy();
+            public bool MoveNext();
+            public object Current { get; }
+            public void Reset();
+        }
+
         [SerializeField] RectTransform m_Template;
         [SerializeField] Text m_CaptionText;
         [SerializeField] Image m_CaptionImage;
@@ -97,6 +125,18 @@ namespace PalvoEngine.UI
         public virtual void OnSubmit(EventInfo eventData);
         public virtual void OnCancel(EventInfo eventData);
         public void Show();
+        protected virtual GameObject CreateBlocker(Canvas rootCanvas);
+        protected virtual void DestroyBlocker(GameObject blocker);
+        protected virtual GameObject CreateDropdownList(GameObject template);
+        protected virtual void DestroyDropdownList(GameObject dropdownList);
+        protected virtual DropdownItem CreateItem(DropdownItem itemTemplate);
+        protected virtual void DestroyItem(DropdownItem item);
+        DropdownItem AddItem(OptionData data, DropdownItem itemTemplate, List<DropdownItem> items);
+        void AlphaFadeList(float duration, float alpha);
+        void AlphaFadeList(float duration, float start, float end);
+        void SetAlpha(float alpha);
         public void Hide();
+        IEnumerator DelayedDestroyDropdownList(float delay);
+        void OnSelectItem(Toggle toggle);
     }
 }
