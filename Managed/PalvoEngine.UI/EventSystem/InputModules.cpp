@@ -119,6 +119,44 @@ PalvoEngine_UI_MouseButtonEventInfo* ButtonRecord(PalvoEngine_UI_MouseStateTable
 {
     return NullCheck(PalvoEngine_UI_MouseStateTable_GetButtonState(state, button, nullptr))->eventData;
 }
+
+// A finger's press and release, the standalone and touch modules' alike: only the nearest object
+// with an exit receiver hears that the finger left.
+void TouchPress(PalvoEngine_UI_PointerInputModuleBase* module_, Pointer* pointerEvent, bool pressed, bool released)
+{
+    PalvoEngine_GameObject* over = NullCheck(pointerEvent)->pointerCurrentRaycast.gameObject;
+    if (pressed) PressPointer(module_, pointerEvent, over, true);
+    if (released)
+    {
+        ReleasePointer(pointerEvent, over);
+        PALVO_SEND_UP(PointerExit, pointerExit, pointerEvent->pointerEnter, pointerEvent);
+        pointerEvent->pointerEnter = nullptr;
+    }
+}
+
+// Every finger but those of type 1 through the module's own press step, then moved and dragged,
+// or its payload removed once released.
+template <typename Module>
+void ProcessTouches(Module* module_, void (*press)(Module*, Pointer*, bool, bool, const KovraMethodInfo*))
+{
+    for (int32_t i = 0; i < PalvoEngine_Input_get_touchCount(nullptr); ++i)
+    {
+        PalvoEngine_Touch touch = PalvoEngine_Input_GetTouch(i, nullptr);
+        if (PalvoEngine_Touch_get_type(&touch, nullptr) == 1) continue;
+        bool pressed = false, released = false;
+        Pointer* p = PalvoEngine_UI_PointerInputModuleBase_GetTouchPointerEventInfo(module_, touch, &pressed, &released, nullptr);
+        press(module_, p, pressed, released, nullptr);
+        if (!released)
+        {
+            ProcessMoveOf(module_, p);
+            ProcessDragOf(module_, p);
+        }
+        else
+        {
+            PalvoEngine_UI_PointerInputModuleBase_RemovePointerData(module_, p, nullptr);
+        }
+    }
+}
 } // namespace palvo_ui
 
 using namespace palvo_ui;
@@ -602,38 +640,14 @@ void PalvoEngine_UI_StandaloneInputModule_ProcessMousePress(PalvoEngine_UI_Stand
 
 bool PalvoEngine_UI_StandaloneInputModule_ProcessTouchEvents(PalvoEngine_UI_StandaloneInputModule* __this, const KovraMethodInfo*)
 {
-    for (int32_t i = 0; i < PalvoEngine_Input_get_touchCount(nullptr); ++i)
-    {
-        PalvoEngine_Touch touch = PalvoEngine_Input_GetTouch(i, nullptr);
-        if (PalvoEngine_Touch_get_type(&touch, nullptr) == 1) continue;
-        bool pressed = false, released = false;
-        Pointer* p = PalvoEngine_UI_PointerInputModuleBase_GetTouchPointerEventInfo(__this, touch, &pressed, &released, nullptr);
-        PalvoEngine_UI_StandaloneInputModule_ProcessTouchPress(__this, p, pressed, released, nullptr);
-        if (!released)
-        {
-            ProcessMoveOf(__this, p);
-            ProcessDragOf(__this, p);
-        }
-        else
-        {
-            PalvoEngine_UI_PointerInputModuleBase_RemovePointerData(__this, p, nullptr);
-        }
-    }
+    ProcessTouches(__this, PalvoEngine_UI_StandaloneInputModule_ProcessTouchPress);
     return PalvoEngine_Input_get_touchCount(nullptr) > 0;
 }
 
 void PalvoEngine_UI_StandaloneInputModule_ProcessTouchPress(PalvoEngine_UI_StandaloneInputModule* __this, Pointer* pointerEvent, bool pressed, bool released,
                                                             const KovraMethodInfo*)
 {
-    PalvoEngine_GameObject* over = NullCheck(pointerEvent)->pointerCurrentRaycast.gameObject;
-    if (pressed) PressPointer(__this, pointerEvent, over, true);
-    if (released)
-    {
-        ReleasePointer(pointerEvent, over);
-        // Only the nearest object with an exit receiver hears that the finger left.
-        PALVO_SEND_UP(PointerExit, pointerExit, pointerEvent->pointerEnter, pointerEvent);
-        pointerEvent->pointerEnter = nullptr;
-    }
+    TouchPress(__this, pointerEvent, pressed, released);
 }
 
 // ---- TouchInputModule ----------------------------------------------------------------------------
@@ -708,35 +722,12 @@ void PalvoEngine_UI_TouchInputModule_FakeTouches(PalvoEngine_UI_TouchInputModule
 
 void PalvoEngine_UI_TouchInputModule_ProcessTouchEvents(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*)
 {
-    for (int32_t i = 0; i < PalvoEngine_Input_get_touchCount(nullptr); ++i)
-    {
-        PalvoEngine_Touch touch = PalvoEngine_Input_GetTouch(i, nullptr);
-        if (PalvoEngine_Touch_get_type(&touch, nullptr) == 1) continue;
-        bool pressed = false, released = false;
-        Pointer* p = PalvoEngine_UI_PointerInputModuleBase_GetTouchPointerEventInfo(__this, touch, &pressed, &released, nullptr);
-        PalvoEngine_UI_TouchInputModule_ProcessTouchPress(__this, p, pressed, released, nullptr);
-        if (!released)
-        {
-            ProcessMoveOf(__this, p);
-            ProcessDragOf(__this, p);
-        }
-        else
-        {
-            PalvoEngine_UI_PointerInputModuleBase_RemovePointerData(__this, p, nullptr);
-        }
-    }
+    ProcessTouches(__this, PalvoEngine_UI_TouchInputModule_ProcessTouchPress);
 }
 
 void PalvoEngine_UI_TouchInputModule_ProcessTouchPress(PalvoEngine_UI_TouchInputModule* __this, Pointer* pointerEvent, bool pressed, bool released, const KovraMethodInfo*)
 {
-    PalvoEngine_GameObject* over = NullCheck(pointerEvent)->pointerCurrentRaycast.gameObject;
-    if (pressed) PressPointer(__this, pointerEvent, over, true);
-    if (released)
-    {
-        ReleasePointer(pointerEvent, over);
-        PALVO_SEND_UP(PointerExit, pointerExit, pointerEvent->pointerEnter, pointerEvent);
-        pointerEvent->pointerEnter = nullptr;
-    }
+    TouchPress(__this, pointerEvent, pressed, released);
 }
 
 void PalvoEngine_UI_TouchInputModule_DeactivateModule(PalvoEngine_UI_TouchInputModule* __this, const KovraMethodInfo*)
