@@ -83,6 +83,11 @@ namespace kovra::vm::Reflection
         CoreClassEntry g_CoreClassEntries[kCoreClassSlots];
         int g_CoreClassCount = 0;
 
+        bool SameRecord(const KovraType* kept, const KovraType* asked)
+        {
+            return kept == asked || (kept->data.word == asked->data.word && kept->bits == asked->bits);
+        }
+
         uint64_t PointerHash(const void* first) { return uint64_t(reinterpret_cast<uintptr_t>(first) >> 3); }
 
         bool KeysEqual(CacheId id, const Node* node, const void* first, const void* second)
@@ -241,14 +246,21 @@ namespace kovra::vm::Reflection
     {
         if (!type) return nullptr;
         Node** slot = &g_TypeSlots[TypeSlotOf(type)];
-        if (const Node* seen = __atomic_load_n(slot, __ATOMIC_ACQUIRE); seen && seen->first == type) return seen->value;
+        // The slot is found by the asker's address, which may be a reused temporary: the record's
+        // contents decide, never the address alone.
+        if (const Node* seen = __atomic_load_n(slot, __ATOMIC_ACQUIRE); seen && SameRecord(static_cast<const KovraType*>(seen->first), type))
+            return seen->value;
         os::FastMutexLock lock(ReflectionMutex());
         Node* node = FindNode(kTypes, type, nullptr);
         if (!node)
         {
+            // The object outlives the asker's record (a caller's temporary copy, say): it keeps a
+            // copy of its own, in fixed memory that lives as long as the cache.
+            auto* kept = static_cast<KovraType*>(gc::AllocateFixed(sizeof(KovraType), 0));
+            std::memcpy(static_cast<void*>(kept), type, sizeof(KovraType));
             KovraObject* object = Object::New(g_CoreClasses.monoTypeClass);
-            Store(object, "_impl", type);
-            node = Insert(kTypes, type, nullptr, object);
+            Store(object, "_impl", static_cast<const KovraType*>(kept));
+            node = Insert(kTypes, kept, nullptr, object);
         }
         __atomic_store_n(slot, node, __ATOMIC_RELEASE);
         return node->value;

@@ -20,6 +20,7 @@
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/Object.h"
 #include "libkovra/vm/Reflection.h"
+#include "libkovra/vm/Type.h"
 #include "libkovra/vm/String.h"
 
 using namespace kovra_vm_tests;
@@ -77,7 +78,7 @@ namespace
         EXPECT_EQ(kovra::vm::translated::TypeObject(kovra::ids::kType_KovraTests_Square), object);
         EXPECT_EQ(calls::System::Type::FromTypeRecord(reinterpret_cast<intptr_t>(&copy)), reinterpret_cast<System_Type*>(object));
         EXPECT_EQ(calls::System::Object::GetTypeObject(reinterpret_cast<System_Object*>(NewSquare(2))), reinterpret_cast<System_Type*>(object));
-        EXPECT_EQ(Reflection::TypeOf(object), square);
+        EXPECT_TRUE(kovra::vm::TypeCompare(Reflection::TypeOf(object), square));
 
         const KovraMethodInfo* ctor = MethodOf(kovra::ids::kMethod_KovraTests_Square__ctor);
         KovraObject* ctorObject = Reflection::GetMethodObject(ctor, nullptr);
@@ -101,9 +102,30 @@ namespace
         EXPECT_EQ(Reflection::GetParamObjects(tint, nullptr), Reflection::GetParamObjects(tint, nullptr));
     }
 
+    // The first asker's record may be a temporary: the object must not keep it. Asked first with a
+    // heap copy that is then freed, and another type asked from the same address afterwards.
+    TEST_F(Reflect, ATypeObjectOutlivesTheRecordItWasFirstAskedWith)
+    {
+        KovraClass* shape = ClassOf(kovra::ids::kType_KovraTests_Shape);
+        const KovraType* shared = shape->byvalType;
+        const KovraType* ints = MetadataCache::GetTypeFromIndex(kovra::ids::kType_System_Int32);
+        auto* temporary = new KovraType(*shared);
+        KovraObject* object = Reflection::GetTypeObject(temporary);
+        ASSERT_NE(object, nullptr);
+        // Reused in place for another type: the answer follows the contents, not the address.
+        *temporary = *ints;
+        EXPECT_EQ(Reflection::GetTypeObject(temporary), Reflection::GetTypeObject(ints));
+        EXPECT_NE(Reflection::GetTypeObject(temporary), object);
+        delete temporary;
+        EXPECT_EQ(Reflection::GetTypeObject(shared), object);
+        const KovraType* kept = Reflection::TypeOf(object);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_TRUE(kovra::vm::TypeCompare(kept, shared));
+        EXPECT_EQ(kovra::vm::Class::FromType(kept), shape);
+    }
+
     // Type objects asked for from eight threads at once, each with records of its own for the same
-    // types beside the shared ones: every answer is the one object of its type. (The shared records
-    // make the objects first: an object keeps the record it was made from.)
+    // types beside the shared ones: every answer is the one object of its type.
     TEST_F(Reflect, TypeObjectsFromEightThreadsAreOnePerType)
     {
         KovraClass* square = ClassOf(kovra::ids::kType_KovraTests_Square);
