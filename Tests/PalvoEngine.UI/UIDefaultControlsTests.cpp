@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Textures/Sprite.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
@@ -327,5 +328,56 @@ TEST_F(UIDefaultControls, SliderAndPanelParts)
     auto* image = Script<PalvoEngine_UI_Image>(Native(panel), ids::kType_PalvoEngine_UI_Image);
     EXPECT_EQ(C(image->m_Color), C(PalvoEngine_Color{1, 1, 1, 0.392f}));
     EXPECT_EQ(PalvoEngine_UI_Image_get_type(image, nullptr), 1);
+}
+// Each sprite of the resources lands in its roles, sliced or simple as the role draws it.
+TEST_F(UIDefaultControls, EachSpriteGoesToItsRoles)
+{
+    PalvoEngine_Sprite* sprites[7];
+    for (PalvoEngine_Sprite*& sprite : sprites)
+        sprite = Wrapper<PalvoEngine_Sprite>(NewObjectWithInstanceID<Sprite>(kMemSprites));
+    Resources r{};
+    r.standard = sprites[0];
+    r.background = sprites[1];
+    r.inputField = sprites[2];
+    r.knob = sprites[3];
+    r.checkmark = sprites[4];
+    r.dropdown = sprites[5];
+    r.mask = sprites[6];
+    const struct
+    {
+        Factory create;
+        std::vector<const char*> path;
+        PalvoEngine_Sprite* sprite;
+        int32_t type;
+    } cases[] = {
+        {PalvoEngine_UI_DefaultControls_CreatePanel, {}, r.background, 1},
+        {PalvoEngine_UI_DefaultControls_CreateButton, {}, r.standard, 1},
+        {PalvoEngine_UI_DefaultControls_CreateToggle, {"Background"}, r.standard, 1},
+        {PalvoEngine_UI_DefaultControls_CreateToggle, {"Background", "Checkmark"}, r.checkmark, 0},
+        {PalvoEngine_UI_DefaultControls_CreateInputField, {}, r.inputField, 1},
+        {PalvoEngine_UI_DefaultControls_CreateSlider, {"Background"}, r.background, 1},
+        {PalvoEngine_UI_DefaultControls_CreateSlider, {"Fill Area", "Fill"}, r.standard, 1},
+        {PalvoEngine_UI_DefaultControls_CreateSlider, {"Handle Slide Area", "Handle"}, r.knob, 0},
+        {PalvoEngine_UI_DefaultControls_CreateScrollbar, {}, r.background, 1},
+        {PalvoEngine_UI_DefaultControls_CreateScrollbar, {"Sliding Area", "Handle"}, r.standard, 1},
+        {PalvoEngine_UI_DefaultControls_CreateDropdown, {}, r.standard, 1},
+        {PalvoEngine_UI_DefaultControls_CreateDropdown, {"Arrow"}, r.dropdown, 0},
+        {PalvoEngine_UI_DefaultControls_CreateDropdown, {"Template"}, r.standard, 1},
+        {PalvoEngine_UI_DefaultControls_CreateDropdown, {"Template", "Viewport"}, r.mask, 1},
+        {PalvoEngine_UI_DefaultControls_CreateDropdown, {"Template", "Viewport", "Content", "Item", "Item Background"}, nullptr, 0},
+        {PalvoEngine_UI_DefaultControls_CreateDropdown, {"Template", "Viewport", "Content", "Item", "Item Checkmark"}, r.checkmark, 0},
+        {PalvoEngine_UI_DefaultControls_CreateDropdown, {"Template", "Scrollbar"}, r.background, 1},
+        {PalvoEngine_UI_DefaultControls_CreateScrollView, {}, r.background, 1},
+        {PalvoEngine_UI_DefaultControls_CreateScrollView, {"Viewport"}, r.mask, 1},
+    };
+    for (const auto& c : cases)
+    {
+        GO* root = c.create(r, nullptr);
+        Palvo::GameObject& go = At(root, c.path);
+        auto* image = Script<PalvoEngine_UI_Image>(go, ids::kType_PalvoEngine_UI_Image);
+        ASSERT_NE(image, nullptr) << Native(root).GetName() << "/" << go.GetName();
+        EXPECT_EQ(PalvoEngine_UI_Image_get_sprite(image, nullptr), c.sprite) << Native(root).GetName() << "/" << go.GetName();
+        EXPECT_EQ(PalvoEngine_UI_Image_get_type(image, nullptr), c.type) << Native(root).GetName() << "/" << go.GetName();
+    }
 }
 } // namespace ui_default_controls_tests
