@@ -148,7 +148,7 @@ TEST_F(UIPhysics2DRaycaster, HitsTakeTheSpriteRenderersSortingAndTheBodysDistanc
 }
 
 // A box on a layer the camera does not draw is passed over, whatever the raycaster's own mask.
-TEST_F(UIPhysics2DRaycaster, UndrawnLayersAndAMissingCameraAddNothing)
+TEST_F(UIPhysics2DRaycaster, ALayerTheCameraDoesNotDrawIsPassedOver)
 {
     Palvo::GameObject* hidden = Named("Hidden", Vector3f(0, 0, 0));
     hidden->SetLayer(8);
