@@ -338,10 +338,13 @@ void ScriptTests_TriggerLog_OnEvent(ScriptTests_TriggerLog* __this, PalvoEngine_
 
 namespace
 {
-// The pointer event a trigger entry passed, or null for any other event.
+// The touch's pointer event a trigger entry passed, or null for any other event. The engine's mouse
+// follows the touches and is processed once they end, so it hovers where the last one lifted: its
+// events (pointer ids below 0) are not the taps' and are left out.
 PalvoEngine_UI_PointerEventInfo* PointerOf(PalvoEngine_UI_EventInfo* eventData)
 {
-    return AsInstance<PalvoEngine_UI_PointerEventInfo>(eventData, ClassOf(ids::kType_PalvoEngine_UI_PointerEventInfo));
+    auto* pointer = AsInstance<PalvoEngine_UI_PointerEventInfo>(eventData, ClassOf(ids::kType_PalvoEngine_UI_PointerEventInfo));
+    return pointer != nullptr && pointer->pointerId >= 0 ? pointer : nullptr;
 }
 
 void EmitTrigger(ScriptTests_TriggerLog* log, const char* text)
