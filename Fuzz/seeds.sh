@@ -150,7 +150,8 @@ PY
       # slider, the walker's Animator and the procedural materials with their textures and
       # archive), level0 with the canvas probe's canvases, groups and renderers, and the default
       # resources holding only the GUI skin and its script, and level0 with the UI canvas's
-      # graphics (--ui).
+      # graphics (--ui), its physics raycaster, touch module and the pad's event trigger with its
+      # entries.
       [ -n "$tool" ] || { echo "seeds.sh: $set needs palvo-content" >&2; return 1; }
       local sample
       sample="$(mktemp -d)"

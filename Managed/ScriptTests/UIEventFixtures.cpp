@@ -335,3 +335,40 @@ void ScriptTests_TriggerLog_OnEvent(ScriptTests_TriggerLog* __this, PalvoEngine_
         Raise(e);
     }
 }
+
+namespace
+{
+// The touch's pointer event a trigger entry passed, or null for any other event. The engine's mouse
+// follows the touches and is processed once they end, so it hovers where the last one lifted: its
+// events (pointer ids below 0) are not the taps' and are left out.
+PalvoEngine_UI_PointerEventInfo* PointerOf(PalvoEngine_UI_EventInfo* eventData)
+{
+    auto* pointer = AsInstance<PalvoEngine_UI_PointerEventInfo>(eventData, ClassOf(ids::kType_PalvoEngine_UI_PointerEventInfo));
+    return pointer != nullptr && pointer->pointerId >= 0 ? pointer : nullptr;
+}
+
+void EmitTrigger(ScriptTests_TriggerLog* log, const char* text)
+{
+    EmitProbeLine("TriggerProbe " + NameOf(NullCheck(log)) + " " + text);
+}
+} // namespace
+
+void ScriptTests_TriggerLog_OnEnter(ScriptTests_TriggerLog* __this, PalvoEngine_UI_EventInfo* eventData, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_PointerEventInfo* pointer = PointerOf(eventData);
+    if (pointer == nullptr) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "enter, distance %.2f", pointer->pointerCurrentRaycast.distance);
+    EmitTrigger(__this, text);
+}
+
+void ScriptTests_TriggerLog_OnClick(ScriptTests_TriggerLog* __this, PalvoEngine_UI_EventInfo* eventData, const KovraMethodInfo*)
+{
+    PalvoEngine_UI_PointerEventInfo* pointer = PointerOf(eventData);
+    if (pointer == nullptr) return;
+    const PalvoEngine_UI_UIRaycastHit& hit = pointer->pointerPressRaycast;
+    char text[96];
+    std::snprintf(text, sizeof text, "click at y %.2f z %.2f, normal y %.2f z %.2f", hit.worldPosition.y, hit.worldPosition.z, hit.worldNormal.y,
+                  hit.worldNormal.z);
+    EmitTrigger(__this, text);
+}

@@ -120,5 +120,8 @@ namespace ScriptTests
         public EventInfo last;
         public TriggerLog();
         public void OnEvent(EventInfo eventData);
+        // The --ui sample's "Pad" sends these: the player's "TriggerProbe" lines, of touches only.
+        public void OnEnter(EventInfo eventData);
+        public void OnClick(EventInfo eventData);
     }
 }

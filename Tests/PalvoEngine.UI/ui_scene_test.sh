@@ -176,4 +176,32 @@ for api in gles3 gles2; do
   [ -f "$tmp/c.png" ] && check_pixels "$tmp/c.png" 480 640 "160,50 200 200 200" "240,50 255 255 255" "250,125 255 0 0" "310,125 123 123 123"
   if [ -n "$bad" ]; then echo "FAIL $api controls:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api controls"; fi
 done
+# With ScriptTests.TriggerProbe and pad.txt (window points): a tap on the picture's centre
+# (240, 320) reaches "Pad" through the physics raycaster (its front face 2.43 along the ray from the
+# near plane, at (0, 2.57, -2.07), normal (0, 0.71, -0.71)); a tap at (160, 174) clicks the probe's
+# factory-made button (160 x 30 at x 80-240, y 160-190 from the top left), which slices "Button"
+# (4-texel borders; its centre 6.333 px a texel across, 2.75 px down): (90, 182) is texel
+# (5.0, 5.3), red; (230, 182) texel (27.1, 5.3), blue; (230, 166) texel (27.1, 11.1), red. The pad
+# draws nothing: the centre is what the same run shows without the probe.
+build_sample trigger --ui --with ScriptTests.TriggerProbe
+printf '%s\n' "10 touch 0 began 120 160" "11 touch 0 ended 120 160" "20 touch 0 began 80 87" "21 touch 0 ended 80 87" >"$tmp/pad.txt"
+triggered="probe: TriggerProbe module StandaloneInputModule
+probe: TriggerProbe Pad enter, distance 2.43
+probe: TriggerProbe Pad click at y 2.57 z -2.07, normal y 0.71 z -0.71
+probe: TriggerProbe Default clicked"
+for api in gles3 gles2; do
+  bad=""
+  env=()
+  [ "$api" = gles2 ] && env=(MESA_GLES_VERSION_OVERRIDE=2.0)
+  rm -f "$tmp/p0.png" "$tmp/p1.png"
+  out="$(env "${env[@]}" "$player" --data "$tmp/plain/Data" --force-api "$api" --size 240x320 --scale 2 --frames 30 --events "$tmp/pad.txt" \
+    --screenshot-at 5 --screenshot "$tmp/p0.png" 2>&1)" || bad="$bad (exit without the probe $?)"
+  centre="$(python3 "$here/png_pixels.py" "$tmp/p0.png" 240,320 2>&1 | tail -n +2)" || bad="$bad (cannot read the picture without the probe)"
+  out="$(env "${env[@]}" "$player" --data "$tmp/trigger/Data" --force-api "$api" --size 240x320 --scale 2 --frames 30 --events "$tmp/pad.txt" \
+    --screenshot-at 5 --screenshot "$tmp/p1.png" 2>&1)" || bad="$bad (exit $?)"
+  if grep -q "AddressSanitizer\|runtime error\|OpenGLES error\|Exception" <<<"$out"; then bad="$bad (a sanitizer report, GL error or exception)"; fi
+  if [ "$(grep '^probe: TriggerProbe' <<<"$out")" != "$triggered" ]; then bad="$bad (probe lines: $(grep '^probe: TriggerProbe' <<<"$out"))"; fi
+  [ -f "$tmp/p1.png" ] && check_pixels "$tmp/p1.png" 480 640 "90,182 255 0 0" "230,182 0 0 255" "230,166 255 0 0" "$centre"
+  if [ -n "$bad" ]; then echo "FAIL $api trigger:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api trigger"; fi
+done
 exit $fail

@@ -237,6 +237,12 @@ inline constexpr int64_t kUIGraphicRaycasterScriptPathID = 187;
 inline constexpr int64_t kUIButtonScriptPathID = 188;
 inline constexpr int64_t kUIToggleScriptPathID = 189;
 inline constexpr int64_t kUISliderScriptPathID = 190;
+// The physics raycaster on "Main Camera", the touch module on "EventSystem", and the root "Pad"'s
+// event trigger and its ScriptTests.TriggerLog.
+inline constexpr int64_t kUIPhysicsRaycasterScriptPathID = 243;
+inline constexpr int64_t kUITouchInputModuleScriptPathID = 244;
+inline constexpr int64_t kUIEventTriggerScriptPathID = 245;
+inline constexpr int64_t kUITriggerLogScriptPathID = 246;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);

@@ -6,6 +6,7 @@
 // its text "Label"; the root "EventSystem" with its standalone module, a graphic raycaster on "UI"
 // and the world canvas "Sign Canvas" with its yellow "Sign".
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "KovraSet/Ids.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
+#include "Runtime/Physics/BoxCollider.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
@@ -484,6 +486,84 @@ void AddUIControls(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
 }
 }
 
+namespace
+{
+// The scene's pointer events: a physics raycaster on "Main Camera" and the touch module after the
+// standalone one on "EventSystem". The root "Pad" (0, 2.5, -2), turned 45 degrees about x to face
+// the camera, is a 1 x 1 x 0.2 box collider with no renderer; its event trigger's entries, stored
+// under their former name "delegates", send PointerEnter (0) and PointerClick (4) to its
+// ScriptTests.TriggerLog.
+void AddUITrigger(RecipeFile& file, const RecipeOptions& options, std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    ScriptingObject* instance = nullptr;
+    if (Palvo::GameObject* camera = FindGameObject(file, "Main Camera"))
+        AddEventComponent(file, *camera, "PhysicsRaycaster", kUIPhysicsRaycasterScriptPathID, pathID, instance);
+    if (Palvo::GameObject* system = FindGameObject(file, "EventSystem"))
+        AddEventComponent(file, *system, "TouchInputModule", kUITouchInputModuleScriptPathID, pathID, instance);
+
+    if (!options.Allows(BoxCollider::kClassName))
+        return;
+    Palvo::GameObject* pad = CreateGameObjectWithHideFlags("Pad", false, 0, "Transform", nullptr);
+    auto* transform = static_cast<Transform*>(pad->FindTransform());
+    transform->SetLocalPosition(Vector3f(0.0f, 2.5f, -2.0f));
+    transform->SetLocalRotation(Quaternionf(0.38268f, 0.0f, 0.0f, 0.92388f));
+    file.Add(pad, pathID++);
+    file.Add(transform, pathID++);
+    made.push_back(pad);
+    auto* box = NewObjectWithInstanceID<BoxCollider>(kMemBaseObject);
+    box->ResetToDefaults();
+    box->m_Size = Vector3f(1.0f, 1.0f, 0.2f);
+    pad->AddComponentInternal(box);
+    file.Add(box, pathID++);
+
+    ScriptingClass* logClass = FindScriptingClass("ScriptTests.dll", "ScriptTests", "TriggerLog");
+    ScriptingClass* entryClass = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "EventTriggerEntry");
+    ScriptingClass* listenerClass = FindScriptingClass("PalvoEngine.dll", "PalvoEngine.Events", "StoredListener");
+    ScriptingClass* triggerClass = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "EventTrigger");
+    if (logClass == nullptr || entryClass == nullptr || listenerClass == nullptr || triggerClass == nullptr)
+        return;
+    ScriptingObject* log = ScriptingObjectNew(logClass);
+    ScriptingObjectRunDefaultConstructor(reinterpret_cast<KovraObject*>(log));
+    AddScriptComponent(file, *pad, "ScriptTests.TriggerLog", kUITriggerLogScriptPathID, pathID++)->SetClassAndInstance(logClass, log);
+    if (AddEventComponent(file, *pad, "EventTrigger", kUIEventTriggerScriptPathID, pathID, instance) == nullptr)
+        return;
+    const struct
+    {
+        int32_t eventID;
+        const char* method;
+    } entries[] = {{0, "OnEnter"}, {4, "OnClick"}};
+    const int32_t count = static_cast<int32_t>(std::size(entries));
+    auto* list = reinterpret_cast<System_Collections_Generic_List_1_System_Object*>(
+        ScriptingObjectNew(ScriptingClassFromType(ScriptingFieldGetType(ScriptingClassGetFieldByName(triggerClass, "m_Delegates")))));
+    ScriptingObjectConstruct(reinterpret_cast<KovraObject*>(list));
+    list->_items = ScriptingArrayNew(entryClass, sizeof(void*), count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        auto* entry = reinterpret_cast<PalvoEngine_UI_EventTriggerEntry*>(ScriptingObjectNew(entryClass));
+        ScriptingObjectConstruct(reinterpret_cast<KovraObject*>(entry));
+        entry->eventID = entries[i].eventID;
+        auto* stored = reinterpret_cast<PalvoEngine_Events_StoredListener*>(ScriptingObjectNew(listenerClass));
+        ScriptingObjectConstruct(reinterpret_cast<KovraObject*>(stored));
+        stored->m_Target = reinterpret_cast<PalvoEngine_Object*>(log);
+        stored->m_MethodName = reinterpret_cast<System_String*>(ScriptingStringNew(entries[i].method));
+        stored->m_Mode = 0;       // the event's own argument
+        stored->m_CallState = 2;  // runtime and editor
+        auto* calls = reinterpret_cast<PalvoEngine_Events_SerializedEventBase*>(entry->callback)->m_StoredCalls->m_StoredListeners;
+        calls->_items = ScriptingArrayNew(listenerClass, sizeof(void*), 1);
+        ScriptingArraySetElement(calls->_items, 0, reinterpret_cast<KovraObject*>(stored));
+        calls->_size = 1;
+        ScriptingArraySetElement(list->_items, i, reinterpret_cast<KovraObject*>(entry));
+    }
+    list->_size = count;
+    reinterpret_cast<PalvoEngine_UI_EventTrigger*>(instance)->m_Delegates = reinterpret_cast<System_Collections_Generic_List_1_PalvoEngine_UI_EventTriggerEntry*>(list);
+    file.treeEdits.emplace_back(MonoBehaviour::kClassID, [](TypeTree& tree) {
+        for (int i = 0; i < tree.NodeCount(); ++i)
+            if (tree[i].level == 1 && tree[i].name == "m_Delegates")
+                tree[i].name = "delegates";
+    });
+}
+}
+
 bool BuildsUICore(const RecipeOptions& options)
 {
     return options.ui && options.Allows(UI::RectTransform::kClassName) && options.Allows(UI::Canvas::kClassName) &&
@@ -511,6 +591,10 @@ void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const cha
     addScript(file, "PalvoEngine.UI.Button", kUIButtonScriptPathID);
     addScript(file, "PalvoEngine.UI.Toggle", kUIToggleScriptPathID);
     addScript(file, "PalvoEngine.UI.Slider", kUISliderScriptPathID);
+    addScript(file, "PalvoEngine.UI.PhysicsRaycaster", kUIPhysicsRaycasterScriptPathID);
+    addScript(file, "PalvoEngine.UI.TouchInputModule", kUITouchInputModuleScriptPathID);
+    addScript(file, "PalvoEngine.UI.EventTrigger", kUIEventTriggerScriptPathID);
+    addScript(file, "ScriptTests.TriggerLog", kUITriggerLogScriptPathID);
 }
 
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -579,6 +663,7 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
     AddUICard(file, *root, made, pathID);
     AddUIEvents(file, *root, made, pathID);
     AddUIControls(file, *root, made, pathID);
+    AddUITrigger(file, options, made, pathID);
     root->GetGameObject().SetActive(true);
     for (const UINode& node : kUINodes)
         if (Palvo::GameObject* go = FindGameObject(file, node.name))
