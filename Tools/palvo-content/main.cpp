@@ -85,6 +85,8 @@ const CommandRow kCommands[] = {
      "                        slider \"Volume\" (its red \"Fill\" under \"Fill Area\"); the root\n"
      "                        \"EventSystem\" with its standalone input module, graphic raycasters on\n"
      "                        \"UI\" and on the world canvas \"Sign Canvas\" (its yellow \"Sign\");\n"
+     "                        the input fields \"Name\" and \"Pin\" (their labels \"<name> Text\"\n"
+     "                        and hints \"<name> Hint\");\n"
      "                        --realtime-gi: \"World\" gains \"GI Floor\" lit by the red \"GI Wall\"\n"
      "                        through realtime GI, their precomputed systems under \"Data\";\n"
      "                        --procedural: the archive \"Stones\" (with the graph \"Stone\") and the\n"

@@ -237,6 +237,8 @@ inline constexpr int64_t kUIGraphicRaycasterScriptPathID = 187;
 inline constexpr int64_t kUIButtonScriptPathID = 188;
 inline constexpr int64_t kUIToggleScriptPathID = 189;
 inline constexpr int64_t kUISliderScriptPathID = 190;
+// The input fields "Name" and "Pin" of the --ui sample.
+inline constexpr int64_t kUIInputFieldScriptPathID = 210;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
