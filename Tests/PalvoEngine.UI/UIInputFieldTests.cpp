@@ -605,6 +605,34 @@ TEST_F(UIInputFieldMesh, AKeyboardWithItsOwnInputLineLeavesNoCaretObject)
 }
 
 // ---- activation ----------------------------------------------------------------------------------
+// The focusing press shows as pressed; from then every state shows highlighted (245) until the field
+// is deactivated, after which the stored state shows again.
+TEST_F(UIInputFieldLabel, AfterTheFocusingPressEveryStateShowsHighlightedUntilDeactivation)
+{
+    NewScript(*NewGameObject("EventSystem"), "EventSystem", "PalvoEngine.UI.dll", "PalvoEngine.UI");
+    Field* f = LabelledField(200, 30);
+    f->m_TargetGraphic = reinterpret_cast<PalvoEngine_UI_Graphic*>(f->m_TextComponent);
+    auto shown = [f](int32_t state) {
+        f->m_CurrentSelectionState = state;
+        PalvoEngine_UI_Selectable_InternalEvaluateAndTransitionToSelectionState(f, true, nullptr);
+        return PalvoEngine_CanvasRenderer_GetColor(PalvoEngine_UI_Graphic_get_canvasRenderer(f->m_TargetGraphic, nullptr), nullptr).r * 255.0f;
+    };
+    EXPECT_FLOAT_EQ(shown(0), 255.0f);
+    EXPECT_FLOAT_EQ(shown(1), 245.0f);
+    EXPECT_FLOAT_EQ(shown(2), 200.0f) << "the first press";
+    EXPECT_TRUE(f->m_FocusTransitionDone);
+    EXPECT_FLOAT_EQ(shown(0), 245.0f);
+    EXPECT_FLOAT_EQ(shown(2), 245.0f) << "a later press";
+
+    PalvoEngine_UI_InputField_ActivateInputField(f, nullptr);
+    PalvoEngine_UI_InputField_LateUpdate(f, nullptr);
+    ASSERT_TRUE(f->m_AllowInput);
+    PalvoEngine_UI_InputField_DeactivateInputField(f, nullptr);
+    EXPECT_FALSE(f->m_FocusTransitionDone);
+    EXPECT_FLOAT_EQ(shown(0), 255.0f);
+    EXPECT_FLOAT_EQ(shown(2), 200.0f);
+}
+
 TEST_F(UIInputFieldLabel, ActivationWaitsForLateUpdateAndDeactivationSendsTheEnd)
 {
     NewScript(*NewGameObject("EventSystem"), "EventSystem", "PalvoEngine.UI.dll", "PalvoEngine.UI");

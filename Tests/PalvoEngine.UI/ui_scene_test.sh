@@ -204,4 +204,42 @@ for api in gles3 gles2; do
   [ -f "$tmp/p1.png" ] && check_pixels "$tmp/p1.png" 480 640 "90,182 255 0 0" "230,182 0 0 255" "230,166 255 0 0" "$centre"
   if [ -n "$bad" ]; then echo "FAIL $api trigger:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api trigger"; fi
 done
+# With ScriptTests.UIFieldProbe and field.txt (window points, half the screen's): a tap on "Name"
+# (120, 210, 130, 30), "Palvo1234" typed into the shown keyboard (cut to the limit 8), done; a tap
+# on "Pin" (120, 250), "12a3" typed (the 'a' refused), done. Its four lines exactly and, at frame 115,
+# from the top left: the 3-wide black caret after "Palvo123" (96 wide from x 125) at x 221-224 of
+# the line y 404-427, the field beyond it (white, tinted by the highlighted colour 245/255 of the
+# selected field), and the label's dark glyphs in x 125-220. With text-cancel instead of Name's
+# text-done the text of its activation comes back.
+build_sample fields --ui --with ScriptTests.UIFieldProbe
+printf '%s\n' "100 touch 0 began 92 207" "101 touch 0 ended 92 207" "110 text Palvo1234" "120 text-done" "130 touch 0 began 92 187" \
+  "131 touch 0 ended 92 187" "140 text 12a3" "150 text-done" >"$tmp/field.txt"
+sed 's/^120 text-done$/120 text-cancel/' "$tmp/field.txt" >"$tmp/field-cancel.txt"
+typed="probe: UIFieldProbe Name changed 'Palvo123'
+probe: UIFieldProbe Name end 'Palvo123'
+probe: UIFieldProbe Pin changed '123', shown '***'
+probe: UIFieldProbe Pin end '123'"
+for api in gles3 gles2; do
+  bad=""
+  env=()
+  [ "$api" = gles2 ] && env=(MESA_GLES_VERSION_OVERRIDE=2.0)
+  rm -f "$tmp/f.png"
+  out="$(env "${env[@]}" "$player" --data "$tmp/fields/Data" --fixed-fps 60 --force-api "$api" --size 240x320 --scale 2 --frames 160 \
+    --events "$tmp/field.txt" --screenshot-at 115 --screenshot "$tmp/f.png" 2>&1)" || bad="$bad (exit $?)"
+  if grep -q "AddressSanitizer\|runtime error\|OpenGLES error\|Exception" <<<"$out"; then bad="$bad (a sanitizer report, GL error or exception)"; fi
+  if [ "$(grep '^probe: UIFieldProbe' <<<"$out")" != "$typed" ]; then bad="$bad (probe lines: $(grep '^probe: UIFieldProbe' <<<"$out"))"; fi
+  [ -f "$tmp/f.png" ] && check_pixels "$tmp/f.png" 480 640 "222,415 0 0 0" "240,415 245 245 245"
+  if [ -f "$tmp/f.png" ]; then
+    glyphs="$(dark_count "$here" "$tmp/f.png" 125 220 404 426)" || glyphs=0
+    [ "$glyphs" -ge 100 ] || bad="$bad (label: $glyphs dark pixels in x 125-220, y 404-426, want at least 100)"
+  fi
+  if [ -n "$bad" ]; then echo "FAIL $api fields:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api fields"; fi
+done
+bad=""
+out="$("$player" --data "$tmp/fields/Data" --fixed-fps 60 --force-api gles3 --size 240x320 --scale 2 --frames 160 \
+  --events "$tmp/field-cancel.txt" 2>&1)" || bad="$bad (exit $?)"
+if grep -q "AddressSanitizer\|runtime error\|OpenGLES error\|Exception" <<<"$out"; then bad="$bad (a sanitizer report, GL error or exception)"; fi
+if [ "$(grep '^probe: UIFieldProbe Name ' <<<"$out" | tail -2)" != "probe: UIFieldProbe Name changed ''
+probe: UIFieldProbe Name end ''" ]; then bad="$bad (probe lines: $(grep '^probe: UIFieldProbe' <<<"$out"))"; fi
+if [ -n "$bad" ]; then echo "FAIL gles3 cancelled field:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   gles3 cancelled field"; fi
 exit $fail

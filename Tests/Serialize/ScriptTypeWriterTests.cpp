@@ -1,11 +1,15 @@
 // Script components in a written serialized file: one type entry per script (negative type ID and
 // the script's hash), the object's script index and the file's script-reference table.
+// Edits of the stored trees all apply.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tools/ContentLib/SerializedFileWriter.h"
@@ -79,6 +83,45 @@ TEST_F(ScriptTypeWriterTest, ScriptObjectsTakeOneTypePerScriptAndTheReferenceTab
         EXPECT_EQ(entry->scriptTypeIndex, e.scriptIndex) << e.pathID;
     }
     EXPECT_EQ(file->GetScriptReferences(), (std::vector<ScriptTypeReference>{{1, 2}, {1, 7}}));
+    file->Release();
+}
+
+// Two parts of a recipe editing one class's stored tree: both edits reach it, in the order given.
+TEST_F(ScriptTypeWriterTest, EveryTreeEditOfAClassRunsInOrder)
+{
+    TimeManager* time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
+    SerializedFileWriterOptions options;
+    options.typeTrees = true;
+    SerializedFileWriter writer(options);
+    writer.AddObject(*time, 1);
+    writer.SetTypeTreeEdit(TimeManager::kClassID, [](TypeTree& tree) {
+        for (int i = 0; i < tree.NodeCount(); ++i)
+            if (tree[i].name == "Fixed Timestep")
+                tree[i].name = "fixed";
+    });
+    writer.SetTypeTreeEdit(TimeManager::kClassID, [](TypeTree& tree) {
+        for (int i = 0; i < tree.NodeCount(); ++i)
+            if (tree[i].name == "fixed")
+                tree[i].name = "fixed step";
+            else if (tree[i].name == "Maximum Allowed Timestep")
+                tree[i].name = "maximum";
+    });
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(writer.Write(bytes));
+
+    SerializedFile* file = new SerializedFile();
+    ASSERT_EQ(file->OpenFromReader(std::unique_ptr<CacheReaderBase>(new MemoryCacheReader(bytes.data(), bytes.size())), ResourceImageSlots(),
+                                   kSerializedFileAsStored),
+              0);
+    const TypeTree* tree = file->GetTypes().at(TimeManager::kClassID).storedTree.get();
+    ASSERT_NE(tree, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < tree->NodeCount(); ++i)
+        names.push_back((*tree)[i].name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "fixed step"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "maximum"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "fixed"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "Fixed Timestep"), names.end());
     file->Release();
 }
 }

@@ -203,7 +203,15 @@ void SerializedFileWriter::SetObjectWriter(int64_t pathID, std::function<void(St
 
 void SerializedFileWriter::SetTypeTreeEdit(int32_t classID, std::function<void(TypeTree&)> edit)
 {
-    m_TreeEdits[classID] = std::move(edit);
+    // Several edits of one class run in the order given (a recipe's parts each add their own).
+    std::function<void(TypeTree&)>& slot = m_TreeEdits[classID];
+    if (!slot)
+        slot = std::move(edit);
+    else
+        slot = [first = std::move(slot), then = std::move(edit)](TypeTree& tree) {
+            first(tree);
+            then(tree);
+        };
 }
 
 void SerializedFileWriter::SetObjectScript(int64_t pathID, int32_t scriptInstanceID, const Hash128& scriptHash)

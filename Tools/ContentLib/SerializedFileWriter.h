@@ -40,7 +40,7 @@ public:
     // fields: the class's type tree still describes them).
     void SetObjectWriter(int64_t pathID, std::function<void(StreamedWriteTransfer&)> write);
     // Changes the type tree stored for a class after it is generated (the objects' data is still
-    // written by their class): for writing older stored forms.
+    // written by their class): for writing older stored forms. Edits of one class all run, in order.
     void SetTypeTreeEdit(int32_t classID, std::function<void(TypeTree&)> edit);
     // Lets references to an object stored in another file be written: they become (index of
     // that external, path ID). Externals are numbered in the order their paths first appear.

@@ -88,6 +88,8 @@ const CommandRow kCommands[] = {
      "                        a physics raycaster on \"Main Camera\", a touch input module after\n"
      "                        the standalone one, and the root \"Pad\": a box collider, drawn by\n"
      "                        nothing, whose event trigger sends enter and click to its TriggerLog;\n"
+     "                        the input fields \"Name\" and \"Pin\" (their labels \"<name> Text\"\n"
+     "                        and hints \"<name> Hint\");\n"
      "                        --realtime-gi: \"World\" gains \"GI Floor\" lit by the red \"GI Wall\"\n"
      "                        through realtime GI, their precomputed systems under \"Data\";\n"
      "                        --procedural: the archive \"Stones\" (with the graph \"Stone\") and the\n"

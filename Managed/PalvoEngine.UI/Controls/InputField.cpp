@@ -1189,6 +1189,16 @@ void PalvoEngine_UI_InputField_ActivateInputFieldInternal(Field* __this, const K
     PalvoEngine_UI_InputField_UpdateLabel(__this, nullptr);
 }
 
+// Once the focusing press has been shown, the field stays highlighted until it is deactivated.
+void PalvoEngine_UI_InputField_DoStateTransition(Field* __this, int32_t state, bool instant, const KovraMethodInfo*)
+{
+    if (NullCheck(__this)->m_FocusTransitionDone)
+        state = 1;
+    else if (state == 2)
+        __this->m_FocusTransitionDone = true;
+    PalvoEngine_UI_Selectable_DoStateTransition(__this, state, instant, nullptr);
+}
+
 void PalvoEngine_UI_InputField_LateUpdate(Field* __this, const KovraMethodInfo*)
 {
     if (NullCheck(__this)->m_ActivateNextUpdate)

@@ -171,6 +171,7 @@ namespace PalvoEngine.UI
         protected virtual EditResult KeyPressed(Event evt);
         bool MayDrag(PointerEventInfo eventData);
         public override void OnPointerDown(PointerEventInfo eventData);
+        protected override void DoStateTransition(SelectionState state, bool instant);
         public virtual void OnBeginDrag(PointerEventInfo eventData);
         public virtual void OnDrag(PointerEventInfo eventData);
         public virtual void OnEndDrag(PointerEventInfo eventData);

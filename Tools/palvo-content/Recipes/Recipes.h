@@ -243,6 +243,8 @@ inline constexpr int64_t kUIPhysicsRaycasterScriptPathID = 243;
 inline constexpr int64_t kUITouchInputModuleScriptPathID = 244;
 inline constexpr int64_t kUIEventTriggerScriptPathID = 245;
 inline constexpr int64_t kUITriggerLogScriptPathID = 246;
+// The input fields "Name" and "Pin" of the --ui sample.
+inline constexpr int64_t kUIInputFieldScriptPathID = 210;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);

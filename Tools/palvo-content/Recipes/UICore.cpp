@@ -562,6 +562,106 @@ void AddUITrigger(RecipeFile& file, const RecipeOptions& options, std::vector<Pa
                 tree[i].name = "delegates";
     });
 }
+
+// A text stretched over its field less 5 units left and right and 2 above and below, in "Mono" 20,
+// middle left, rich text off; the font data under its former names as the card's label has it.
+PalvoEngine_UI_Text* AddFieldText(RecipeFile& file, const char* name, UI::RectTransform& field, const char* shown, PalvoEngine_Color color,
+                                  std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    UI::RectTransform* rect = AddRect(file, name, &field, pathID);
+    rect->SetAnchorMin(Vector2f(0.0f, 0.0f));
+    rect->SetAnchorMax(Vector2f(1.0f, 1.0f));
+    rect->SetPivot(Vector2f(0.5f, 0.5f));
+    rect->SetSizeDelta(Vector2f(-10.0f, -4.0f));
+    rect->SetAnchoredPosition(Vector2f(0.0f, 0.0f));
+    Palvo::GameObject& go = rect->GetGameObject();
+    made.push_back(&go);
+    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    go.AddComponentInternal(renderer);
+    file.Add(renderer, pathID++);
+    ScriptingClass* fontDataClass = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "FontData");
+    ScriptingObject* instance = nullptr;
+    if (fontDataClass == nullptr || AddUIComponent(file, go, "Text", kUITextScriptPathID, pathID, instance) == nullptr)
+        return nullptr;
+    auto* text = reinterpret_cast<PalvoEngine_UI_Text*>(instance);
+    text->m_Color = color;
+    text->m_RaycastTarget = true;
+    text->m_Text = reinterpret_cast<System_String*>(ScriptingStringNew(shown));
+    auto* data = reinterpret_cast<PalvoEngine_UI_FontData*>(ScriptingObjectNew(fontDataClass));
+    data->m_Font = ExternalObject<PalvoEngine_Font>(file, "Font", "sharedassets0.assets", kUIMonoFontPathID);
+    data->m_FontSize = 20;
+    data->m_FontStyle = 0;
+    data->m_BestFit = false;
+    data->m_MinSize = 10;
+    data->m_MaxSize = 40;
+    data->m_Alignment = 3;
+    data->m_AlignByGeometry = false;
+    data->m_RichText = false;
+    data->m_HorizontalOverflow = 0;
+    data->m_VerticalOverflow = 0;
+    data->m_LineSpacing = 1.0f;
+    text->m_FontData = data;
+    return text;
+}
+
+// "Name" (120, 210, 130, 30) and "Pin" (120, 250, 130, 30): white images with an input field each
+// (limit 8, the caret drawn by the field, 3 wide), a black label "<name> Text" and a grey hint
+// "<name> Hint". Pin's content type is stored with the settings it fixes: single line, password,
+// the keyboard 4, integer validation. The label, the text and the end-edit event are written under
+// their former names "text", "mValue" and "m_OnSubmit".
+void AddUIFields(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    const struct
+    {
+        const char* name;
+        const char* label;
+        const char* hint;
+        const char* hintText;
+        float y;
+        bool pin;
+    } fields[] = {{"Name", "Name Text", "Name Hint", "Name", 210, false}, {"Pin", "Pin Text", "Pin Hint", "PIN", 250, true}};
+    for (const auto& entry : fields)
+    {
+        UI::RectTransform* rect = AddImageNode(file, entry.name, &root, 120, entry.y, 130, 30, {1, 1, 1, 1}, made, pathID);
+        PalvoEngine_UI_Text* label = AddFieldText(file, entry.label, *rect, "", {0, 0, 0, 1}, made, pathID);
+        PalvoEngine_UI_Text* hint = AddFieldText(file, entry.hint, *rect, entry.hintText, {0.5f, 0.5f, 0.5f, 0.5f}, made, pathID);
+        ScriptingObject* instance = nullptr;
+        if (AddUIComponent(file, rect->GetGameObject(), "InputField", kUIInputFieldScriptPathID, pathID, instance) == nullptr)
+            continue;
+        ConstructControl(instance);
+        auto* field = reinterpret_cast<PalvoEngine_UI_InputField*>(instance);
+        field->m_TextComponent = label;
+        field->m_Placeholder = reinterpret_cast<PalvoEngine_UI_Graphic*>(hint);
+        field->m_CharacterLimit = 8;
+        field->m_HideMobileInput = true;
+        field->m_CaretWidth = 3;
+        if (entry.pin)
+        {
+            field->m_ContentType = 8;
+            field->m_LineType = 0;
+            field->m_InputType = 2;
+            field->m_KeyboardType = 4;
+            field->m_CharacterValidation = 1;
+        }
+    }
+    // Only the input field's tree holds "m_CaretBlinkRate": the text's own "m_Text" keeps its name.
+    file.treeEdits.emplace_back(MonoBehaviour::kClassID, [](TypeTree& tree) {
+        bool field = false;
+        for (int i = 0; i < tree.NodeCount(); ++i)
+            field = field || (tree[i].level == 1 && tree[i].name == "m_CaretBlinkRate");
+        if (!field)
+            return;
+        for (int i = 0; i < tree.NodeCount(); ++i)
+            if (tree[i].level != 1)
+                continue;
+            else if (tree[i].name == "m_TextComponent")
+                tree[i].name = "text";
+            else if (tree[i].name == "m_Text")
+                tree[i].name = "mValue";
+            else if (tree[i].name == "m_EndEditEvent")
+                tree[i].name = "m_OnSubmit";
+    });
+}
 }
 
 bool BuildsUICore(const RecipeOptions& options)
@@ -595,6 +695,7 @@ void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const cha
     addScript(file, "PalvoEngine.UI.TouchInputModule", kUITouchInputModuleScriptPathID);
     addScript(file, "PalvoEngine.UI.EventTrigger", kUIEventTriggerScriptPathID);
     addScript(file, "ScriptTests.TriggerLog", kUITriggerLogScriptPathID);
+    addScript(file, "PalvoEngine.UI.InputField", kUIInputFieldScriptPathID);
 }
 
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -664,6 +765,7 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
     AddUIEvents(file, *root, made, pathID);
     AddUIControls(file, *root, made, pathID);
     AddUITrigger(file, options, made, pathID);
+    AddUIFields(file, *root, made, pathID);
     root->GetGameObject().SetActive(true);
     for (const UINode& node : kUINodes)
         if (Palvo::GameObject* go = FindGameObject(file, node.name))
