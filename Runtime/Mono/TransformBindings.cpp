@@ -130,8 +130,12 @@ void Transform_RotateAroundInternal(PalvoEngine_Transform* self, PalvoEngine_Vec
 
 void Transform_TransformPoint(PalvoEngine_Transform* self, PalvoEngine_Vector3* point, PalvoEngine_Vector3* value)
 {
-    // The point is read where the caller keeps it: the neighbour searches ask this per candidate.
-    ScriptingValueOut(value, Self(self).TransformPointToWorld(ScriptingValueRef<Vector3f>(point)));
+    // The point is read where the caller keeps it, the result stored field by field (a copy of the
+    // whole went through the stack): the neighbour searches ask this per candidate.
+    const Vector3f world = Self(self).TransformPointToWorld(ScriptingValueRef<Vector3f>(point));
+    value->x = world.x;
+    value->y = world.y;
+    value->z = world.z;
 }
 
 void Transform_InverseTransformPoint(PalvoEngine_Transform* self, PalvoEngine_Vector3* point, PalvoEngine_Vector3* value)

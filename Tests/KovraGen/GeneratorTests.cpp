@@ -611,11 +611,11 @@ namespace
 
 namespace
 {
-    // [StructForm] writes the public twin of an INTERNAL_ extern: the receiver first for a static
-    // extern, value arguments by the address of the twin's own copy, the result through a
-    // zero-initialised local given back field by field, through the one cell it shares with the
-    // extern's wrapper, which holds the resolver until the first call; the marker itself is no
-    // attribute object.
+    // [StructForm] writes the public twin of an INTERNAL_ extern, inline in Methods.h: the receiver
+    // first for a static extern, value arguments by the address of the twin's own copy, the result
+    // through a zero-initialised local given back field by field, through the one cell it shares
+    // with the extern's wrapper, which holds the resolver until the first call; the marker itself
+    // is no attribute object.
     TEST(Generator, StructFormTwinsCallTheirExterns)
     {
         std::string dir = TempDir("struct-forms");
@@ -637,23 +637,40 @@ namespace
                   "}\n");
         RunResult g = Generate(dir, {file});
         ASSERT_EQ(g.exitCode, 0) << g.output;
-        std::string code = ReadText(dir + "/gen/Registration.cpp");
-        for (const char* body : {"D_V D_T_get_position(D_T* __this, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+        // The twins are inline in Methods.h, beside the cells they share; the wrappers and the
+        // cells' definitions stay in the registration.
+        std::string methods = ReadText(dir + "/gen/Methods.h");
+        for (const char* text : {"#include \"KovraSet/Layouts.h\"\n#include \"KovraSet/InternalCalls.h\"\n",
+                                 "// D.T::get_position\ninline D_V D_T_get_position(D_T* __this, const KovraMethodInfo* method);\n",
+                                 "extern kovra::icalls::D_T_INTERNAL_get_position_ftn D_T_INTERNAL_get_position_Cell;\n"
+                                 "extern kovra::icalls::D_T_INTERNAL_set_position_ftn D_T_INTERNAL_set_position_Cell;\n"
+                                 "extern kovra::icalls::D_T_INTERNAL_CALL_Move_ftn D_T_INTERNAL_CALL_Move_Cell;\n"
+                                 "extern kovra::icalls::D_T_INTERNAL_CALL_Put_ftn D_T_INTERNAL_CALL_Put_Cell;\n"
+                                 "extern kovra::icalls::D_T_INTERNAL_CALL_Make_ftn D_T_INTERNAL_CALL_Make_Cell;\n",
+                                 "// D.T::get_position around D.T::INTERNAL_get_position(D.V&)\n"
+                                 "inline D_V D_T_get_position(D_T* __this, const KovraMethodInfo* method)\n{\n    (void)method;\n"
                                  "    D_V __result = {};\n    __atomic_load_n(&D_T_INTERNAL_get_position_Cell, __ATOMIC_RELAXED)(__this, &__result);\n    return {__result.x};\n}\n",
-                                 "void D_T_INTERNAL_get_position(D_T* __this, D_V* value, const KovraMethodInfo* method)\n{\n    (void)method;\n"
-                                 "    __atomic_load_n(&D_T_INTERNAL_get_position_Cell, __ATOMIC_RELAXED)(__this, value);\n}\n",
-                                 "void D_T_set_position(D_T* __this, D_V value, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+                                 "inline void D_T_set_position(D_T* __this, D_V value, const KovraMethodInfo* method)\n{\n    (void)method;\n"
                                  "    __atomic_load_n(&D_T_INTERNAL_set_position_Cell, __ATOMIC_RELAXED)(__this, &value);\n}\n",
-                                 "D_V D_T_Move(D_T* __this, D_V by, int32_t scale, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+                                 "inline D_V D_T_Move(D_T* __this, D_V by, int32_t scale, const KovraMethodInfo* method)\n{\n    (void)method;\n"
                                  "    D_V __result = {};\n    __atomic_load_n(&D_T_INTERNAL_CALL_Move_Cell, __ATOMIC_RELAXED)(__this, &by, scale, &__result);\n    return {__result.x};\n}\n",
-                                 "void D_T_Put(D_V at, const KovraMethodInfo* method)\n{\n    (void)method;\n    __atomic_load_n(&D_T_INTERNAL_CALL_Put_Cell, __ATOMIC_RELAXED)(&at);\n}\n",
-                                 "D_T* D_T_Make(D_V at, D_V* back, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+                                 "inline void D_T_Put(D_V at, const KovraMethodInfo* method)\n{\n    (void)method;\n    __atomic_load_n(&D_T_INTERNAL_CALL_Put_Cell, __ATOMIC_RELAXED)(&at);\n}\n",
+                                 "inline D_T* D_T_Make(D_V at, D_V* back, const KovraMethodInfo* method)\n{\n    (void)method;\n"
                                  "    return __atomic_load_n(&D_T_INTERNAL_CALL_Make_Cell, __ATOMIC_RELAXED)(&at, back);\n}\n",
-                                 "constexpr char D_T_INTERNAL_CALL_Make_Name[] = \"D.T::INTERNAL_CALL_Make(D.V&,D.V&)\";\n"
+                                 "KOVRA_METHOD void D_T_INTERNAL_get_position(D_T* __this, D_V* value, const KovraMethodInfo* method);\n"})
+            EXPECT_NE(methods.find(text), std::string::npos) << text << "\n" << methods;
+        std::string code = ReadText(dir + "/gen/Registration.cpp");
+        for (const char* body : {"void D_T_INTERNAL_get_position(D_T* __this, D_V* value, const KovraMethodInfo* method)\n{\n    (void)method;\n"
+                                 "    __atomic_load_n(&D_T_INTERNAL_get_position_Cell, __ATOMIC_RELAXED)(__this, value);\n}\n",
+                                 "// D.T::INTERNAL_CALL_Make(D.V&,D.V&): the cell of its wrapper and its public twin\n"
+                                 "namespace\n{\nconstexpr char D_T_INTERNAL_CALL_Make_Name[] = \"D.T::INTERNAL_CALL_Make(D.V&,D.V&)\";\n}\n"
                                  "kovra::icalls::D_T_INTERNAL_CALL_Make_ftn D_T_INTERNAL_CALL_Make_Cell = "
                                  "&kovra::vm::translated::InternalCallCell<kovra::icalls::D_T_INTERNAL_CALL_Make_ftn>::ResolveFirst<"
-                                 "&D_T_INTERNAL_CALL_Make_Cell, D_T_INTERNAL_CALL_Make_Name>;\n"})
+                                 "&D_T_INTERNAL_CALL_Make_Cell, D_T_INTERNAL_CALL_Make_Name>;\n",
+                                 "    reinterpret_cast<KovraMethodPointer>(&D_T_get_position),\n"})
             EXPECT_NE(code.find(body), std::string::npos) << body << "\n" << code;
+        for (const char* twin : {"D_V D_T_get_position(", "void D_T_set_position(", "D_V D_T_Move(", "void D_T_Put(", "D_T* D_T_Make("})
+            EXPECT_EQ(code.find(twin), std::string::npos) << twin;
         RunResult d = RunCommand(std::string(METADUMP_PATH) + " " + dir + "/global-metadata.dat --check");
         EXPECT_EQ(d.exitCode, 0) << d.output;
 
