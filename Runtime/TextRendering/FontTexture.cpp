@@ -333,6 +333,24 @@ bool Font::RequestCharacters(const uint16_t* characters, int32_t count, int32_t 
         if (s > kMaxFontSize)
             s = kMaxFontSize;
         int32_t e = 0;
+        // Characters of the ASCII table first, with the table held locally (the frame stores could
+        // alias the font's fields); the first one it does not answer goes on below.
+        if (m_ConvertCase == -2 && style == 0 && s == 0)
+        {
+            CharacterInfo* const table = m_AsciiTable.data();
+            const uint32_t tableSize = static_cast<uint32_t>(std::min<size_t>(m_AsciiTable.size(), 256));
+            const uint32_t start = static_cast<uint32_t>(m_AsciiStartOffset);
+            for (; e < count; ++e)
+            {
+                const uint16_t c = characters[e];
+                if (c < 32)
+                    continue;
+                const uint32_t index = static_cast<uint32_t>(c) - start;
+                if (index >= tableSize || table[index].advance == 0.0f)
+                    break;
+                table[index].lastUsedFrame = frame;
+            }
+        }
         while (e < count && (characters[e] < 32 || TouchCharacterInFrame(characters[e], s, style, frame)))
             ++e;
         if (e == count)

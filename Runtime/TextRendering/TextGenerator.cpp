@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Utilities/UTF16String.h"
 
@@ -53,17 +57,25 @@ bool NativeTextGenerator::Populate(const char* text, const TextGenerationSetting
     TextRenderingPrivate::Font& font = *settings.font;
     // Plain ASCII is widened as it stands; anything else goes through the UTF-8 decoder.
     const size_t bytes = text != nullptr ? std::strlen(text) : 0;
+    // Widened while it is checked, sixteen bytes at a time where SSE2 is there.
+    m_Units.resize(bytes);
+    uint16_t* const widened = m_Units.data();
     size_t ascii = 0;
-    while (ascii < bytes && static_cast<unsigned char>(text[ascii]) < 0x80)
-        ++ascii;
-    UTF16String decoded;
-    if (ascii == bytes)
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; ascii + 16 <= bytes; ascii += 16)
     {
-        m_Units.resize(bytes);
-        for (size_t k = 0; k < bytes; ++k)
-            m_Units[k] = static_cast<uint16_t>(text[k]);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + ascii));
+        if (_mm_movemask_epi8(v) != 0)
+            break;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(widened + ascii), _mm_unpacklo_epi8(v, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(widened + ascii + 8), _mm_unpackhi_epi8(v, zero));
     }
-    else
+#endif
+    for (; ascii < bytes && static_cast<unsigned char>(text[ascii]) < 0x80; ++ascii)
+        widened[ascii] = static_cast<uint16_t>(text[ascii]);
+    UTF16String decoded;
+    if (ascii != bytes)
     {
         decoded = UTF16String(text);
         m_Units.assign(decoded.text, decoded.text + decoded.length);

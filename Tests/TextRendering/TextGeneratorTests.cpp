@@ -174,3 +174,30 @@ TEST_F(TextGeneratorTest, BadSettings)
     EXPECT_TRUE(generator.Populate("II", settings));
     EXPECT_EQ(generator.vertices[0].color.GetUInt32(), ColorRGBA32(0, 255, 0, 128).GetUInt32());
 }
+
+// Texts past sixteen bytes, all ASCII or with a two-byte character at the end: every character gets
+// its place ('I' 19 apart at 64 px on one line), and "é" counts as one.
+TEST_F(TextGeneratorTest, LongTextsAreReadWholeWithOrWithoutNonAsciiCharacters)
+{
+    settings.fontSize = 64;
+    settings.horizontalOverflow = 1;
+    const struct
+    {
+        const char* text;
+        size_t characters;  // with the end marker
+        int lastI;          // the last 'I'
+    } cases[] = {
+        {"IIIIIIIIIIIIIIIIIIIII", 22, 20},
+        {"IIIIIIIIIIIIIIIIII\xc3\xa9", 20, 17},
+        {"IIIIIIIIIIIIIIII\xc3\xa9I", 19, 17},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(generator.Populate(c.text, settings)) << c.text;
+        ASSERT_EQ(generator.characters.size(), c.characters) << c.text;
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(generator.characters[static_cast<size_t>(k)].cursorPos.x, 19.0f * static_cast<float>(k)) << c.text << " " << k;
+        EXPECT_EQ(generator.characters[static_cast<size_t>(c.lastI)].charWidth, 19.0f) << c.text;
+        EXPECT_EQ(generator.GetLineCount(), 1) << c.text;
+    }
+}
