@@ -237,6 +237,10 @@ inline constexpr int64_t kUIGraphicRaycasterScriptPathID = 187;
 inline constexpr int64_t kUIButtonScriptPathID = 188;
 inline constexpr int64_t kUIToggleScriptPathID = 189;
 inline constexpr int64_t kUISliderScriptPathID = 190;
+// The --ui sample's scroll view "Scroll" with its bar, and the drop-down "Choice".
+inline constexpr int64_t kUIScrollRectScriptPathID = 191;
+inline constexpr int64_t kUIScrollbarScriptPathID = 192;
+inline constexpr int64_t kUIDropdownScriptPathID = 193;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);
