@@ -624,7 +624,8 @@ void AddUIDropdown(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
     ScriptingObject* instance = nullptr;
     UI::RectTransform* choice = AddImageNode(file, "Choice", &root, 390, 450, 80, 30, {1, 1, 1, 1}, made, pathID);
     // The texts sit at their places of the table (10 and 20 in from the left), anchored at the
-    // middle left: a stretched text rectangle draws no glyphs in the player.
+    // middle left: a loaded text whose rectangle stretches with its parent draws no glyphs in the
+    // player (a fixed one of the same 45 x 17 does).
     UI::RectTransform* caption = AddRect(file, "Caption", choice, pathID);
     Place(caption, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {45, 30}, {10, 0});
     made.push_back(&caption->GetGameObject());
