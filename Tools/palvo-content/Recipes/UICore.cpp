@@ -623,11 +623,8 @@ void AddUIDropdown(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
 {
     ScriptingObject* instance = nullptr;
     UI::RectTransform* choice = AddImageNode(file, "Choice", &root, 390, 450, 80, 30, {1, 1, 1, 1}, made, pathID);
-    // The texts sit at their places of the table (10 and 20 in from the left), anchored at the
-    // middle left: a loaded text whose rectangle stretches with its parent draws no glyphs in the
-    // player (a fixed one of the same 45 x 17 does).
     UI::RectTransform* caption = AddRect(file, "Caption", choice, pathID);
-    Place(caption, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {45, 30}, {10, 0});
+    Place(caption, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-35, -13}, {-7.5f, -0.5f});
     made.push_back(&caption->GetGameObject());
     PalvoEngine_UI_Text* captionText = AddMonoText(file, caption->GetGameObject(), "Red", 16, pathID);
 
@@ -649,7 +646,7 @@ void AddUIDropdown(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
     UI::RectTransform* check = AddImageNode(file, "Item Checkmark", item, 0, 0, 0, 0, {50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1}, made, pathID);
     Place(check, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {20, 20}, {10, 0});
     UI::RectTransform* label = AddRect(file, "Item Label", item, pathID);
-    Place(label, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {32, 20}, {20, 0});
+    Place(label, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-30, -3}, {5, -0.5f});
     made.push_back(&label->GetGameObject());
     PalvoEngine_UI_Text* itemText = AddMonoText(file, label->GetGameObject(), "Red", 16, pathID);
     if (AddUIComponent(file, item->GetGameObject(), "Toggle", kUIToggleScriptPathID, pathID, instance) != nullptr)
