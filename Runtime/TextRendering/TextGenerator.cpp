@@ -137,7 +137,11 @@ bool NativeTextGenerator::Populate(const char* text, const TextGenerationSetting
             anchor %= 3;
         rectExtents.x = settings.horizontalOverflow == 1 && settings.updateBounds ? r.width : widthLimit;
         rectExtents.y = settings.verticalOverflow == 1 && settings.updateBounds ? r.height : heightLimit;
-        const float width = rectExtents.x, height = rectExtents.y;
+        // An overflowing axis without update bounds reports the largest float; placed against
+        // that, any pivot above 0 would move the text by a fraction of it, out of every view. It is
+        // placed in the generation rectangle instead.
+        const float width = settings.horizontalOverflow == 1 && !settings.updateBounds ? settings.extents.x * scale + 0.0001f : rectExtents.x;
+        const float height = settings.verticalOverflow == 1 && !settings.updateBounds ? settings.extents.y * scale + 0.0001f : rectExtents.y;
         float ox = 0.0f, oy = 0.0f;
         if (anchor >= 0 && anchor <= 8)
         {

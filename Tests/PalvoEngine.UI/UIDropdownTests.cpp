@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
 namespace ui_dropdown_tests
@@ -409,6 +410,76 @@ TEST_F(UIDropdownList, FiveHundredOptionsOpenAndScroll)
     auto* last = static_cast<UI::RectTransform*>(ObjectOf(items[499]).FindTransform());
     EXPECT_FLOAT_EQ(last->GetAnchoredPosition().y, 4 + 10);
     Frame();
+    EXPECT_EQ(ErrorCount(), 0);
+}
+
+// The template as the content tool writes it also scrolls: a clamped vertical scroll rect over its
+// viewport and content, and an item background. 500 options: the list's own scroll rect moves the
+// list's content (not the template's) to the bottom, and each item keeps its own quad: the items
+// never share one mesh that would pass the vertex limit.
+TEST_F(UIDropdownList, FiveHundredOptionsInAScrollingTemplateScrollTheListItself)
+{
+    for (const char* name : {"Image", "ScrollRect"})
+        GetMonoManager().AddScript(*MonoScript::CreateForClass(FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", name)));
+    auto* viewport = static_cast<UI::RectTransform*>(&templ->GetChild(0));
+    auto* content = static_cast<UI::RectTransform*>(&viewport->GetChild(0));
+    auto* item = static_cast<UI::RectTransform*>(&content->GetChild(0));
+    UI::RectTransform* background = NewRect("Item Background", item);
+    Size(background, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0});
+    // Every graphic draws through its own renderer, as loaded ones do.
+    for (Palvo::GameObject* go : {&background->GetGameObject(), &item->GetChild(0).GetGameObject(), &ObjectOf(caption), &ObjectOf(icon)})
+    {
+        auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+        go->AddComponentInternal(renderer);
+        renderer->OnAfterLoad(4);
+    }
+    NewScript(background->GetGameObject(), "Image", "PalvoEngine.UI.dll", "PalvoEngine.UI");
+    auto* templateScroll = reinterpret_cast<PalvoEngine_UI_ScrollRect*>(NewScript(templ->GetGameObject(), "ScrollRect", "PalvoEngine.UI.dll", "PalvoEngine.UI"));
+    PalvoEngine_UI_ScrollRect_set_content(templateScroll, reinterpret_cast<PalvoEngine_RectTransform*>(GetOrCreateManagedWrapper(content)), nullptr);
+    PalvoEngine_UI_ScrollRect_set_viewport(templateScroll, reinterpret_cast<PalvoEngine_RectTransform*>(GetOrCreateManagedWrapper(viewport)), nullptr);
+    PalvoEngine_UI_ScrollRect_set_horizontal(templateScroll, false, nullptr);
+    PalvoEngine_UI_ScrollRect_set_movementType(templateScroll, 2, nullptr);
+    PalvoEngine_UI_Dropdown_ClearOptions(drop, nullptr);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 500; ++i) texts.push_back("Option " + std::to_string(i));
+    std::vector<const char*> raw;
+    for (const std::string& t : texts) raw.push_back(t.c_str());
+    AddTexts(raw);
+    PlaceChoice(0.5f, 0.5f);
+    Show();
+    ASSERT_NE(List(), nullptr);
+    const auto items = Items();
+    ASSERT_EQ(items.size(), 500u);
+    auto& listObject = *static_cast<Palvo::GameObject*>(ScriptingObjectGetCachedPtr(reinterpret_cast<ScriptingObject*>(List())));
+    PalvoEngine_UI_ScrollRect* listScroll = nullptr;
+    for (int32_t i = 0; i < listObject.GetComponentCount(); ++i)
+        if (auto* behaviour = dynamic_cast<MonoBehaviour*>(&listObject.GetComponentAtIndex(i)))
+            if (KovraObject* instance = behaviour->GetInstance(); instance && AsInstance<KovraObject>(instance, ClassOf(ids::kType_PalvoEngine_UI_ScrollRect)))
+                listScroll = reinterpret_cast<PalvoEngine_UI_ScrollRect*>(instance);
+    ASSERT_NE(listScroll, nullptr);
+    auto* listContent = static_cast<UI::RectTransform*>(static_cast<Transform*>(ObjectOf(items[0]).FindTransform())->GetParent());
+    ASSERT_NE(listContent, content);
+    EXPECT_EQ(listScroll->m_Content, reinterpret_cast<PalvoEngine_RectTransform*>(GetOrCreateManagedWrapper(listContent)));
+    EXPECT_FLOAT_EQ(listContent->GetSizeDelta().y, 500 * 20 + 8);
+    Frame();
+    // At value 0 the content starts at the top: normalized 1 of a 10008-high content in a 150 view.
+    EXPECT_FLOAT_EQ(PalvoEngine_UI_ScrollRect_get_verticalNormalizedPosition(listScroll, nullptr), 1);
+    PalvoEngine_UI_ScrollRect_set_verticalNormalizedPosition(listScroll, 0, nullptr);
+    Frame();
+    EXPECT_NEAR(listContent->GetAnchoredPosition().y, 10008 - 150, 0.01f);
+    EXPECT_FLOAT_EQ(content->GetAnchoredPosition().y, 0) << "the template's content stays";
+    for (size_t i : {size_t(0), size_t(250), size_t(499)})
+    {
+        auto* itemTransform = static_cast<Transform*>(ObjectOf(items[i]).FindTransform());
+        UI::CanvasRenderer* renderer = nullptr;
+        for (int c = 0; c < itemTransform->GetChildCount(); ++c)
+            if (Palvo::GameObject& child = itemTransform->GetChild(c).GetGameObject(); std::string(child.GetName()) == "Item Background")
+                renderer = static_cast<UI::CanvasRenderer*>(child.FindComponentOfClass(UI::CanvasRenderer::kClassID));
+        ASSERT_NE(renderer, nullptr) << i;
+        int64_t vertices = 0;
+        for (const SubMesh& part : renderer->GetSubMeshes()) vertices += part.vertexCount;
+        EXPECT_EQ(vertices, 4) << i;
+    }
     EXPECT_EQ(ErrorCount(), 0);
 }
 }

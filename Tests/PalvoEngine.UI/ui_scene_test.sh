@@ -242,4 +242,30 @@ if grep -q "AddressSanitizer\|runtime error\|OpenGLES error\|Exception" <<<"$out
 if [ "$(grep '^probe: UIFieldProbe Name ' <<<"$out" | tail -2)" != "probe: UIFieldProbe Name changed ''
 probe: UIFieldProbe Name end ''" ]; then bad="$bad (probe lines: $(grep '^probe: UIFieldProbe' <<<"$out"))"; fi
 if [ -n "$bad" ]; then echo "FAIL gles3 cancelled field:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   gles3 cancelled field"; fi
+# With ScriptTests.ScrollProbe and scroll.txt (window points): finger 0 drags "Scroll" (260, 240,
+# 100, 150) 100 pixels up in 20-pixel moves; the drag starts at the first, so "List" moves 80 and
+# its top lies at y 170 from the top instead of 250. At frame 58, from the top left: blue, red,
+# blue and red stripes at y 260, 295, 345 and 385; above the view (clipped) the background; the
+# bar's white handle (a third long, 0.489-0.822 from the bottom) at y 300 and the grey track above
+# and below it. The taps then open "Choice" and pick "Blue".
+build_sample scroll --ui --with ScriptTests.ScrollProbe
+printf '%s\n' "50 touch 0 began 155 175" "51 touch 0 moved 155 165" "52 touch 0 moved 155 145" "53 touch 0 moved 155 125" \
+  "54 touch 0 ended 155 125" "60 touch 0 began 215 87" "61 touch 0 ended 215 87" "70 touch 0 began 210 123" "71 touch 0 ended 210 123" >"$tmp/scroll.txt"
+scrolled="probe: ScrollProbe Scroll 0.73, bar 0.73
+probe: ScrollProbe Choice list 3 items, Red on
+probe: ScrollProbe Choice 2 Blue
+probe: ScrollProbe Choice list gone"
+for api in gles3 gles2; do
+  bad=""
+  env=()
+  [ "$api" = gles2 ] && env=(MESA_GLES_VERSION_OVERRIDE=2.0)
+  rm -f "$tmp/v.png"
+  out="$(env "${env[@]}" "$player" --data "$tmp/scroll/Data" --fixed-fps 30 --force-api "$api" --size 240x320 --scale 2 --frames 90 \
+    --events "$tmp/scroll.txt" --screenshot-at 58 --screenshot "$tmp/v.png" 2>&1)" || bad="$bad (exit $?)"
+  if grep -q "AddressSanitizer\|runtime error\|OpenGLES error\|Exception" <<<"$out"; then bad="$bad (a sanitizer report, GL error or exception)"; fi
+  if [ "$(grep '^probe: ScrollProbe' <<<"$out")" != "$scrolled" ]; then bad="$bad (probe lines: $(grep '^probe: ScrollProbe' <<<"$out"))"; fi
+  [ -f "$tmp/v.png" ] && check_pixels "$tmp/v.png" 480 640 "310,260 0 0 255" "310,295 255 0 0" "310,345 0 0 255" "310,385 255 0 0" \
+    "310,240 49 77 121" "370,300 255 255 255" "370,265 64 64 64" "370,340 64 64 64"
+  if [ -n "$bad" ]; then echo "FAIL $api scroll:$bad"; grep -v "GL_" <<<"$out" | tail -20; fail=1; else echo "ok   $api scroll"; fi
+done
 exit $fail

@@ -124,6 +124,27 @@ TEST_F(TextGeneratorTest, UpdateBoundsTakesTheTextWidthWhenOverflowing)
     EXPECT_EQ(generator.rectExtents.x, std::numeric_limits<float>::max());
 }
 
+// Without update bounds an overflowing axis still reports the largest float, but the text is
+// placed in the 200.0001 x 100.0001 rectangle: a middle-left text with a centred pivot starts at
+// -100.00005, and an upper one with a centred pivot has its first line's top at 50.00005.
+TEST_F(TextGeneratorTest, OverflowWithoutUpdateBoundsPlacesTheTextInTheExtents)
+{
+    settings.pivot = Vector2f(0.5f, 0.5f);
+    settings.horizontalOverflow = 1;
+    settings.anchor = 3;
+    ASSERT_TRUE(generator.Populate("II", settings));
+    EXPECT_EQ(generator.rectExtents.x, std::numeric_limits<float>::max());
+    EXPECT_FLOAT_EQ(generator.characters[0].cursorPos.x, -100.00005f);
+    EXPECT_FLOAT_EQ(generator.characters[1].cursorPos.x, -95.00005f);
+    settings.horizontalOverflow = 0;
+    settings.verticalOverflow = 1;
+    settings.anchor = 0;
+    ASSERT_TRUE(generator.Populate("II", settings));
+    EXPECT_EQ(generator.rectExtents.y, std::numeric_limits<float>::max());
+    EXPECT_FLOAT_EQ(generator.lines[0].topY, 50.00005f);
+    EXPECT_FLOAT_EQ(generator.characters[0].cursorPos.x, -100.00005f);
+}
+
 TEST_F(TextGeneratorTest, EmptyStringIsTheEndMarkerAlone)
 {
     ASSERT_TRUE(generator.Populate("", settings));

@@ -245,6 +245,10 @@ inline constexpr int64_t kUIEventTriggerScriptPathID = 245;
 inline constexpr int64_t kUITriggerLogScriptPathID = 246;
 // The input fields "Name" and "Pin" of the --ui sample.
 inline constexpr int64_t kUIInputFieldScriptPathID = 210;
+// The --ui sample's scroll view "Scroll" with its bar, and the drop-down "Choice".
+inline constexpr int64_t kUIScrollRectScriptPathID = 191;
+inline constexpr int64_t kUIScrollbarScriptPathID = 192;
+inline constexpr int64_t kUIDropdownScriptPathID = 193;
 bool BuildsUICore(const RecipeOptions& options);
 void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const char*, int64_t));
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID);

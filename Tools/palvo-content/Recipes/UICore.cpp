@@ -27,6 +27,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
+#include "libkovra/vm/TranslatedCode.h"
 
 namespace
 {
@@ -664,6 +665,215 @@ void AddUIFields(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::G
 }
 }
 
+namespace
+{
+PalvoEngine_RectTransform* RectWrapper(UI::RectTransform* rect) { return reinterpret_cast<PalvoEngine_RectTransform*>(GetOrCreateManagedWrapper(rect)); }
+
+void Place(UI::RectTransform* rect, Vector2f min, Vector2f max, Vector2f pivot, Vector2f size, Vector2f position)
+{
+    rect->SetAnchorMin(min);
+    rect->SetAnchorMax(max);
+    rect->SetPivot(pivot);
+    rect->SetSizeDelta(size);
+    rect->SetAnchoredPosition(position);
+}
+
+PalvoEngine_UI_Image* ImageOn(Palvo::GameObject& go)
+{
+    auto* behaviour = static_cast<MonoBehaviour*>(go.FindComponentOfClass(MonoBehaviour::kClassID));
+    return behaviour != nullptr ? reinterpret_cast<PalvoEngine_UI_Image*>(behaviour->GetInstance()) : nullptr;
+}
+
+// A text in "Mono" at that size, dark grey, middle left, overflowing its rectangle (a line of 16
+// is taller than the 17-unit labels leave); its stored fields set here.
+PalvoEngine_UI_Text* AddMonoText(RecipeFile& file, Palvo::GameObject& go, const char* content, int32_t size, int64_t& pathID)
+{
+    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    go.AddComponentInternal(renderer);
+    file.Add(renderer, pathID++);
+    ScriptingClass* fontDataClass = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "FontData");
+    ScriptingObject* instance = nullptr;
+    if (fontDataClass == nullptr || AddUIComponent(file, go, "Text", kUITextScriptPathID, pathID, instance) == nullptr)
+        return nullptr;
+    auto* text = reinterpret_cast<PalvoEngine_UI_Text*>(instance);
+    text->m_Color = PalvoEngine_Color{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1};
+    text->m_RaycastTarget = true;
+    text->m_Text = reinterpret_cast<System_String*>(ScriptingStringNew(content));
+    auto* data = reinterpret_cast<PalvoEngine_UI_FontData*>(ScriptingObjectNew(fontDataClass));
+    data->m_Font = ExternalObject<PalvoEngine_Font>(file, "Font", "sharedassets0.assets", kUIMonoFontPathID);
+    data->m_FontSize = size;
+    data->m_FontStyle = 0;
+    data->m_BestFit = false;
+    data->m_MinSize = 10;
+    data->m_MaxSize = 40;
+    data->m_Alignment = 3;
+    data->m_AlignByGeometry = false;
+    data->m_RichText = true;
+    data->m_HorizontalOverflow = 1;
+    data->m_VerticalOverflow = 1;
+    data->m_LineSpacing = 1.0f;
+    text->m_FontData = data;
+    return text;
+}
+
+// "Scroll" (260, 240, 100, 150) scrolls "List" (450 high: nine 50-high stripes from the top, red
+// first, alternating with blue) vertically, clamped, without inertia, inside the stretched
+// rectangle mask "Viewport"; "Bar" beside it is its permanent vertical bar, bottom to top, its
+// white "Handle" stretched inside the grey track.
+void AddUIScrollView(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    ScriptingObject* instance = nullptr;
+    UI::RectTransform* scroll = AddRect(file, "Scroll", &root, pathID);
+    Place(scroll, {0, 0}, {0, 0}, {0, 0}, {100, 150}, {260, 240});
+    made.push_back(&scroll->GetGameObject());
+    UI::RectTransform* viewport = AddRect(file, "Viewport", scroll, pathID);
+    Place(viewport, {0, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 0});
+    made.push_back(&viewport->GetGameObject());
+    // Constructed, so its lists exist when the content tool disables it.
+    if (AddUIComponent(file, viewport->GetGameObject(), "RectMask2D", kUIRectMask2DScriptPathID, pathID, instance) != nullptr)
+        ConstructControl(instance);
+    UI::RectTransform* list = AddRect(file, "List", viewport, pathID);
+    Place(list, {0, 1}, {1, 1}, {0.5f, 1}, {0, 450}, {0, 0});
+    made.push_back(&list->GetGameObject());
+    if (AddUIComponent(file, list->GetGameObject(), "VerticalLayoutGroup", kUIVerticalLayoutGroupScriptPathID, pathID, instance) != nullptr)
+    {
+        auto* group = reinterpret_cast<PalvoEngine_UI_VerticalLayoutGroup*>(instance);
+        ScriptingObject* padding = NewScriptValueObject(FindScriptingClass("PalvoEngine.dll", "PalvoEngine", "RectOffset"));
+        if (RectOffset* offset = ScriptValueObjectGet<RectOffset>(padding))
+            *offset = RectOffset{0, 0, 0, 0};
+        group->m_Padding = reinterpret_cast<PalvoEngine_RectOffset*>(padding);
+        group->m_ChildAlignment = 0;
+        group->m_Spacing = 0;
+        group->m_ChildForceExpandWidth = true;
+        group->m_ChildForceExpandHeight = false;
+    }
+    for (int i = 0; i < 9; ++i)
+    {
+        const char* names[] = {"Stripe 1", "Stripe 2", "Stripe 3", "Stripe 4", "Stripe 5", "Stripe 6", "Stripe 7", "Stripe 8", "Stripe 9"};
+        const PalvoEngine_Color color = i % 2 == 0 ? PalvoEngine_Color{1, 0, 0, 1} : PalvoEngine_Color{0, 0, 1, 1};
+        UI::RectTransform* stripe = AddImageNode(file, names[i], list, 0, 0, 0, 50, color, made, pathID);
+        stripe->SetPivot(Vector2f(0.5f, 0.5f));
+        if (AddUIComponent(file, stripe->GetGameObject(), "LayoutElement", kUILayoutElementScriptPathID, pathID, instance) != nullptr)
+        {
+            auto* element = reinterpret_cast<PalvoEngine_UI_LayoutElement*>(instance);
+            element->m_MinWidth = -1;
+            element->m_MinHeight = 50;
+            element->m_PreferredWidth = -1;
+            element->m_PreferredHeight = 50;
+            element->m_FlexibleWidth = -1;
+            element->m_FlexibleHeight = -1;
+        }
+    }
+    UI::RectTransform* bar = AddImageNode(file, "Bar", &root, 360, 240, 20, 150, {64.0f / 255.0f, 64.0f / 255.0f, 64.0f / 255.0f, 1}, made, pathID);
+    UI::RectTransform* handle = AddImageNode(file, "Handle", bar, 0, 0, 0, 0, {1, 1, 1, 1}, made, pathID);
+    Place(handle, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    PalvoEngine_UI_Scrollbar* scrollbar = nullptr;
+    if (AddUIComponent(file, bar->GetGameObject(), "Scrollbar", kUIScrollbarScriptPathID, pathID, instance) != nullptr)
+    {
+        ConstructControl(instance);
+        scrollbar = reinterpret_cast<PalvoEngine_UI_Scrollbar*>(instance);
+        scrollbar->m_HandleRect = RectWrapper(handle);
+        scrollbar->m_Direction = 2;
+        scrollbar->m_Value = 1;
+        scrollbar->m_Size = 1.0f / 3.0f;
+    }
+    if (AddUIComponent(file, scroll->GetGameObject(), "ScrollRect", kUIScrollRectScriptPathID, pathID, instance) != nullptr)
+    {
+        ConstructControl(instance);
+        auto* view = reinterpret_cast<PalvoEngine_UI_ScrollRect*>(instance);
+        view->m_Content = RectWrapper(list);
+        view->m_Viewport = RectWrapper(viewport);
+        view->m_Horizontal = false;
+        view->m_Vertical = true;
+        view->m_MovementType = 2;
+        view->m_Inertia = false;
+        view->m_VerticalScrollbar = scrollbar;
+        view->m_VerticalScrollbarVisibility = 0;
+    }
+}
+
+// "Choice" (390, 450, 80, 30) is a white drop-down of "Red", "Green" and "Blue" with its caption
+// "Caption" in "Mono" 16 and the inactive "Template" laid out as the default controls lay theirs:
+// 150 high below Choice (its top 2 above Choice's bottom), a clamped vertical scroll rect over the
+// hidden mask "Template Viewport" (18 narrower) with "Template Content" (28 high) holding "Item"
+// (20 high): a toggle on, its background, check and "Item Label". Names differ from the scroll
+// view's, which probes find by name. The option list is filled in place: the content
+// tool runs no managed method besides the constructors.
+void AddUIDropdown(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::GameObject*>& made, int64_t& pathID)
+{
+    ScriptingObject* instance = nullptr;
+    UI::RectTransform* choice = AddImageNode(file, "Choice", &root, 390, 450, 80, 30, {1, 1, 1, 1}, made, pathID);
+    UI::RectTransform* caption = AddRect(file, "Caption", choice, pathID);
+    Place(caption, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-35, -13}, {-7.5f, -0.5f});
+    made.push_back(&caption->GetGameObject());
+    PalvoEngine_UI_Text* captionText = AddMonoText(file, caption->GetGameObject(), "Red", 16, pathID);
+
+    UI::RectTransform* templ = AddImageNode(file, "Template", choice, 0, 0, 0, 0, {1, 1, 1, 1}, made, pathID);
+    made.pop_back();  // stays inactive
+    Place(templ, {0, 0}, {1, 0}, {0.5f, 1}, {0, 150}, {0, 2});
+    UI::RectTransform* viewport = AddImageNode(file, "Template Viewport", templ, 0, 0, 0, 0, {1, 1, 1, 1}, made, pathID);
+    Place(viewport, {0, 0}, {1, 1}, {0, 1}, {-18, 0}, {0, 0});
+    if (AddUIComponent(file, viewport->GetGameObject(), "Mask", kUIMaskScriptPathID, pathID, instance) != nullptr)
+        reinterpret_cast<PalvoEngine_UI_Mask*>(instance)->m_ShowMaskGraphic = false;
+    UI::RectTransform* content = AddRect(file, "Template Content", viewport, pathID);
+    Place(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 28}, {0, 0});
+    made.push_back(&content->GetGameObject());
+    UI::RectTransform* item = AddRect(file, "Item", content, pathID);
+    Place(item, {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 20}, {0, 0});
+    made.push_back(&item->GetGameObject());
+    UI::RectTransform* background = AddImageNode(file, "Item Background", item, 0, 0, 0, 0, {245.0f / 255.0f, 245.0f / 255.0f, 245.0f / 255.0f, 1}, made, pathID);
+    Place(background, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    UI::RectTransform* check = AddImageNode(file, "Item Checkmark", item, 0, 0, 0, 0, {50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1}, made, pathID);
+    Place(check, {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {20, 20}, {10, 0});
+    UI::RectTransform* label = AddRect(file, "Item Label", item, pathID);
+    Place(label, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-30, -3}, {5, -0.5f});
+    made.push_back(&label->GetGameObject());
+    PalvoEngine_UI_Text* itemText = AddMonoText(file, label->GetGameObject(), "Red", 16, pathID);
+    if (AddUIComponent(file, item->GetGameObject(), "Toggle", kUIToggleScriptPathID, pathID, instance) != nullptr)
+    {
+        ConstructControl(instance);
+        auto* toggle = reinterpret_cast<PalvoEngine_UI_Toggle*>(instance);
+        toggle->m_TargetGraphic = reinterpret_cast<PalvoEngine_UI_Graphic*>(ImageOn(background->GetGameObject()));
+        toggle->graphic = reinterpret_cast<PalvoEngine_UI_Graphic*>(ImageOn(check->GetGameObject()));
+        toggle->m_IsOn = true;
+    }
+    if (AddUIComponent(file, templ->GetGameObject(), "ScrollRect", kUIScrollRectScriptPathID, pathID, instance) != nullptr)
+    {
+        ConstructControl(instance);
+        auto* view = reinterpret_cast<PalvoEngine_UI_ScrollRect*>(instance);
+        view->m_Content = RectWrapper(content);
+        view->m_Viewport = RectWrapper(viewport);
+        view->m_Horizontal = false;
+        view->m_Vertical = true;
+        view->m_MovementType = 2;
+    }
+
+    if (AddUIComponent(file, choice->GetGameObject(), "Dropdown", kUIDropdownScriptPathID, pathID, instance) == nullptr)
+        return;
+    ConstructControl(instance);
+    auto* drop = reinterpret_cast<PalvoEngine_UI_Dropdown*>(instance);
+    drop->m_Template = RectWrapper(templ);
+    drop->m_CaptionText = captionText;
+    drop->m_ItemText = itemText;
+    drop->m_Value = 0;
+    ScriptingClass* optionClass = kovra::vm::translated::ClassOf(kovra::ids::kType_PalvoEngine_UI_Dropdown_OptionData);
+    auto* list = drop->m_Options != nullptr ? reinterpret_cast<System_Collections_Generic_List_1_System_Object*>(drop->m_Options->m_Options) : nullptr;
+    if (optionClass == nullptr || list == nullptr)
+        return;
+    KovraObject* options[3] = {};
+    const char* texts[] = {"Red", "Green", "Blue"};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* option = reinterpret_cast<PalvoEngine_UI_Dropdown_OptionData*>(ScriptingObjectNew(optionClass));
+        option->m_Text = reinterpret_cast<System_String*>(ScriptingStringNew(texts[i]));
+        options[i] = reinterpret_cast<KovraObject*>(option);
+    }
+    list->_items = reinterpret_cast<KovraArray*>(ScriptingArrayFromObjects(options, 3, optionClass));
+    list->_size = 3;
+    ++list->_version;
+}
+}
+
 bool BuildsUICore(const RecipeOptions& options)
 {
     return options.ui && options.Allows(UI::RectTransform::kClassName) && options.Allows(UI::Canvas::kClassName) &&
@@ -696,6 +906,9 @@ void AddUICoreScripts(RecipeFile& file, void (*addScript)(RecipeFile&, const cha
     addScript(file, "PalvoEngine.UI.EventTrigger", kUIEventTriggerScriptPathID);
     addScript(file, "ScriptTests.TriggerLog", kUITriggerLogScriptPathID);
     addScript(file, "PalvoEngine.UI.InputField", kUIInputFieldScriptPathID);
+    addScript(file, "PalvoEngine.UI.ScrollRect", kUIScrollRectScriptPathID);
+    addScript(file, "PalvoEngine.UI.Scrollbar", kUIScrollbarScriptPathID);
+    addScript(file, "PalvoEngine.UI.Dropdown", kUIDropdownScriptPathID);
 }
 
 void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathID)
@@ -766,6 +979,8 @@ void AddUICoreRoot(RecipeFile& file, const RecipeOptions& options, int64_t pathI
     AddUIControls(file, *root, made, pathID);
     AddUITrigger(file, options, made, pathID);
     AddUIFields(file, *root, made, pathID);
+    AddUIScrollView(file, *root, made, pathID);
+    AddUIDropdown(file, *root, made, pathID);
     root->GetGameObject().SetActive(true);
     for (const UINode& node : kUINodes)
         if (Palvo::GameObject* go = FindGameObject(file, node.name))
