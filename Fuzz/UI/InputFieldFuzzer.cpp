@@ -64,6 +64,12 @@ void RegisterDevicePlatform()
 }
 EngineCallRegistrar s_DevicePlatform(&RegisterDevicePlatform);
 
+// Characters the font lacks are not looked up among the machine's fonts.
+FontRasterizer::SystemFontRecord NoSystemFonts(const char*, bool, bool)
+{
+    return FontRasterizer::SystemFontRecord{};
+}
+
 struct Host
 {
     RecordingGfxDevice* device = nullptr;
@@ -151,6 +157,7 @@ void Start()
     GetGraphicsCaps().maxTextureSize = 16384;
     GetGraphicsCaps().npotSupport = 2;
     TextRendering::StartTextRenderingModule();
+    FontRasterizer::SetFindSystemFontFunction(&NoSystemFonts);
     auto* font = NewObjectWithInstanceID<TextRenderingPrivate::Font>(kMemFont);
     font->ResetToDefaults();
     font->SetName("Mono");
