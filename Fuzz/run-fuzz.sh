@@ -44,6 +44,8 @@ for target in "${targets[@]}"; do
   # program shuts the runtime down and is checked for leaks).
   leaks=1
   [ "$target" = scriptfields ] && leaks=0
+  # The same for the input field's generators, which its managed objects hold.
+  [ "$target" = uifield ] && leaks=0
   # The GL driver keeps allocations until the process ends.
   lsan=""
   [ "$target" = glesupload ] && lsan="suppressions=$root/Tests/GfxDeviceGLES/lsan-mesa.supp:print_suppressions=0"

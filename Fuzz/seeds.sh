@@ -11,7 +11,7 @@
 fuzz_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 fuzz_sets() {
-  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip audiomixer physics tracking glesupload animation network netreaders netservices gameservice bitstream gi textrendering payload substance media
+  echo archive download serialize kovra typename events prefs http bundlecache classes scriptfields webrequest textures mesh shaders audio audioclip audiomixer physics tracking glesupload animation network netreaders netservices gameservice bitstream gi textrendering payload substance media uifield
 }
 
 fuzz_program() {
@@ -48,6 +48,7 @@ fuzz_program() {
     gi) echo Fuzz/GI/GIBlocksFuzzer ;;
     textrendering) echo Fuzz/TextRendering/TextRenderingFuzzer ;;
     substance) echo Fuzz/Substance/SubstanceFuzzer ;;
+    uifield) echo Fuzz/UI/InputFieldFuzzer ;;
     *) return 1 ;;
   esac
 }
@@ -78,6 +79,7 @@ fuzz_max_len() {
     gi) echo 8192 ;;
     textrendering) echo 1048576 ;;
     substance) echo 4096 ;;
+    uifield) echo 200001 ;;
     *) return 1 ;;
   esac
 }
@@ -292,6 +294,25 @@ PY
       # The program writes the content tool's built-in font (and the same cut short), a small
       # fixed font for both readers, and a markup text.
       PALVO_FUZZ_WRITE_SEEDS="$out" "$build/$(fuzz_program textrendering)" >/dev/null 2>&1 || return 1 ;;
+    uifield)
+      # Byte 0: the line type (mod 3) and the custom type's validation (/ 3); then UTF-16LE units.
+      # Words each type admits in part; controls, a carriage return and end-of-text; a line feed
+      # past the limit in a submitting field; lone and paired surrogates; 100,000 units of them all.
+      python3 - "$out" <<'PY' || return 1
+import sys
+def seed(name, selector, text):
+    open(sys.argv[1] + "/" + name, "wb").write(bytes([selector]) + text.encode("utf-16-le", "surrogatepass"))
+seed("seed-words", 0, "Palvo 123 -4.5")
+seed("seed-number", 3, "-12.5.3-4--7")
+seed("seed-name", 12, "o'neil  van DER  ber'g \u00e9mile")
+seed("seed-address", 15, "a.b..c@@d!#$%&'*+-/=?^_{|}~ e")
+seed("seed-controls", 2, "a\r\nb\x03c\td\x00e\x1b\x7ff")
+seed("seed-submit", 1, "abcdefghijk\nlm")
+seed("seed-surrogates", 0, "\ud800x\udc00\U0001F600\ud83d")
+units = ("Ab1-. '@\r\n\udfff\ud800\U0001F600z" * 7143).encode("utf-16-le", "surrogatepass")[:200000]
+open(sys.argv[1] + "/seed-long", "wb").write(bytes([9]) + units)
+PY
+      ;;
     *) echo "seeds.sh: unknown set '$set'" >&2; return 1 ;;
   esac
 }

@@ -86,8 +86,17 @@ std::string ScriptingStringToUtf8(ScriptingString* string)
         return out;
     const int32_t length = kovra_length_of_string(string);
     const char16_t* units = kovra_chars_of_string(string);
-    out.reserve(static_cast<size_t>(length) * 3);
-    for (int32_t i = 0; i < length; ++i)
+    // The ASCII run at the start (most texts are all of it) is narrowed unit for unit.
+    int32_t ascii = 0;
+    while (ascii < length && units[ascii] < 0x80)
+        ++ascii;
+    out.resize(static_cast<size_t>(ascii));
+    for (int32_t i = 0; i < ascii; ++i)
+        out[static_cast<size_t>(i)] = static_cast<char>(units[i]);
+    if (ascii == length)
+        return out;
+    out.reserve(static_cast<size_t>(ascii) + static_cast<size_t>(length - ascii) * 3);
+    for (int32_t i = ascii; i < length; ++i)
     {
         uint32_t c = units[i];
         if (c >= 0xD800 && c < 0xDC00 && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000)

@@ -85,6 +85,9 @@ TEST_F(ScriptingApi, StringToUtf8IsLenient)
         {std::u16string{char16_t(0xD83D), char16_t(0xDE00)}, "\xF0\x9F\x98\x80"},
         {std::u16string{char16_t(0xD800)}, "\xED\xA0\x80"},
         {std::u16string{char16_t(0xDC00), u'x'}, "\xED\xB0\x80x"},
+        // An ASCII start, then the rest encoded.
+        {u"ab\u00e9c", "ab\xC3\xA9" "c"},
+        {std::u16string{u'a', char16_t(0xD83D), char16_t(0xDE00), u'b', char16_t(0xD800)}, "a\xF0\x9F\x98\x80" "b\xED\xA0\x80"},
     };
     EXPECT_EQ(ScriptingStringToUtf8(nullptr), "");
     for (const Case& c : cases)

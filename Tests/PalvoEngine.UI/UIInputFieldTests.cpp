@@ -973,6 +973,31 @@ TEST_F(UIInputFieldKeyboard, ALineFeedSubmitsAReadOnlyFieldAndTheLimitWriteBack)
     EXPECT_EQ(Heard(), (Lines{"3 'abc'"}));
 }
 
+// The read-back appends at the end of the text it builds: the caret (at 0 from an empty text) is
+// not where a '-' goes, and a submitting line feed past the limit still leaves the text cut.
+TEST_F(UIInputFieldKeyboard, TheReadBackKeepsNumbersAndTheLimitWhateverIsTyped)
+{
+    struct Case { int32_t contentType; const char* typed; const char* kept; };
+    for (const Case& c : std::vector<Case>{{2, "-1-2", "-12"}, {3, "-1.5-.2", "-1.52"}, {8, "12-3", "123"}})
+    {
+        Field* f = Opened("");
+        PalvoEngine_UI_InputField_set_contentType(f, c.contentType, nullptr);
+        PlatformTextInput::Shared().Type(c.typed);
+        PalvoEngine_UI_InputField_LateUpdate(f, nullptr);
+        EXPECT_EQ(Shown(f), c.kept) << c.typed;
+        PalvoEngine_UI_InputField_DeactivateInputField(f, nullptr);
+    }
+
+    Field* submit = Opened("ab", 1);
+    PalvoEngine_UI_InputField_set_characterLimit(submit, 3, nullptr);
+    Listen(submit, 1);
+    PlatformTextInput::Shared().Type("cde\nf");
+    PalvoEngine_UI_InputField_LateUpdate(submit, nullptr);
+    EXPECT_FALSE(submit->m_AllowInput);
+    EXPECT_EQ(Shown(submit), "abc");
+    EXPECT_EQ(Heard(), (Lines{"11 'abc'"}));
+}
+
 // Rate 0.85: a period of 1/0.85 s, the caret shown for its first half (0.588 s).
 TEST_F(UIInputFieldKeys, TheCaretBlinksFromActivationAndStopsAtRateZero)
 {

@@ -26,11 +26,6 @@ bool Equal(System_String* a, System_String* b)
     return System_String_op_Equality(a, b, MethodOf(ids::kMethod_System_String_op_Equality));
 }
 
-bool Contains(System_String* s, int32_t literal)
-{
-    return System_String_Contains(NullCheck(s), Text(literal), MethodOf(ids::kMethod_System_String_Contains));
-}
-
 bool HasUnit(System_String* s, char16_t c)
 {
     const int32_t n = Length(s);
@@ -105,13 +100,6 @@ PalvoEngine_UIVertex SimpleVertex()
     PalvoEngine_UIVertex v = static_cast<PalvoEngine_UIVertex_StaticFields*>(StaticFieldData(ClassOf(ids::kType_PalvoEngine_UIVertex)))->simpleVert;
     v.uv0 = V2(0.0f, 0.0f);
     return v;
-}
-
-// The unit at i clamped into the text (not empty).
-char16_t ClampedAt(System_String* s, int32_t i)
-{
-    const int32_t n = Length(s);
-    return At(s, i < 0 ? 0 : (i > n - 1 ? n - 1 : i));
 }
 
 bool AsciiLetterOrDigit(char16_t c)
@@ -918,24 +906,41 @@ int32_t PalvoEngine_UI_InputField_GetLineEndPosition(PalvoEngine_TextGenerator* 
     return VisibleCount(gen);
 }
 
-char16_t PalvoEngine_UI_InputField_Validate(Field* __this, System_String* text, int32_t pos, char16_t ch, const KovraMethodInfo*)
+namespace
+{
+bool HasUnitIn(const char16_t* text, int32_t n, char16_t c)
+{
+    for (int32_t i = 0; i < n; ++i)
+        if (text[i] == c) return true;
+    return false;
+}
+
+// The unit at i clamped into the text (not empty).
+char16_t ClampedUnit(const char16_t* text, int32_t n, int32_t i)
+{
+    return text[i < 0 ? 0 : (i > n - 1 ? n - 1 : i)];
+}
+
+// Validate over the text's units: the keyboard's read-back validates against the text it is
+// building without making a string of it for every character. Only in place does the caret mark
+// where a character goes (a '-' replacing a selection from 0); the read-back appends at `pos`.
+char16_t ValidateUnits(Field* __this, const char16_t* text, int32_t n, int32_t pos, char16_t ch, bool atCaret)
 {
     const int32_t validation = NullCheck(__this)->m_CharacterValidation;
     if (validation == 0 || !PalvoEngine_Behaviour_get_enabled(reinterpret_cast<PalvoEngine_Behaviour*>(__this), nullptr)) return ch;
-    const int32_t n = Length(text);
     if (validation == 1 || validation == 2)
     {
-        if (pos == 0 && n > 0 && At(text, 0) == u'-') return 0;
+        if (pos == 0 && n > 0 && text[0] == u'-') return 0;
         if (ch >= u'0' && ch <= u'9') return ch;
-        if (ch == u'.') return validation == 2 && !Contains(text, ids::kLiteral_UIFieldDecimalPoint) ? ch : 0;
-        if (ch == u'-') return pos == 0 || Pos(__this) == 0 || SelectPos(__this) == 0 ? ch : 0;
+        if (ch == u'.') return validation == 2 && !HasUnitIn(text, n, At(Text(ids::kLiteral_UIFieldDecimalPoint), 0)) ? ch : 0;
+        if (ch == u'-') return pos == 0 || (atCaret && (Pos(__this) == 0 || SelectPos(__this) == 0)) ? ch : 0;
         return 0;
     }
     if (validation == 3) return AsciiLetterOrDigit(ch) ? ch : 0;
     if (validation == 4)
     {
-        const char16_t a = n > 0 ? ClampedAt(text, pos) : u' ';
-        const char16_t b = n > 0 ? ClampedAt(text, pos + 1) : u'\n';
+        const char16_t a = n > 0 ? ClampedUnit(text, n, pos) : u' ';
+        const char16_t b = n > 0 ? ClampedUnit(text, n, pos + 1) : u'\n';
         if (System_Char_IsLetter(ch, nullptr))
         {
             if (System_Char_IsLower(ch, nullptr) && a == u' ') return System_Char_ToUpper(ch, nullptr);
@@ -943,18 +948,25 @@ char16_t PalvoEngine_UI_InputField_Validate(Field* __this, System_String* text, 
             return ch;
         }
         if (ch == u' ') return a == u' ' || a == u'\'' || b == u' ' || b == u'\'' ? 0 : ch;
-        if (ch == u'\'') return a == u' ' || a == u'\'' || b == u'\'' || Contains(text, ids::kLiteral_UIFieldApostrophe) ? 0 : ch;
+        if (ch == u'\'')
+            return a == u' ' || a == u'\'' || b == u'\'' || HasUnitIn(text, n, At(Text(ids::kLiteral_UIFieldApostrophe), 0)) ? 0 : ch;
         return 0;
     }
     if (validation == 5)
     {
         if (AsciiLetterOrDigit(ch)) return ch;
-        if (ch == u'@') return HasUnit(text, u'@') ? 0 : ch;
+        if (ch == u'@') return HasUnitIn(text, n, u'@') ? 0 : ch;
         if (HasUnit(Text(ids::kLiteral_UIFieldEmailSpecials), ch)) return ch;
-        if (ch == u'.') return n > 0 && (ClampedAt(text, pos) == u'.' || ClampedAt(text, pos + 1) == u'.') ? 0 : ch;
+        if (ch == u'.') return n > 0 && (ClampedUnit(text, n, pos) == u'.' || ClampedUnit(text, n, pos + 1) == u'.') ? 0 : ch;
         return 0;
     }
     return 0;
+}
+}  // namespace
+
+char16_t PalvoEngine_UI_InputField_Validate(Field* __this, System_String* text, int32_t pos, char16_t ch, const KovraMethodInfo*)
+{
+    return ValidateUnits(__this, text ? &text->start_char : nullptr, Length(text), pos, ch, true);
 }
 
 bool PalvoEngine_UI_InputField_IsValidChar(Field* __this, char16_t c, const KovraMethodInfo*)
@@ -1230,27 +1242,33 @@ void PalvoEngine_UI_InputField_LateUpdate(Field* __this, const KovraMethodInfo*)
             PalvoEngine_TouchScreenKeyboard_set_text(keyboard, __this->m_Text, nullptr);
         else
         {
-            __this->m_Text = Text(ids::kLiteral_UIEmpty);
+            // Rebuilt into one buffer as long as the keyboard's text (a copy, overwritten from the
+            // start): a fresh string per character would make a long text quadratic.
             const int32_t n = Length(typed);
+            System_String* built = As<System_String>(NewStringUtf16(&NullCheck(typed)->start_char, n));
+            char16_t* units = &built->start_char;
+            const int32_t limit = __this->m_CharacterLimit;
+            int32_t count = 0;
             for (int32_t i = 0; i < n; ++i)
             {
                 char16_t c = At(typed, i);
                 if (c == 13 || c == 3) c = 10;
                 if (__this->m_ValidateInput)
-                    c = PalvoEngine_UI_InputField_ValidateInputCallback_Invoke(__this->m_ValidateInput, __this->m_Text, Length(__this->m_Text), c,
+                    c = PalvoEngine_UI_InputField_ValidateInputCallback_Invoke(__this->m_ValidateInput, As<System_String>(NewStringUtf16(units, count)), count, c,
                                                                                MethodOf(ids::kMethod_PalvoEngine_UI_InputField_ValidateInputCallback_Invoke));
                 else if (__this->m_CharacterValidation != 0)
-                    c = PalvoEngine_UI_InputField_Validate(__this, __this->m_Text, Length(__this->m_Text), c, nullptr);
+                    c = ValidateUnits(__this, units, count, count, c, false);
                 if (__this->m_LineType == 1 && c == 10)
                 {
+                    // The text before the line feed keeps the limit too.
+                    __this->m_Text = As<System_String>(NewStringUtf16(units, limit > 0 && count > limit ? limit : count));
                     PalvoEngine_TouchScreenKeyboard_set_text(keyboard, __this->m_Text, nullptr);
                     Virtual<void>(__this, ids::kSlot_PalvoEngine_UI_Selectable_OnDeselect, static_cast<PalvoEngine_UI_EventInfo*>(nullptr));
                     return;
                 }
-                if (c != 0) __this->m_Text = InsertUnit(__this->m_Text, Length(__this->m_Text), c);
+                if (c != 0) units[count++] = c;
             }
-            if (__this->m_CharacterLimit > 0 && Length(__this->m_Text) > __this->m_CharacterLimit)
-                __this->m_Text = Between(__this->m_Text, 0, __this->m_CharacterLimit);
+            __this->m_Text = As<System_String>(NewStringUtf16(units, limit > 0 && count > limit ? limit : count));
             const int32_t end = Length(__this->m_Text);
             SetPos(__this, end);
             SetSelectPos(__this, end);
