@@ -257,7 +257,8 @@ namespace kovra::vm::Exception
     std::vector<const KovraMethodInfo*> GetTraceMethods(KovraObject* exception)
     {
         std::vector<const KovraMethodInfo*> methods;
-        if (KovraArray* trace = GetTraceArray(exception))
+        // Raised with no managed frame on the stack, the trace is an empty array.
+        if (KovraArray* trace = GetTraceArray(exception); trace && trace->length)
         {
             methods.resize(trace->length);
             std::memcpy(methods.data(), trace->elements, trace->length * sizeof(void*));

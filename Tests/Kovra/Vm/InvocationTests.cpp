@@ -227,6 +227,24 @@ namespace
         EXPECT_EQ(trace, (std::vector<std::string>{"KovraTests.Ticker::Explode", "KovraTests.Ticker::Rethrow"}));
     }
 
+    // Raised from native code with no managed frame on the stack: an empty trace, no frames.
+    TEST_F(Exceptions, ARaiseWithoutManagedFramesHasAnEmptyTrace)
+    {
+        KovraObject* exception = Exception::GetArgumentException("count", "none");
+        ASSERT_NE(exception, nullptr);
+        try
+        {
+            Exception::Raise(exception);
+        }
+        catch (const KovraExceptionWrapper& wrapper)
+        {
+            EXPECT_EQ(wrapper.exception(), exception);
+        }
+        ASSERT_NE(Exception::GetTraceArray(exception), nullptr);
+        EXPECT_EQ(Exception::GetTraceArray(exception)->length, 0u);
+        EXPECT_TRUE(Exception::GetTraceMethods(exception).empty());
+    }
+
     struct Notified
     {
         int calls = 0;
