@@ -114,6 +114,10 @@ MonoBehaviour* AddUIComponent(RecipeFile& file, Palvo::GameObject& go, const cha
     instance = ScriptingObjectNew(klass);
     MonoBehaviour* behaviour = AddScriptComponent(file, go, std::string("PalvoEngine.UI.") + className, scriptPathID, pathID++, "PalvoEngine.UI.dll");
     behaviour->SetClassAndInstance(klass, instance);
+    // Constructed, as a script's `new` would make it: its defaults, lists and tween runners exist
+    // before the recipe sets its stored fields and when activation wakes it here (the content tool
+    // calls no managed code of its own).
+    ScriptingObjectRunDefaultConstructor(reinterpret_cast<KovraObject*>(instance));
     return behaviour;
 }
 
@@ -256,21 +260,10 @@ void AddUILayout(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::G
     }
 }
 
-// The event components are constructed: their lists exist when they wake here, and their stored
-// fields take the constructors' defaults (a raycaster ignores reversed graphics, nothing blocks,
-// every layer; the module reads the input manager's "Horizontal", "Vertical", "Submit", "Cancel").
-MonoBehaviour* AddEventComponent(RecipeFile& file, Palvo::GameObject& go, const char* className, int64_t scriptPathID, int64_t& pathID, ScriptingObject*& instance)
-{
-    MonoBehaviour* behaviour = AddUIComponent(file, go, className, scriptPathID, pathID, instance);
-    if (behaviour != nullptr)
-        ScriptingObjectRunDefaultConstructor(reinterpret_cast<KovraObject*>(instance));
-    return behaviour;
-}
-
 void AddGraphicRaycaster(RecipeFile& file, Palvo::GameObject& go, int64_t& pathID)
 {
     ScriptingObject* instance = nullptr;
-    AddEventComponent(file, go, "GraphicRaycaster", kUIGraphicRaycasterScriptPathID, pathID, instance);
+    AddUIComponent(file, go, "GraphicRaycaster", kUIGraphicRaycasterScriptPathID, pathID, instance);
 }
 
 // The root "EventSystem" (first selection "Glass", stored under its former name "m_Selected") with
@@ -286,13 +279,13 @@ void AddUIEvents(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::G
     file.Add(system->FindTransform(), pathID++);
     made.push_back(system);
     ScriptingObject* instance = nullptr;
-    if (AddEventComponent(file, *system, "EventSystem", kUIEventSystemScriptPathID, pathID, instance) != nullptr)
+    if (AddUIComponent(file, *system, "EventSystem", kUIEventSystemScriptPathID, pathID, instance) != nullptr)
     {
         Palvo::GameObject* glass = FindGameObject(file, "Glass");
         reinterpret_cast<PalvoEngine_UI_EventSystem*>(instance)->m_FirstSelected =
             glass != nullptr ? reinterpret_cast<PalvoEngine_GameObject*>(GetOrCreateManagedWrapper(glass)) : nullptr;
     }
-    AddEventComponent(file, *system, "StandaloneInputModule", kUIStandaloneInputModuleScriptPathID, pathID, instance);
+    AddUIComponent(file, *system, "StandaloneInputModule", kUIStandaloneInputModuleScriptPathID, pathID, instance);
     file.treeEdits.emplace_back(MonoBehaviour::kClassID, [](TypeTree& tree) {
         for (int i = 0; i < tree.NodeCount(); ++i)
             if (tree[i].level == 1 && tree[i].name == "m_FirstSelected")
@@ -405,14 +398,6 @@ void AddUICard(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::Gam
 
 namespace
 {
-// The controls are constructed, as the event components are: default colours, navigation and
-// events (the content tool links no managed code of its own to call); the target graphic is found
-// at Awake.
-void ConstructControl(ScriptingObject* instance)
-{
-    ScriptingObjectRunDefaultConstructor(reinterpret_cast<KovraObject*>(instance));
-}
-
 // A w x h child at (x, y) of its parent with a canvas renderer and an image of that colour.
 UI::RectTransform* AddImageNode(RecipeFile& file, const char* name, UI::RectTransform* parent, float x, float y, float w, float h, PalvoEngine_Color color,
                                 std::vector<Palvo::GameObject*>& made, int64_t& pathID)
@@ -448,13 +433,11 @@ void AddUIControls(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
 {
     ScriptingObject* instance = nullptr;
     UI::RectTransform* play = AddImageNode(file, "Play", &root, 130, 560, 60, 60, {1, 1, 1, 1}, made, pathID);
-    if (AddUIComponent(file, play->GetGameObject(), "Button", kUIButtonScriptPathID, pathID, instance) != nullptr)
-        ConstructControl(instance);
+    AddUIComponent(file, play->GetGameObject(), "Button", kUIButtonScriptPathID, pathID, instance);
     UI::RectTransform* sound = AddImageNode(file, "Sound", &root, 210, 560, 60, 60, {1, 1, 1, 1}, made, pathID);
     UI::RectTransform* check = AddImageNode(file, "Check", sound, 10, 10, 40, 40, {0, 1, 0, 1}, made, pathID);
     if (AddUIComponent(file, sound->GetGameObject(), "Toggle", kUIToggleScriptPathID, pathID, instance) != nullptr)
     {
-        ConstructControl(instance);
         auto* toggle = reinterpret_cast<PalvoEngine_UI_Toggle*>(instance);
         toggle->graphic = reinterpret_cast<PalvoEngine_UI_Graphic*>(
             static_cast<MonoBehaviour*>(check->GetGameObject().FindComponentOfClass(MonoBehaviour::kClassID))->GetInstance());
@@ -471,7 +454,6 @@ void AddUIControls(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
     fill->SetPivot(Vector2f(0.5f, 0.5f));
     if (AddUIComponent(file, volume->GetGameObject(), "Slider", kUISliderScriptPathID, pathID, instance) != nullptr)
     {
-        ConstructControl(instance);
         auto* slider = reinterpret_cast<PalvoEngine_UI_Slider*>(instance);
         slider->m_FillRect = reinterpret_cast<PalvoEngine_RectTransform*>(GetOrCreateManagedWrapper(fill));
         slider->m_MinValue = 0;
@@ -498,9 +480,9 @@ void AddUITrigger(RecipeFile& file, const RecipeOptions& options, std::vector<Pa
 {
     ScriptingObject* instance = nullptr;
     if (Palvo::GameObject* camera = FindGameObject(file, "Main Camera"))
-        AddEventComponent(file, *camera, "PhysicsRaycaster", kUIPhysicsRaycasterScriptPathID, pathID, instance);
+        AddUIComponent(file, *camera, "PhysicsRaycaster", kUIPhysicsRaycasterScriptPathID, pathID, instance);
     if (Palvo::GameObject* system = FindGameObject(file, "EventSystem"))
-        AddEventComponent(file, *system, "TouchInputModule", kUITouchInputModuleScriptPathID, pathID, instance);
+        AddUIComponent(file, *system, "TouchInputModule", kUITouchInputModuleScriptPathID, pathID, instance);
 
     if (!options.Allows(BoxCollider::kClassName))
         return;
@@ -526,7 +508,7 @@ void AddUITrigger(RecipeFile& file, const RecipeOptions& options, std::vector<Pa
     ScriptingObject* log = ScriptingObjectNew(logClass);
     ScriptingObjectRunDefaultConstructor(reinterpret_cast<KovraObject*>(log));
     AddScriptComponent(file, *pad, "ScriptTests.TriggerLog", kUITriggerLogScriptPathID, pathID++)->SetClassAndInstance(logClass, log);
-    if (AddEventComponent(file, *pad, "EventTrigger", kUIEventTriggerScriptPathID, pathID, instance) == nullptr)
+    if (AddUIComponent(file, *pad, "EventTrigger", kUIEventTriggerScriptPathID, pathID, instance) == nullptr)
         return;
     const struct
     {
@@ -629,7 +611,6 @@ void AddUIFields(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo::G
         ScriptingObject* instance = nullptr;
         if (AddUIComponent(file, rect->GetGameObject(), "InputField", kUIInputFieldScriptPathID, pathID, instance) == nullptr)
             continue;
-        ConstructControl(instance);
         auto* field = reinterpret_cast<PalvoEngine_UI_InputField*>(instance);
         field->m_TextComponent = label;
         field->m_Placeholder = reinterpret_cast<PalvoEngine_UI_Graphic*>(hint);
@@ -729,9 +710,7 @@ void AddUIScrollView(RecipeFile& file, UI::RectTransform& root, std::vector<Palv
     UI::RectTransform* viewport = AddRect(file, "Viewport", scroll, pathID);
     Place(viewport, {0, 0}, {1, 1}, {0, 1}, {0, 0}, {0, 0});
     made.push_back(&viewport->GetGameObject());
-    // Constructed, so its lists exist when the content tool disables it.
-    if (AddUIComponent(file, viewport->GetGameObject(), "RectMask2D", kUIRectMask2DScriptPathID, pathID, instance) != nullptr)
-        ConstructControl(instance);
+    AddUIComponent(file, viewport->GetGameObject(), "RectMask2D", kUIRectMask2DScriptPathID, pathID, instance);
     UI::RectTransform* list = AddRect(file, "List", viewport, pathID);
     Place(list, {0, 1}, {1, 1}, {0.5f, 1}, {0, 450}, {0, 0});
     made.push_back(&list->GetGameObject());
@@ -770,7 +749,6 @@ void AddUIScrollView(RecipeFile& file, UI::RectTransform& root, std::vector<Palv
     PalvoEngine_UI_Scrollbar* scrollbar = nullptr;
     if (AddUIComponent(file, bar->GetGameObject(), "Scrollbar", kUIScrollbarScriptPathID, pathID, instance) != nullptr)
     {
-        ConstructControl(instance);
         scrollbar = reinterpret_cast<PalvoEngine_UI_Scrollbar*>(instance);
         scrollbar->m_HandleRect = RectWrapper(handle);
         scrollbar->m_Direction = 2;
@@ -779,7 +757,6 @@ void AddUIScrollView(RecipeFile& file, UI::RectTransform& root, std::vector<Palv
     }
     if (AddUIComponent(file, scroll->GetGameObject(), "ScrollRect", kUIScrollRectScriptPathID, pathID, instance) != nullptr)
     {
-        ConstructControl(instance);
         auto* view = reinterpret_cast<PalvoEngine_UI_ScrollRect*>(instance);
         view->m_Content = RectWrapper(list);
         view->m_Viewport = RectWrapper(viewport);
@@ -831,7 +808,6 @@ void AddUIDropdown(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
     PalvoEngine_UI_Text* itemText = AddMonoText(file, label->GetGameObject(), "Red", 16, pathID);
     if (AddUIComponent(file, item->GetGameObject(), "Toggle", kUIToggleScriptPathID, pathID, instance) != nullptr)
     {
-        ConstructControl(instance);
         auto* toggle = reinterpret_cast<PalvoEngine_UI_Toggle*>(instance);
         toggle->m_TargetGraphic = reinterpret_cast<PalvoEngine_UI_Graphic*>(ImageOn(background->GetGameObject()));
         toggle->graphic = reinterpret_cast<PalvoEngine_UI_Graphic*>(ImageOn(check->GetGameObject()));
@@ -839,7 +815,6 @@ void AddUIDropdown(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
     }
     if (AddUIComponent(file, templ->GetGameObject(), "ScrollRect", kUIScrollRectScriptPathID, pathID, instance) != nullptr)
     {
-        ConstructControl(instance);
         auto* view = reinterpret_cast<PalvoEngine_UI_ScrollRect*>(instance);
         view->m_Content = RectWrapper(content);
         view->m_Viewport = RectWrapper(viewport);
@@ -850,7 +825,6 @@ void AddUIDropdown(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
 
     if (AddUIComponent(file, choice->GetGameObject(), "Dropdown", kUIDropdownScriptPathID, pathID, instance) == nullptr)
         return;
-    ConstructControl(instance);
     auto* drop = reinterpret_cast<PalvoEngine_UI_Dropdown*>(instance);
     drop->m_Template = RectWrapper(templ);
     drop->m_CaptionText = captionText;
