@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "KovraSet/Layouts.h"
@@ -153,11 +155,75 @@ bool CheckScriptClass(ScriptingClass* scriptClass, std::string* error)
     return FailWith(error, ScriptClassCheckMessage(result, script->m_IsEditorScript, name));
 }
 
+// What a script class asks of its game object, from its attributes: the class forbidding several
+// of it, and the types it requires. Attributes do not change while the classes live, so each class
+// is asked once; the table goes when the runtime's classes do (shut-down, a manager's new assemblies),
+// as a class record of a later start may sit at the same address.
+struct ScriptClassRequirements
+{
+    ScriptingClass* forbidding = nullptr;
+    std::vector<ScriptingClass*> required;  // null where a type does not resolve
+};
+
+std::unordered_map<ScriptingClass*, ScriptClassRequirements>* s_ScriptRequirements;
+int s_ScriptRequirementQueries;
+
+void ClearScriptRequirements()
+{
+    delete s_ScriptRequirements;
+    s_ScriptRequirements = nullptr;
+}
+
+// A class whose attribute helpers raised is asked again next time: `scratch` holds its answer.
+const ScriptClassRequirements& RequirementsOf(ScriptingClass* scriptClass, ScriptClassRequirements& scratch)
+{
+    if (s_ScriptRequirements != nullptr)
+    {
+        const auto it = s_ScriptRequirements->find(scriptClass);
+        if (it != s_ScriptRequirements->end())
+            return it->second;
+    }
+    scratch = ScriptClassRequirements();
+    if (scriptClass == nullptr)
+        return scratch;
+    ++s_ScriptRequirementQueries;
+    bool raised = false;
+    if (const ScriptingMethod* method = GetCommonScriptingClasses().Method("AttributeHelperEngine", "GetParentTypeDisallowingMultipleInclusion"))
+    {
+        ScriptingInvocation invocation(method);
+        invocation.arguments.AddObject(ScriptingClassGetTypeObject(scriptClass));
+        KovraObject* type = invocation.Invoke();
+        raised = raised || invocation.exception != nullptr;
+        scratch.forbidding = type != nullptr ? ScriptingTypeObjectGetClass(type) : nullptr;
+    }
+    if (const ScriptingMethod* method = GetCommonScriptingClasses().Method("AttributeHelperEngine", "GetRequiredComponents"))
+    {
+        ScriptingInvocation invocation(method);
+        invocation.arguments.AddObject(ScriptingClassGetTypeObject(scriptClass));
+        ScriptingArray* types = reinterpret_cast<ScriptingArray*>(invocation.Invoke());
+        raised = raised || invocation.exception != nullptr;
+        for (int32_t i = 0; i < GetScriptingArraySize(types); ++i)
+            scratch.required.push_back(ScriptingTypeObjectGetClass(ScriptingArrayGetElement(types, i)));
+    }
+    if (raised)
+        return scratch;
+    if (s_ScriptRequirements == nullptr)
+    {
+        static bool registered = false;
+        if (!registered)
+        {
+            registered = true;
+            RegisterScriptingCacheCallbacks(&ClearScriptRequirements, &ClearScriptRequirements);
+        }
+        s_ScriptRequirements = new std::unordered_map<ScriptingClass*, ScriptClassRequirements>();
+    }
+    return s_ScriptRequirements->emplace(scriptClass, std::move(scratch)).first->second;
+}
+
 // Only one script of a kind that forbids several: a present script component of that class or
 // one deriving from it refuses the new one.
-bool CheckDisallowedMultiple(Palvo::GameObject& go, ScriptingClass* scriptClass, std::string* error)
+bool CheckDisallowedMultiple(Palvo::GameObject& go, ScriptingClass* scriptClass, ScriptingClass* forbidding, std::string* error)
 {
-    ScriptingClass* forbidding = FindDisallowingMultipleType(scriptClass);
     if (forbidding == nullptr)
         return true;
     for (int c = 0; c < go.GetComponentCount(); ++c)
@@ -185,12 +251,15 @@ bool CheckDisallowedMultiple(Palvo::GameObject& go, ScriptingClass* scriptClass,
 bool CollectScriptRequirements(Palvo::GameObject& go, ScriptingClass* scriptClass, ComponentPlan& toAdd, ComponentPlan& considered,
                                std::string* error)
 {
-    if (!CheckScriptClass(scriptClass, error) || !CheckDisallowedMultiple(go, scriptClass, error))
+    if (!CheckScriptClass(scriptClass, error))
         return false;
-    ScriptingArray* types = ScriptingGetRequiredComponents(scriptClass);
-    for (int32_t i = 0; i < GetScriptingArraySize(types); ++i)
+    // The planning below reaches other classes' entries; a class's own entry stays where it is.
+    ScriptClassRequirements scratch;
+    const ScriptClassRequirements& requirements = RequirementsOf(scriptClass, scratch);
+    if (!CheckDisallowedMultiple(go, scriptClass, requirements.forbidding, error))
+        return false;
+    for (ScriptingClass* required : requirements.required)
     {
-        ScriptingClass* required = ScriptingTypeObjectGetClass(ScriptingArrayGetElement(types, i));
         if (required == nullptr)
             continue;
         bool present = false;
@@ -1342,6 +1411,16 @@ ScriptingArray* ScriptingGetRequiredComponents(ScriptingClass* klass)
     ScriptingInvocation invocation(method);
     invocation.arguments.AddObject(ScriptingClassGetTypeObject(klass));
     return reinterpret_cast<ScriptingArray*>(invocation.Invoke());
+}
+
+int GetScriptRequirementQueryCount()
+{
+    return s_ScriptRequirementQueries;
+}
+
+int GetHeldScriptRequirementCount()
+{
+    return s_ScriptRequirements != nullptr ? static_cast<int>(s_ScriptRequirements->size()) : 0;
 }
 
 ScriptingClass* FindDisallowingMultipleType(ScriptingClass* klass)

@@ -235,6 +235,11 @@ ScriptingArray* ScriptingGetRequiredComponents(ScriptingClass* klass);
 // The class among a script class and its bases that forbids several instances on one game
 // object (AttributeHelperEngine.GetParentTypeDisallowingMultipleInclusion), or null.
 ScriptingClass* FindDisallowingMultipleType(ScriptingClass* klass);
+// How often adding a script component asked a class's attributes what it requires; each class is
+// asked once per runtime (and again after a raise).
+int GetScriptRequirementQueryCount();
+// How many classes' answers are held; none once the runtime's classes have gone.
+int GetHeldScriptRequirementCount();
 // Why a script with this class check result (MonoScript::GetClassCheckResult, not 0) cannot be
 // added; an editor script's reason comes before all but a file name that differs.
 std::string ScriptClassCheckMessage(int result, bool isEditorScript, const char* scriptName);

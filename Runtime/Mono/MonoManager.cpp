@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Core/CallbackArray.h"
@@ -169,28 +171,76 @@ const CommonScriptingClasses::Entry CommonScriptingClasses::kEntries[] = {
 // clang-format on
 const int CommonScriptingClasses::kEntryCount = static_cast<int>(sizeof(kEntries) / sizeof(kEntries[0]));
 
+namespace
+{
+// The table's entries by their two names (namespace and class, or class and method), built once:
+// the table never changes, and a linear scan of string compares sat on every AddComponent.
+struct NamePair
+{
+    std::string_view first;
+    std::string_view second;
+    bool operator==(const NamePair&) const = default;
+};
+
+struct NamePairHash
+{
+    size_t operator()(const NamePair& key) const
+    {
+        const size_t a = std::hash<std::string_view>()(key.first);
+        return a ^ (std::hash<std::string_view>()(key.second) + 0x9e3779b97f4a7c15ull + (a << 6) + (a >> 2));
+    }
+};
+
+using EntryIndex = std::unordered_map<NamePair, int, NamePairHash>;
+
+// The first entry of each pair wins, as the scan it replaces found it first.
+const EntryIndex& ClassEntries()
+{
+    static const EntryIndex index = [] {
+        EntryIndex built;
+        for (int i = 0; i < CommonScriptingClasses::kEntryCount; ++i)
+        {
+            const CommonScriptingClasses::Entry& e = CommonScriptingClasses::kEntries[i];
+            if (e.kind == CommonScriptingClasses::kOptionalClass || e.kind == CommonScriptingClasses::kRequiredClass)
+                built.emplace(NamePair{e.namespaze, e.className}, i);
+        }
+        return built;
+    }();
+    return index;
+}
+
+const EntryIndex& MethodEntries()
+{
+    static const EntryIndex index = [] {
+        EntryIndex built;
+        for (int i = 0; i < CommonScriptingClasses::kEntryCount; ++i)
+        {
+            const CommonScriptingClasses::Entry& e = CommonScriptingClasses::kEntries[i];
+            if (e.kind == CommonScriptingClasses::kRequiredMethod || e.kind == CommonScriptingClasses::kOptionalMethod)
+                built.emplace(NamePair{e.className, e.methodName}, i);
+        }
+        return built;
+    }();
+    return index;
+}
+}  // namespace
+
 ScriptingClass* CommonScriptingClasses::Class(const char* namespaze, const char* name) const
 {
-    for (int i = 0; i < kEntryCount; ++i)
-    {
-        const Entry& e = kEntries[i];
-        if ((e.kind == kOptionalClass || e.kind == kRequiredClass) && std::strcmp(e.namespaze, namespaze) == 0 &&
-            std::strcmp(e.className, name) == 0)
-            return static_cast<ScriptingClass*>(const_cast<void*>(found[static_cast<size_t>(i)]));
-    }
-    return nullptr;
+    const EntryIndex& index = ClassEntries();
+    const auto it = index.find(NamePair{namespaze, name});
+    if (it == index.end())
+        return nullptr;
+    return static_cast<ScriptingClass*>(const_cast<void*>(found[static_cast<size_t>(it->second)]));
 }
 
 const ScriptingMethod* CommonScriptingClasses::Method(const char* className, const char* methodName) const
 {
-    for (int i = 0; i < kEntryCount; ++i)
-    {
-        const Entry& e = kEntries[i];
-        if ((e.kind == kRequiredMethod || e.kind == kOptionalMethod) && std::strcmp(e.className, className) == 0 &&
-            std::strcmp(e.methodName, methodName) == 0)
-            return static_cast<const ScriptingMethod*>(found[static_cast<size_t>(i)]);
-    }
-    return nullptr;
+    const EntryIndex& index = MethodEntries();
+    const auto it = index.find(NamePair{className, methodName});
+    if (it == index.end())
+        return nullptr;
+    return static_cast<const ScriptingMethod*>(found[static_cast<size_t>(it->second)]);
 }
 
 const CommonScriptingClasses& GetCommonScriptingClasses()

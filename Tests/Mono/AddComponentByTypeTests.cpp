@@ -94,6 +94,44 @@ TEST_F(AddComponentByType, AScriptBringsTheScriptsItRequiresAndGetsAScriptObject
     EXPECT_EQ(Components(*go), (std::vector<std::string>{"Transform", "CallProbe", "NeedsTwoProbes", "NeedsCallProbe"}));
 }
 
+// A class's requirements are asked once; a runtime started again holds other class records (maybe
+// at the same addresses), so it asks afresh and still adds what they require.
+TEST_F(AddComponentByType, RequirementsAreAskedOncePerClassAndAfreshAfterARestart)
+{
+    const std::vector<std::string> expected{"Transform", "CallProbe", "NeedsCallProbe"};
+    MonoScript::CreateForClass(Script("CallProbe"));
+    const int before = GetScriptRequirementQueryCount();
+    Palvo::GameObject* first = CreateGameObjectWithName("first");
+    ASSERT_NE(AddComponentByManagedType(*first, TypeOf(Script("NeedsCallProbe"))), nullptr);
+    // NeedsCallProbe and the CallProbe it brings.
+    EXPECT_EQ(GetScriptRequirementQueryCount(), before + 2);
+    Palvo::GameObject* second = CreateGameObjectWithName("second");
+    ASSERT_NE(AddComponentByManagedType(*second, TypeOf(Script("NeedsCallProbe"))), nullptr);
+    EXPECT_EQ(GetScriptRequirementQueryCount(), before + 2);
+    EXPECT_EQ(Components(*second), expected);
+    EXPECT_EQ(GetHeldScriptRequirementCount(), 2);
+    DestroyObjectImmediate(first);
+    DestroyObjectImmediate(second);
+
+    CleanupScriptingRuntime();
+    EXPECT_EQ(GetHeldScriptRequirementCount(), 0);
+    const char* argv[] = {""};
+    ASSERT_TRUE(InitializeScriptingRuntime(PALVO_PRODUCT_DATA, PALVO_PRODUCT_DATA, 1, argv));
+    LoadManager({"PalvoEngine.dll", "ScriptTests.dll"});
+    LoggedLines().clear();
+    MonoScript::CreateForClass(Script("CallProbe"));
+    Palvo::GameObject* third = CreateGameObjectWithName("third");
+    ScriptingObject* added = AddComponentByManagedType(*third, TypeOf(Script("NeedsCallProbe")));
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(GetScriptRequirementQueryCount(), before + 4);
+    EXPECT_EQ(GetHeldScriptRequirementCount(), 2);
+    EXPECT_EQ(Components(*third), expected);
+    ASSERT_EQ(third->GetComponentCount(), 3);
+    EXPECT_EQ(static_cast<MonoBehaviour*>(third->GetComponentPtrAtIndex(1))->GetClass(), Script("CallProbe"));
+    EXPECT_EQ(ScriptingObjectGetClass(added), Script("NeedsCallProbe"));
+    EXPECT_TRUE(LoggedLines().empty());
+}
+
 TEST_F(AddComponentByType, TypesThatAreNoComponentWarnAndRefusalsAreLogged)
 {
     Palvo::GameObject* go = CreateGameObjectWithName("holder");
