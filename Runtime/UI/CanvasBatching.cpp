@@ -1157,6 +1157,12 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
         uint16_t* indices = static_cast<uint16_t*>(indexData);
         uint32_t vertexCursor = 0, indexCursor = 0;
         MeshStreams streams;
+        bool haveDerived = false;
+        float derivedAxes[12] = {};  // the matrix's first three columns the values below came from
+        float n[9] = {};        // its axes normalised by the first one's length
+        Vector3f defaultNormal(0.0f, 0.0f, 0.0f), defaultTangent(0.0f, 0.0f, 0.0f);
+        ColorRGBAf derivedColor(0.0f, 0.0f, 0.0f, 0.0f);
+        ColorRGBA32 itemColor;
         for (uint32_t k = 0; k < build.itemCount; ++k)
         {
             BatchDrawItem& item = build.items[k];
@@ -1187,22 +1193,33 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             float m[16];
             std::memcpy(m, item.matrix->GetPtr(), sizeof(m));
             const uint32_t vertexCount = item.vertexCount;
-            float n[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-            const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-            if (axisLength > 0.000001f)
+            // Axes and colour usually repeat from item to item (unrotated elements of one tint):
+            // what follows from them is worked out again only when their bits change.
+            if (!haveDerived || std::memcmp(m, derivedAxes, sizeof(derivedAxes)) != 0)
             {
-                const float inverse = 1.0f / axisLength;
-                for (float& value : n)
-                    value *= inverse;
+                std::memcpy(derivedAxes, m, sizeof(derivedAxes));
+                const float values[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+                std::memcpy(n, values, sizeof(n));
+                const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+                if (axisLength > 0.000001f)
+                {
+                    const float inverse = 1.0f / axisLength;
+                    for (float& value : n)
+                        value *= inverse;
+                }
+                // What a missing normal or tangent gives every vertex: the default one turned.
+                defaultNormal = TransformNormal(n, Vector3f(0.0f, 0.0f, -1.0f));
+                defaultTangent = TransformNormal(n, Vector3f(1.0f, 0.0f, 0.0f));
             }
+            if (!haveDerived || std::memcmp(&item.color, &derivedColor, sizeof(derivedColor)) != 0)
+            {
+                derivedColor = item.color;
+                itemColor = ColorRGBAfToColorRGBA32(item.color);
+            }
+            haveDerived = true;
             // The mesh's streams, from its first vertex (resolved once for a run of items of one mesh).
             if (item.meshData != streams.mesh)
                 streams.Resolve(*item.meshData);
-            // What a missing channel gives every vertex, worked out once: the item's colour, the
-            // default normal and tangent turned.
-            const ColorRGBA32 itemColor = ColorRGBAfToColorRGBA32(item.color);
-            const Vector3f defaultNormal = TransformNormal(n, Vector3f(0.0f, 0.0f, -1.0f));
-            const Vector3f defaultTangent = TransformNormal(n, Vector3f(1.0f, 0.0f, 0.0f));
             const ItemVertexValues values{m, n, defaultNormal, defaultTangent, itemColor, item.color, build.linear};
             kWriteItemVertices[streams.channels](vertices + vertexCursor, vertexCount, streams, item.firstVertex, values);
             // Indices count from the sub-batch's first vertex; one outside the item's vertices

@@ -422,6 +422,29 @@ TEST_F(CanvasBatchTest, ItemsOfMeshesInTurnOfTwoLayouts)
     EXPECT_EQ(v[15].uv0.x, 1.0f);
 }
 
+// Items in turn unturned, turned and unturned again, of one colour: each item's default normal
+// and tangent follow its own matrix.
+TEST_F(CanvasBatchTest, EachItemTurnsItsDefaultNormalByItsOwnMatrix)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Element("A", TransformOf(*canvas), Rectf(0, 0, 10, 10));
+    CanvasRenderer* b = Element("B", TransformOf(*canvas), Rectf(100, 0, 10, 10));
+    TransformOf(*b).SetLocalRotation(Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f));
+    Element("C", TransformOf(*canvas), Rectf(200, 0, 10, 10));
+    Update(*canvas);
+    const std::vector<UIVertex> v = Written<UIVertex>(Data(*canvas).GetVertexBuffer());
+    ASSERT_EQ(v.size(), 12u);
+    // A quarter turn about y takes (0, 0, -1) to (-1, 0, 0) and (1, 0, 0) to (0, 0, -1).
+    const std::pair<Vector3f, Vector3f> expected[3] = {{{0, 0, -1}, {1, 0, 0}}, {{-1, 0, 0}, {0, 0, -1}}, {{0, 0, -1}, {1, 0, 0}}};
+    for (size_t item = 0; item < 3; ++item)
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const UIVertex& vertex = v[4 * item + k];
+            ExpectNear(vertex.normal, expected[item].first);
+            ExpectNear(Vector3f(vertex.tangent.x, vertex.tangent.y, vertex.tangent.z), expected[item].second);
+        }
+}
+
 TEST_F(CanvasBatchTest, LinearRenderingTurnsTheColoursLinear)
 {
     UseLinearColorSpace();
