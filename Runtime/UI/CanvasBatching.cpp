@@ -56,6 +56,7 @@ void FreeJobArray(void* array)
 }
 
 [[gnu::always_inline]] inline bool CellRangeOf(const BatchElement& e, BatchCellRange& r);
+[[gnu::always_inline]] inline uint64_t SubCellMaskOf(const BatchElement& e, const BatchCellRange& r);
 
 bool ClipValuesClose(float a, float b)
 {
@@ -147,6 +148,7 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
         if (build.holdsMeshReferences)
             e.meshData->AddRef();
         e.gridded = e.flat && !e.nestedCanvasMarker && CellRangeOf(e, e.cells) ? 1 : 0;
+        e.subCells = e.gridded ? SubCellMaskOf(e, e.cells) : ~uint64_t(0);
     }
     else
         e.meshData = nullptr;
@@ -223,7 +225,7 @@ public:
                 if (m_CellCount == m_CellCapacity)
                     GrowCells();
                 *key = Key{x, y, m_CellCount};
-                m_Cells[m_CellCount] = Cell{0, 0, 0, 0};
+                m_Cells[m_CellCount] = Cell{0, 0, 0, 0, 0};
                 ++m_CellCount;
                 break;
             }
@@ -266,12 +268,7 @@ public:
     // overlap B and the first entry with it (depth -1 when none does).
     void Query(uint32_t c, const Vector4f& b, int32_t& depth, int32_t& element)
     {
-        Cell& cell = m_Cells[c];
-        if (cell.generation != m_Generation)
-        {
-            cell.begin = cell.end;
-            cell.generation = m_Generation;
-        }
+        const Cell& cell = Current(c);
         int32_t m = -1, first = -1;
         const uint32_t end = cell.end;
 #if defined(__SSE2__)
@@ -317,10 +314,16 @@ public:
         element = first;
     }
 
-    // An entry appended to the cell (it was counted for it in the first pass).
-    void Append(uint32_t c, const Vector4f& a, int32_t element, int32_t depth)
+    // Whether an entry may overlap a newcomer with the given sub-cell mask: two rectangles with
+    // insides that overlap share a point inside both, and so a sub-cell of both masks.
+    bool MayOverlap(uint32_t c, uint64_t subCells) { return (Current(c).occupied & subCells) != 0; }
+
+    // An entry appended to the cell (it was counted for it in the first pass, and the cell
+    // queried in this generation).
+    void Append(uint32_t c, const Vector4f& a, int32_t element, int32_t depth, uint64_t subCells)
     {
         Cell& cell = m_Cells[c];
+        cell.occupied |= subCells;
         const uint32_t slot = cell.end++;
         EntryBlock& block = m_Blocks[slot >> 2];
         const uint32_t lane = slot & 3u;
@@ -344,7 +347,21 @@ private:
         uint32_t begin, end;  // the slots of the current generation's entries
         uint32_t count;       // counted in the first pass
         uint32_t generation;
+        uint64_t occupied;    // the sub-cells the entries' masks name
     };
+
+    // A cell of an older generation is emptied when first visited.
+    Cell& Current(uint32_t c)
+    {
+        Cell& cell = m_Cells[c];
+        if (cell.generation != m_Generation)
+        {
+            cell.begin = cell.end;
+            cell.generation = m_Generation;
+            cell.occupied = 0;
+        }
+        return cell;
+    }
 
     static uint32_t Hash(int32_t x, int32_t y)
     {
@@ -776,6 +793,71 @@ bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r)
 
 namespace
 {
+// Bits below k of a row of squares, and the bytes below row k.
+constexpr uint64_t kColumnsBelow[9] = {0x00, 0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F, 0xFF};
+constexpr uint64_t kRowsBelow[9] = {0x0ull, 0xFFull, 0xFFFFull, 0xFFFFFFull, 0xFFFFFFFFull, 0xFFFFFFFFFFull, 0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull,
+                                    ~0ull};
+
+[[gnu::always_inline]] inline uint64_t SubCellMaskOf(const BatchElement& e, const BatchCellRange& r)
+{
+    if (r.x1 - r.x0 != 1 || r.y1 - r.y0 != 1)
+        return ~uint64_t(0);
+    // floor(min / 15) and ceil(max / 15): the quotient of a float by 15 in double is whole only
+    // when the float is a multiple of 15, so rounding the quotient to a whole number and
+    // stepping back past it is exact; less the cell's first square, clamped to the cell (the
+    // rectangle lies in it).
+    int32_t lo[2], hi[2];
+#if defined(__SSE2__)
+    const __m128d a = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&e.overlapA.x)));
+    const __m128d b = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&e.overlapB.x)));
+    // No inside (NaN too): every square.
+    if (_mm_movemask_pd(_mm_cmplt_pd(a, b)) != 3)
+        return ~uint64_t(0);
+    const __m128d square = _mm_set1_pd(15.0), one = _mm_set1_pd(1.0);
+    // Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to a whole number.
+    const __m128d round = _mm_set1_pd(6755399441055744.0);
+    const __m128d qa = _mm_div_pd(a, square), qb = _mm_div_pd(b, square);
+    __m128d fa = _mm_sub_pd(_mm_add_pd(qa, round), round);
+    fa = _mm_sub_pd(fa, _mm_and_pd(_mm_cmpgt_pd(fa, qa), one));
+    __m128d cb = _mm_sub_pd(_mm_add_pd(qb, round), round);
+    cb = _mm_add_pd(cb, _mm_and_pd(_mm_cmplt_pd(cb, qb), one));
+    const __m128d base = _mm_mul_pd(_mm_setr_pd(r.x0, r.y0), _mm_set1_pd(8.0));
+    const __m128d zero = _mm_setzero_pd(), eight = _mm_set1_pd(8.0);
+    alignas(16) int32_t l[4], h[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_sub_pd(fa, base), zero), eight)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_sub_pd(cb, base), zero), eight)));
+    lo[0] = l[0];
+    lo[1] = l[1];
+    hi[0] = h[0];
+    hi[1] = h[1];
+#else
+    const float mins[2] = {e.overlapA.x, e.overlapA.y}, maxs[2] = {e.overlapB.x, e.overlapB.y};
+    const int64_t bases[2] = {int64_t(r.x0) * 8, int64_t(r.y0) * 8};
+    for (int k = 0; k < 2; ++k)
+    {
+        if (!(mins[k] < maxs[k]))
+            return ~uint64_t(0);
+        const double qa = static_cast<double>(mins[k]) / 15.0, qb = static_cast<double>(maxs[k]) / 15.0;
+        int64_t f = static_cast<int64_t>(qa), c = static_cast<int64_t>(qb);
+        f -= static_cast<double>(f) > qa ? 1 : 0;
+        c += static_cast<double>(c) < qb ? 1 : 0;
+        lo[k] = static_cast<int32_t>(std::clamp<int64_t>(f - bases[k], 0, 8));
+        hi[k] = static_cast<int32_t>(std::clamp<int64_t>(c - bases[k], 0, 8));
+    }
+#endif
+    const uint64_t columns = kColumnsBelow[hi[0]] & ~kColumnsBelow[lo[0]];
+    const uint64_t rows = kRowsBelow[hi[1]] & ~kRowsBelow[lo[1]];
+    return (columns * 0x0101010101010101ull) & rows;
+}
+}  // namespace
+
+uint64_t BatchSubCellMask(const BatchElement& e, const BatchCellRange& r)
+{
+    return SubCellMaskOf(e, r);
+}
+
+namespace
+{
 [[gnu::always_inline]] inline bool CellRangeOf(const BatchElement& e, BatchCellRange& r)
 {
 #if defined(__SSE2__)
@@ -904,8 +986,9 @@ void CanvasBatchBuild::CombineJob(void* data)
 namespace
 {
 // cellsOf(i): the cells of element i, or null for an element ordered as a barrier.
-template<class CellsOf>
-void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* sorted, CellsOf cellsOf)
+// subCellsOf(i): element i's BatchSubCellMask.
+template<class CellsOf, class SubCellsOf>
+void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* sorted, CellsOf cellsOf, SubCellsOf subCellsOf)
 {
     // First pass: each grid element's cells, counted; the cell of one that covers just one.
     CanvasGrid grid;
@@ -978,8 +1061,11 @@ void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* so
             };
             if (covered == 1)
             {
-                answer(onlyCell[i]);
-                grid.Append(onlyCell[i], e.overlapA, e.elementIndex, best);
+                // Most newcomers share no sub-cell with the entries before them: no scan.
+                const uint64_t subCells = subCellsOf(i);
+                if (grid.MayOverlap(onlyCell[i], subCells))
+                    answer(onlyCell[i]);
+                grid.Append(onlyCell[i], e.overlapA, e.elementIndex, best, subCells);
             }
             else
             {
@@ -994,11 +1080,11 @@ void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* so
                     }
                 if (covered <= kKept)
                     for (uint32_t k = 0; k < keptCount; ++k)
-                        grid.Append(kept[k], e.overlapA, e.elementIndex, best);
+                        grid.Append(kept[k], e.overlapA, e.elementIndex, best, ~uint64_t(0));
                 else
                     for (int32_t x = r.x0; x < r.x1; ++x)
                         for (int32_t y = r.y0; y < r.y1; ++y)
-                            grid.Append(grid.Find(x, y), e.overlapA, e.elementIndex, best);
+                            grid.Append(grid.Find(x, y), e.overlapA, e.elementIndex, best, ~uint64_t(0));
             }
             depth = base + best;
             j = std::max(j, depth);
@@ -1019,7 +1105,9 @@ void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord
     uint8_t* barrier = AllocateJobArray<uint8_t>(n);
     for (uint32_t i = 0; i < n; ++i)
         barrier[i] = IsGridElement(elements[i], ranges[i]) ? 0 : 1;
-    SortWithCells(elements, n, sorted, [ranges, barrier](uint32_t i) { return barrier[i] ? nullptr : ranges + i; });
+    SortWithCells(
+        elements, n, sorted, [ranges, barrier](uint32_t i) { return barrier[i] ? nullptr : ranges + i; },
+        [elements, ranges](uint32_t i) { return BatchSubCellMask(elements[i], ranges[i]); });
     FreeJobArray(ranges);
     FreeJobArray(barrier);
 }
@@ -1031,8 +1119,9 @@ void CanvasBatchBuild::SortJob(void* data)
     // The element jobs found the cells.
     const BatchElement* elements = build.elements;
     if (build.elementCount != 0)
-        SortWithCells(elements, build.elementCount, build.sortRecords,
-                      [elements](uint32_t i) { return elements[i].gridded ? &elements[i].cells : nullptr; });
+        SortWithCells(
+            elements, build.elementCount, build.sortRecords, [elements](uint32_t i) { return elements[i].gridded ? &elements[i].cells : nullptr; },
+            [elements](uint32_t i) { return elements[i].subCells; });
 }
 
 void CanvasBatchBuild::BatchJob(void* data)

@@ -87,6 +87,8 @@ struct alignas(64) BatchElement
     uint8_t alphaOnlyTexture;
     uint8_t cull;
     uint8_t valid;
+    // Of a grid element: BatchSubCellMask, found by the element job.
+    uint64_t subCells;
 };
 static_assert(offsetof(BatchElement, record) == 64 && sizeof(BatchElement) == 128, "the sort job's fields fill the first line, the rest the second");
 
@@ -121,6 +123,10 @@ bool SameBatchState(const BatchElement& a, const BatchElement& b);
 bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r);
 // A flat element that is not a marker, with its cells found.
 bool IsGridElement(const BatchElement& e, BatchCellRange& r);
+// The 8 x 8 squares of 15 units (bit 8 y + x, from the cell's low corner) of the one cell r names
+// that the inside of e's overlap rectangle touches. Every bit when r covers more than one cell or
+// the rectangle has no inside (zero or negative width or height): the squares then prove nothing.
+uint64_t BatchSubCellMask(const BatchElement& e, const BatchCellRange& r);
 
 // The sort job's depth assignment over elements numbered 0..count-1 in record order, then the
 // drawing order: depth, material, texture, element. A non-flat element or a marker is a barrier.
