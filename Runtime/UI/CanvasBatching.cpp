@@ -55,8 +55,7 @@ void FreeJobArray(void* array)
         PALVO_FREE(kCanvasJobLabel, array);
 }
 
-[[gnu::always_inline]] inline bool CellRangeOf(const BatchElement& e, BatchCellRange& r);
-[[gnu::always_inline]] inline uint64_t SubCellMaskOf(const BatchElement& e, const BatchCellRange& r);
+[[gnu::always_inline]] inline bool CellsOf(const BatchElement& e, BatchCellRange& r, uint64_t& squares);
 
 bool ClipValuesClose(float a, float b)
 {
@@ -64,7 +63,58 @@ bool ClipValuesClose(float a, float b)
     return d <= kClipTolerance;  // false for NaN
 }
 
-void GrowBounds(MinMaxAABB& bounds, const MinMaxAABB& box)
+[[maybe_unused]] void GrowBounds(MinMaxAABB& bounds, const MinMaxAABB& box);
+
+#if defined(__SSE2__)
+// The draw data's bounds grown by finite, non-empty boxes, kept in two registers (x, y, z and a
+// lane of no meaning): the same values as GrowBounds.
+struct BoundsGrowth
+{
+    __m128 min, max;
+
+    explicit BoundsGrowth(const MinMaxAABB& bounds)
+        : min(_mm_setr_ps(bounds.m_Min.x, bounds.m_Min.y, bounds.m_Min.z, 0.0f)), max(_mm_setr_ps(bounds.m_Max.x, bounds.m_Max.y, bounds.m_Max.z, 0.0f))
+    {
+    }
+
+    void Grow(const MinMaxAABB& box)
+    {
+        static_assert(sizeof(MinMaxAABB) == 24, "two corners of three floats");
+        const float* f = &box.m_Min.x;
+        const __m128 low = _mm_loadu_ps(f);                                    // min x, y, z, max x
+        const __m128 high = _mm_loadu_ps(f + 2);                               // min z, max x, y, z
+        const __m128 top = _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 2, 1));  // max x, y, z, z
+        // Finite: v - v is 0 (NaN for infinities and NaN); not empty: min <= max on each axis.
+        const __m128 zero = _mm_setzero_ps();
+        const int finite = _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(low, low), zero), _mm_cmpeq_ps(_mm_sub_ps(high, high), zero)));
+        const int ordered = _mm_movemask_ps(_mm_cmple_ps(low, top));
+        if (finite != 0xF || (ordered & 7) != 7)
+            return;
+        // std::min(bound, v) keeps the bound unless v is below it (so for equal zeros too).
+        min = _mm_min_ps(low, min);
+        max = _mm_max_ps(top, max);
+    }
+
+    void Store(MinMaxAABB& bounds) const
+    {
+        alignas(16) float lo[4], hi[4];
+        _mm_store_ps(lo, min);
+        _mm_store_ps(hi, max);
+        bounds.m_Min = Vector3f(lo[0], lo[1], lo[2]);
+        bounds.m_Max = Vector3f(hi[0], hi[1], hi[2]);
+    }
+};
+#else
+struct BoundsGrowth
+{
+    MinMaxAABB bounds;
+    explicit BoundsGrowth(const MinMaxAABB& b) : bounds(b) {}
+    void Grow(const MinMaxAABB& box) { GrowBounds(bounds, box); }
+    void Store(MinMaxAABB& b) const { b = bounds; }
+};
+#endif
+
+[[maybe_unused]] void GrowBounds(MinMaxAABB& bounds, const MinMaxAABB& box)
 {
     if (IsEmptyCanvasBounds(box) || !std::isfinite(box.m_Min.x) || !std::isfinite(box.m_Min.y) || !std::isfinite(box.m_Min.z) ||
         !std::isfinite(box.m_Max.x) || !std::isfinite(box.m_Max.y) || !std::isfinite(box.m_Max.z))
@@ -81,7 +131,8 @@ void GrowBounds(MinMaxAABB& bounds, const MinMaxAABB& box)
 // main thread holds while an object is destroyed and waits for the jobs).
 bool IsLiveMaterial(const CanvasBatchBuild& build, int32_t id)
 {
-    return id != 0 && std::binary_search(build.liveMaterials, build.liveMaterials + build.liveMaterialCount, id);
+    // When every id the records name is live, any id but 0 is.
+    return id != 0 && (build.allMaterialsLive || std::binary_search(build.liveMaterials, build.liveMaterials + build.liveMaterialCount, id));
 }
 
 // The sub-mesh's vertices and indices lie inside the mesh data.
@@ -147,8 +198,8 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
     {
         if (build.holdsMeshReferences)
             e.meshData->AddRef();
-        e.gridded = e.flat && !e.nestedCanvasMarker && CellRangeOf(e, e.cells) ? 1 : 0;
-        e.subCells = e.gridded ? SubCellMaskOf(e, e.cells) : ~uint64_t(0);
+        e.subCells = ~uint64_t(0);
+        e.gridded = e.flat && !e.nestedCanvasMarker && CellsOf(e, e.cells, e.subCells) ? 1 : 0;
     }
     else
         e.meshData = nullptr;
@@ -783,12 +834,21 @@ bool SameBatchState(const BatchElement& a, const BatchElement& b)
 
 bool IsGridElement(const BatchElement& e, BatchCellRange& r)
 {
-    return e.flat && !e.nestedCanvasMarker && CellRangeOf(e, r);
+    uint64_t squares;
+    return e.flat && !e.nestedCanvasMarker && CellsOf(e, r, squares);
 }
 
 bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r)
 {
-    return CellRangeOf(e, r);
+    uint64_t squares;
+    return CellsOf(e, r, squares);
+}
+
+uint64_t BatchSubCellMask(const BatchElement& e)
+{
+    BatchCellRange r;
+    uint64_t squares = ~uint64_t(0);
+    return CellsOf(e, r, squares) ? squares : ~uint64_t(0);
 }
 
 namespace
@@ -798,72 +858,17 @@ constexpr uint64_t kColumnsBelow[9] = {0x00, 0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F,
 constexpr uint64_t kRowsBelow[9] = {0x0ull, 0xFFull, 0xFFFFull, 0xFFFFFFull, 0xFFFFFFFFull, 0xFFFFFFFFFFull, 0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull,
                                     ~0ull};
 
-[[gnu::always_inline]] inline uint64_t SubCellMaskOf(const BatchElement& e, const BatchCellRange& r)
+// Columns lo[0] up to hi[0] of rows lo[1] up to hi[1], each within 0..8.
+uint64_t SquaresOf(const int32_t lo[2], const int32_t hi[2])
 {
-    if (r.x1 - r.x0 != 1 || r.y1 - r.y0 != 1)
-        return ~uint64_t(0);
-    // floor(min / 15) and ceil(max / 15): the quotient of a float by 15 in double is whole only
-    // when the float is a multiple of 15, so rounding the quotient to a whole number and
-    // stepping back past it is exact; less the cell's first square, clamped to the cell (the
-    // rectangle lies in it).
-    int32_t lo[2], hi[2];
-#if defined(__SSE2__)
-    const __m128d a = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&e.overlapA.x)));
-    const __m128d b = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&e.overlapB.x)));
-    // No inside (NaN too): every square.
-    if (_mm_movemask_pd(_mm_cmplt_pd(a, b)) != 3)
-        return ~uint64_t(0);
-    const __m128d square = _mm_set1_pd(15.0), one = _mm_set1_pd(1.0);
-    // Adding and taking away 1.5 * 2^52 rounds a double of magnitude below 2^51 to a whole number.
-    const __m128d round = _mm_set1_pd(6755399441055744.0);
-    const __m128d qa = _mm_div_pd(a, square), qb = _mm_div_pd(b, square);
-    __m128d fa = _mm_sub_pd(_mm_add_pd(qa, round), round);
-    fa = _mm_sub_pd(fa, _mm_and_pd(_mm_cmpgt_pd(fa, qa), one));
-    __m128d cb = _mm_sub_pd(_mm_add_pd(qb, round), round);
-    cb = _mm_add_pd(cb, _mm_and_pd(_mm_cmplt_pd(cb, qb), one));
-    const __m128d base = _mm_mul_pd(_mm_setr_pd(r.x0, r.y0), _mm_set1_pd(8.0));
-    const __m128d zero = _mm_setzero_pd(), eight = _mm_set1_pd(8.0);
-    alignas(16) int32_t l[4], h[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_sub_pd(fa, base), zero), eight)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_sub_pd(cb, base), zero), eight)));
-    lo[0] = l[0];
-    lo[1] = l[1];
-    hi[0] = h[0];
-    hi[1] = h[1];
-#else
-    const float mins[2] = {e.overlapA.x, e.overlapA.y}, maxs[2] = {e.overlapB.x, e.overlapB.y};
-    const int64_t bases[2] = {int64_t(r.x0) * 8, int64_t(r.y0) * 8};
-    for (int k = 0; k < 2; ++k)
-    {
-        if (!(mins[k] < maxs[k]))
-            return ~uint64_t(0);
-        const double qa = static_cast<double>(mins[k]) / 15.0, qb = static_cast<double>(maxs[k]) / 15.0;
-        int64_t f = static_cast<int64_t>(qa), c = static_cast<int64_t>(qb);
-        f -= static_cast<double>(f) > qa ? 1 : 0;
-        c += static_cast<double>(c) < qb ? 1 : 0;
-        lo[k] = static_cast<int32_t>(std::clamp<int64_t>(f - bases[k], 0, 8));
-        hi[k] = static_cast<int32_t>(std::clamp<int64_t>(c - bases[k], 0, 8));
-    }
-#endif
     const uint64_t columns = kColumnsBelow[hi[0]] & ~kColumnsBelow[lo[0]];
     const uint64_t rows = kRowsBelow[hi[1]] & ~kRowsBelow[lo[1]];
     return (columns * 0x0101010101010101ull) & rows;
 }
-}  // namespace
 
-uint64_t BatchSubCellMask(const BatchElement& e, const BatchCellRange& r)
-{
-    return SubCellMaskOf(e, r);
-}
-
-namespace
-{
-[[gnu::always_inline]] inline bool CellRangeOf(const BatchElement& e, BatchCellRange& r)
+[[gnu::always_inline]] inline bool CellsOf(const BatchElement& e, BatchCellRange& r, uint64_t& squares)
 {
 #if defined(__SSE2__)
-    // The same cells in two registers: a float's quotient by 120 in double lands on a whole
-    // number only when the float is a multiple of 120, so flooring (and ceiling) the quotient
-    // needs no correction.
     const __m128d a = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&e.overlapA.x)));
     const __m128d b = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&e.overlapB.x)));
     const __m128d limit = _mm_set1_pd(1e9 * kGridCellSize), sign = _mm_set1_pd(-0.0);
@@ -871,22 +876,40 @@ namespace
     const __m128d inRange = _mm_and_pd(_mm_cmple_pd(_mm_andnot_pd(sign, a), limit), _mm_cmple_pd(_mm_andnot_pd(sign, b), limit));
     if (_mm_movemask_pd(inRange) != 3)
         return false;
-    const __m128d cell = _mm_set1_pd(kGridCellSize);
-    const __m128d qa = _mm_div_pd(a, cell), qb = _mm_div_pd(b, cell);
-    const __m128i ta = _mm_cvttpd_epi32(qa), tb = _mm_cvttpd_epi32(qb);
-    // Truncated above the quotient: one less (floor); below: one more (ceiling). The double
-    // lanes' masks taken to the low two 32-bit lanes.
-    const __m128i aboveA = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(ta), qa)), _MM_SHUFFLE(3, 3, 2, 0));
-    const __m128i belowB = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(_mm_cvtepi32_pd(tb), qb)), _MM_SHUFFLE(3, 3, 2, 0));
+    // x and y side by side. A float's quotient by 15 in double is whole only when the float is a
+    // multiple of 15, so rounding the quotient to a whole number (adding and taking away
+    // 1.5 * 2^52, for magnitudes below 2^51) and stepping back past it floors or ceils exactly.
+    const __m128d round = _mm_set1_pd(6755399441055744.0), one = _mm_set1_pd(1.0);
+    const __m128d qa = _mm_div_pd(a, _mm_set1_pd(15.0)), qb = _mm_div_pd(b, _mm_set1_pd(15.0));
+    __m128d squareA = _mm_sub_pd(_mm_add_pd(qa, round), round);
+    squareA = _mm_sub_pd(squareA, _mm_and_pd(_mm_cmpgt_pd(squareA, qa), one));
+    __m128d squareB = _mm_sub_pd(_mm_add_pd(qb, round), round);
+    squareB = _mm_add_pd(squareB, _mm_and_pd(_mm_cmplt_pd(squareB, qb), one));
+    // The cells of 120: those square numbers over 8 (exact), floored and ceiled again.
+    const __m128d eighthA = _mm_mul_pd(squareA, _mm_set1_pd(0.125)), eighthB = _mm_mul_pd(squareB, _mm_set1_pd(0.125));
+    __m128d cellA = _mm_sub_pd(_mm_add_pd(eighthA, round), round);
+    cellA = _mm_sub_pd(cellA, _mm_and_pd(_mm_cmpgt_pd(cellA, eighthA), one));
+    __m128d cellB = _mm_sub_pd(_mm_add_pd(eighthB, round), round);
+    cellB = _mm_add_pd(cellB, _mm_and_pd(_mm_cmplt_pd(cellB, eighthB), one));
     alignas(16) int32_t lo[4], hi[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lo), _mm_add_epi32(ta, aboveA));
-    _mm_store_si128(reinterpret_cast<__m128i*>(hi), _mm_sub_epi32(tb, belowB));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lo), _mm_cvttpd_epi32(cellA));
+    _mm_store_si128(reinterpret_cast<__m128i*>(hi), _mm_cvttpd_epi32(cellB));
     const int32_t x0 = lo[0], y0 = lo[1];
     const int32_t x1 = std::max(x0, hi[0]), y1 = std::max(y0, hi[1]);
     // Both spans are below 2^31: their product fits in 64 bits.
     if (int64_t(x1 - x0) * int64_t(y1 - y0) > int64_t(kMaxGridCellsPerElement))
         return false;
     r = BatchCellRange{x0, x1, y0, y1};
+    squares = ~uint64_t(0);
+    // In one cell, with an inside: its squares from the cell's first, clamped to the cell (the
+    // rectangle lies in it).
+    if (x1 - x0 != 1 || y1 - y0 != 1 || _mm_movemask_pd(_mm_cmplt_pd(a, b)) != 3)
+        return true;
+    const __m128d base = _mm_mul_pd(cellA, _mm_set1_pd(8.0)), zero = _mm_setzero_pd(), eight = _mm_set1_pd(8.0);
+    alignas(16) int32_t l[4], h[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_sub_pd(squareA, base), zero), eight)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_sub_pd(squareB, base), zero), eight)));
+    squares = SquaresOf(l, h);
     return true;
 #else
     // Coordinates up to 1.2e11 (cells up to 1e9) keep the cells in 32 bits; infinities and NaN
@@ -900,6 +923,24 @@ namespace
     if (static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0) > kMaxGridCellsPerElement)
         return false;
     r = BatchCellRange{x0, x1, y0, y1};
+    squares = ~uint64_t(0);
+    if (x1 - x0 != 1 || y1 - y0 != 1 || !(ax < bx) || !(ay < by))
+        return true;
+    // The squares: floor(min / 15) and ceil(max / 15) (whole quotients only for multiples of
+    // 15), less the cell's first square, clamped to the cell (the rectangle lies in it).
+    const double mins[2] = {ax, ay}, maxs[2] = {bx, by};
+    const int64_t bases[2] = {int64_t(x0) * 8, int64_t(y0) * 8};
+    int32_t lo[2], hi[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const double qa = mins[k] / 15.0, qb = maxs[k] / 15.0;
+        int64_t f = static_cast<int64_t>(qa), c = static_cast<int64_t>(qb);
+        f -= static_cast<double>(f) > qa ? 1 : 0;
+        c += static_cast<double>(c) < qb ? 1 : 0;
+        lo[k] = static_cast<int32_t>(std::clamp<int64_t>(f - bases[k], 0, 8));
+        hi[k] = static_cast<int32_t>(std::clamp<int64_t>(c - bases[k], 0, 8));
+    }
+    squares = SquaresOf(lo, hi);
     return true;
 #endif
 }
@@ -1102,13 +1143,18 @@ void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord
     if (n == 0)
         return;
     BatchCellRange* ranges = AllocateJobArray<BatchCellRange>(n);
+    uint64_t* squares = AllocateJobArray<uint64_t>(n);
     uint8_t* barrier = AllocateJobArray<uint8_t>(n);
     for (uint32_t i = 0; i < n; ++i)
+    {
         barrier[i] = IsGridElement(elements[i], ranges[i]) ? 0 : 1;
+        squares[i] = BatchSubCellMask(elements[i]);
+    }
     SortWithCells(
         elements, n, sorted, [ranges, barrier](uint32_t i) { return barrier[i] ? nullptr : ranges + i; },
-        [elements, ranges](uint32_t i) { return BatchSubCellMask(elements[i], ranges[i]); });
+        [squares](uint32_t i) { return squares[i]; });
     FreeJobArray(ranges);
+    FreeJobArray(squares);
     FreeJobArray(barrier);
 }
 
@@ -1143,7 +1189,7 @@ void CanvasBatchBuild::BatchJob(void* data)
     if (linear)
         for (int c = 0; c < 3; ++c)
             canvas[c] = CanvasGammaToLinear(canvas[c]);
-    MinMaxAABB bounds = out.m_Bounds;
+    BoundsGrowth bounds(out.m_Bounds);
     uint32_t verticesWritten = 0, indicesWritten = 0;
     auto elementAt = [elements, sortRecords](uint32_t i) -> BatchElement& { return elements[sortRecords[i].elementIndex]; };
     uint32_t i = 0;
@@ -1224,7 +1270,7 @@ void CanvasBatchBuild::BatchJob(void* data)
                 subIndices += g.indexCount;
                 verticesWritten += g.vertexCount;
                 indicesWritten += g.indexCount;
-                GrowBounds(bounds, record.canvasBounds);
+                bounds.Grow(record.canvasBounds);
             }
             range.vertexCount = subVertices;
             range.indexCount = subIndices;
@@ -1234,7 +1280,7 @@ void CanvasBatchBuild::BatchJob(void* data)
         out.m_DrawGroups.push_back(group);
     }
     build.itemCount = itemCount;
-    out.m_Bounds = bounds;
+    bounds.Store(out.m_Bounds);
     build.batched = true;
 }
 
@@ -1445,6 +1491,7 @@ void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t rec
     for (int32_t id : m_MaterialIDs)
         if (InstanceIDMapFind(id) != nullptr)
             build.liveMaterials[build.liveMaterialCount++] = id;
+    build.allMaterialsLive = build.liveMaterialCount == m_MaterialIDs.size();
 }
 
 GeometryJobInstruction CanvasDrawData::GeometryInstruction(CanvasBatchBuild& build, int32_t vertexTotal, int32_t indexTotal, const JobFence& dependency)

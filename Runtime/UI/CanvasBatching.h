@@ -123,10 +123,10 @@ bool SameBatchState(const BatchElement& a, const BatchElement& b);
 bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r);
 // A flat element that is not a marker, with its cells found.
 bool IsGridElement(const BatchElement& e, BatchCellRange& r);
-// The 8 x 8 squares of 15 units (bit 8 y + x, from the cell's low corner) of the one cell r names
-// that the inside of e's overlap rectangle touches. Every bit when r covers more than one cell or
-// the rectangle has no inside (zero or negative width or height): the squares then prove nothing.
-uint64_t BatchSubCellMask(const BatchElement& e, const BatchCellRange& r);
+// The 8 x 8 squares of 15 units (bit 8 y + x, from the cell's low corner) of the element's one
+// cell that the inside of its overlap rectangle touches. Every bit when it covers no cell or
+// several, or has no inside (zero or negative width or height): the squares then prove nothing.
+uint64_t BatchSubCellMask(const BatchElement& e);
 
 // The sort job's depth assignment over elements numbered 0..count-1 in record order, then the
 // drawing order: depth, material, texture, element. A non-flat element or a marker is a barrier.
@@ -203,6 +203,7 @@ struct CanvasBatchBuild
     int32_t mainTexName, textureSampleAddName, useClipRectName, clipRectName;
     int32_t* liveMaterials;  // ascending
     uint32_t liveMaterialCount;
+    bool allMaterialsLive;  // every id the records name is among them
     uint32_t blockCount;
     uint32_t recordsPerBlock;
     // Each block writes its valid elements from its first place on in the one element array (room

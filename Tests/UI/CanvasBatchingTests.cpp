@@ -208,13 +208,15 @@ TEST(CanvasBatchDepths, SquaresOfARectangleInItsCell)
         {"over two cells", 100, 0, 130, 10, ~0ull},
         {"a width of zero", 15, 0, 15, 10, ~0ull},
         {"max below min", 30, 0, 20, 10, ~0ull},
+        {"no cell", 240, 0, 240, 10, ~0ull},
+        // Cell 8,333,333 starts at square 66,666,664; 1e9 / 15 and 1,000,000,064 / 15 fall in
+        // squares 66,666,666 and 66,666,670.
+        {"far out", 1e9f, 0, 1000000064.0f, 10, 0x7Cull},
     };
     for (const Case& c : cases)
     {
         const BatchElement e = TestElement(0, c.x0, c.y0, c.x1, c.y1, 5);
-        UI::BatchCellRange cells{};
-        ASSERT_TRUE(UI::BatchCellRangeOf(e, cells)) << c.what;
-        EXPECT_EQ(UI::BatchSubCellMask(e, cells), c.squares) << c.what;
+        EXPECT_EQ(UI::BatchSubCellMask(e), c.squares) << c.what;
     }
 }
 
@@ -485,6 +487,19 @@ TEST_F(CanvasBatchTest, EachItemTurnsItsDefaultNormalByItsOwnMatrix)
             ExpectNear(vertex.normal, expected[item].first);
             ExpectNear(Vector3f(vertex.tangent.x, vertex.tangent.y, vertex.tangent.z), expected[item].second);
         }
+}
+
+// The bounds are those of the elements placed in sub-batches: not of one that is not drawn.
+TEST_F(CanvasBatchTest, BoundsOfTheDrawnElements)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Element("A", TransformOf(*canvas), Rectf(0, 0, 10, 20));
+    Element("B", TransformOf(*canvas), Rectf(100, 50, 10, 10));
+    Element("Hidden", TransformOf(*canvas), Rectf(-500, -500, 10, 10))->SetColor(ColorRGBAf(1, 1, 1, 0));
+    Update(*canvas);
+    const MinMaxAABB& bounds = Data(*canvas).GetBounds();
+    ExpectNear(bounds.m_Min, Vector3f(0, 0, 0));
+    ExpectNear(bounds.m_Max, Vector3f(110, 60, 0));
 }
 
 TEST_F(CanvasBatchTest, LinearRenderingTurnsTheColoursLinear)
