@@ -1459,6 +1459,8 @@ void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t rec
     // slot of each block's records in one array, in one pass over the records.
     m_MaterialIDs.clear();
     int32_t lastID = 0;
+    // The ids already listed, by their low bits: most records repeat one of a few materials.
+    int32_t listed[64] = {};
     uint32_t capacity = 0;
     for (uint32_t b = 0; b < build.blockCount; ++b)
     {
@@ -1476,6 +1478,10 @@ void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t rec
                 if (id == 0 || id == lastID)
                     continue;
                 lastID = id;
+                int32_t& slot = listed[static_cast<uint32_t>(id) & 63u];
+                if (slot == id)
+                    continue;
+                slot = id;
                 if (m_MaterialIDs.size() < 32 && std::find(m_MaterialIDs.begin(), m_MaterialIDs.end(), id) != m_MaterialIDs.end())
                     continue;
                 m_MaterialIDs.push_back(id);
