@@ -64,7 +64,7 @@ struct BatchCellRange
 // One drawing slot of a record, as the batch build sees it: the slot's material and sub-mesh, and
 // what sorting and merging compare; the matrix, colour, group alpha and canvas bounds are read
 // from the record, which stays as it is while the build's jobs run. What the sort job reads fills
-// the first cache line; what the batch job adds, the next.
+// the first cache line (all but the squares, last in the second); what the batch job adds, the next.
 struct alignas(64) BatchElement
 {
     Vector4f overlapA;
