@@ -55,7 +55,7 @@ void FreeJobArray(void* array)
         PALVO_FREE(kCanvasJobLabel, array);
 }
 
-[[gnu::always_inline]] inline bool CellRangeOf(const BatchElement& e, BatchCellRange& r);
+[[gnu::always_inline]] inline bool CellsOf(const BatchElement& e, BatchCellRange& r, uint64_t& squares);
 
 bool ClipValuesClose(float a, float b)
 {
@@ -63,7 +63,58 @@ bool ClipValuesClose(float a, float b)
     return d <= kClipTolerance;  // false for NaN
 }
 
-void GrowBounds(MinMaxAABB& bounds, const MinMaxAABB& box)
+[[maybe_unused]] void GrowBounds(MinMaxAABB& bounds, const MinMaxAABB& box);
+
+#if defined(__SSE2__)
+// The draw data's bounds grown by finite, non-empty boxes, kept in two registers (x, y, z and a
+// lane of no meaning): the same values as GrowBounds.
+struct BoundsGrowth
+{
+    __m128 min, max;
+
+    explicit BoundsGrowth(const MinMaxAABB& bounds)
+        : min(_mm_setr_ps(bounds.m_Min.x, bounds.m_Min.y, bounds.m_Min.z, 0.0f)), max(_mm_setr_ps(bounds.m_Max.x, bounds.m_Max.y, bounds.m_Max.z, 0.0f))
+    {
+    }
+
+    void Grow(const MinMaxAABB& box)
+    {
+        static_assert(sizeof(MinMaxAABB) == 24, "two corners of three floats");
+        const float* f = &box.m_Min.x;
+        const __m128 low = _mm_loadu_ps(f);                                    // min x, y, z, max x
+        const __m128 high = _mm_loadu_ps(f + 2);                               // min z, max x, y, z
+        const __m128 top = _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 2, 1));  // max x, y, z, z
+        // Finite: v - v is 0 (NaN for infinities and NaN); not empty: min <= max on each axis.
+        const __m128 zero = _mm_setzero_ps();
+        const int finite = _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(_mm_sub_ps(low, low), zero), _mm_cmpeq_ps(_mm_sub_ps(high, high), zero)));
+        const int ordered = _mm_movemask_ps(_mm_cmple_ps(low, top));
+        if (finite != 0xF || (ordered & 7) != 7)
+            return;
+        // std::min(bound, v) keeps the bound unless v is below it (so for equal zeros too).
+        min = _mm_min_ps(low, min);
+        max = _mm_max_ps(top, max);
+    }
+
+    void Store(MinMaxAABB& bounds) const
+    {
+        alignas(16) float lo[4], hi[4];
+        _mm_store_ps(lo, min);
+        _mm_store_ps(hi, max);
+        bounds.m_Min = Vector3f(lo[0], lo[1], lo[2]);
+        bounds.m_Max = Vector3f(hi[0], hi[1], hi[2]);
+    }
+};
+#else
+struct BoundsGrowth
+{
+    MinMaxAABB bounds;
+    explicit BoundsGrowth(const MinMaxAABB& b) : bounds(b) {}
+    void Grow(const MinMaxAABB& box) { GrowBounds(bounds, box); }
+    void Store(MinMaxAABB& b) const { b = bounds; }
+};
+#endif
+
+[[maybe_unused]] void GrowBounds(MinMaxAABB& bounds, const MinMaxAABB& box)
 {
     if (IsEmptyCanvasBounds(box) || !std::isfinite(box.m_Min.x) || !std::isfinite(box.m_Min.y) || !std::isfinite(box.m_Min.z) ||
         !std::isfinite(box.m_Max.x) || !std::isfinite(box.m_Max.y) || !std::isfinite(box.m_Max.z))
@@ -80,7 +131,8 @@ void GrowBounds(MinMaxAABB& bounds, const MinMaxAABB& box)
 // main thread holds while an object is destroyed and waits for the jobs).
 bool IsLiveMaterial(const CanvasBatchBuild& build, int32_t id)
 {
-    return id != 0 && std::binary_search(build.liveMaterials, build.liveMaterials + build.liveMaterialCount, id);
+    // When every id the records name is live, any id but 0 is.
+    return id != 0 && (build.allMaterialsLive || std::binary_search(build.liveMaterials, build.liveMaterials + build.liveMaterialCount, id));
 }
 
 // The sub-mesh's vertices and indices lie inside the mesh data.
@@ -146,7 +198,8 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
     {
         if (build.holdsMeshReferences)
             e.meshData->AddRef();
-        e.gridded = e.flat && !e.nestedCanvasMarker && CellRangeOf(e, e.cells) ? 1 : 0;
+        e.subCells = ~uint64_t(0);
+        e.gridded = e.flat && !e.nestedCanvasMarker && CellsOf(e, e.cells, e.subCells) ? 1 : 0;
     }
     else
         e.meshData = nullptr;
@@ -223,7 +276,7 @@ public:
                 if (m_CellCount == m_CellCapacity)
                     GrowCells();
                 *key = Key{x, y, m_CellCount};
-                m_Cells[m_CellCount] = Cell{0, 0, 0, 0};
+                m_Cells[m_CellCount] = Cell{0, 0, 0, 0, 0};
                 ++m_CellCount;
                 break;
             }
@@ -266,12 +319,7 @@ public:
     // overlap B and the first entry with it (depth -1 when none does).
     void Query(uint32_t c, const Vector4f& b, int32_t& depth, int32_t& element)
     {
-        Cell& cell = m_Cells[c];
-        if (cell.generation != m_Generation)
-        {
-            cell.begin = cell.end;
-            cell.generation = m_Generation;
-        }
+        const Cell& cell = Current(c);
         int32_t m = -1, first = -1;
         const uint32_t end = cell.end;
 #if defined(__SSE2__)
@@ -317,10 +365,16 @@ public:
         element = first;
     }
 
-    // An entry appended to the cell (it was counted for it in the first pass).
-    void Append(uint32_t c, const Vector4f& a, int32_t element, int32_t depth)
+    // Whether an entry may overlap a newcomer with the given sub-cell mask: two rectangles with
+    // insides that overlap share a point inside both, and so a sub-cell of both masks.
+    bool MayOverlap(uint32_t c, uint64_t subCells) { return (Current(c).occupied & subCells) != 0; }
+
+    // An entry appended to the cell (it was counted for it in the first pass, and the cell
+    // queried in this generation).
+    void Append(uint32_t c, const Vector4f& a, int32_t element, int32_t depth, uint64_t subCells)
     {
         Cell& cell = m_Cells[c];
+        cell.occupied |= subCells;
         const uint32_t slot = cell.end++;
         EntryBlock& block = m_Blocks[slot >> 2];
         const uint32_t lane = slot & 3u;
@@ -344,7 +398,21 @@ private:
         uint32_t begin, end;  // the slots of the current generation's entries
         uint32_t count;       // counted in the first pass
         uint32_t generation;
+        uint64_t occupied;    // the sub-cells the entries' masks name
     };
+
+    // A cell of an older generation is emptied when first visited.
+    Cell& Current(uint32_t c)
+    {
+        Cell& cell = m_Cells[c];
+        if (cell.generation != m_Generation)
+        {
+            cell.begin = cell.end;
+            cell.generation = m_Generation;
+            cell.occupied = 0;
+        }
+        return cell;
+    }
 
     static uint32_t Hash(int32_t x, int32_t y)
     {
@@ -766,22 +834,41 @@ bool SameBatchState(const BatchElement& a, const BatchElement& b)
 
 bool IsGridElement(const BatchElement& e, BatchCellRange& r)
 {
-    return e.flat && !e.nestedCanvasMarker && CellRangeOf(e, r);
+    uint64_t squares;
+    return e.flat && !e.nestedCanvasMarker && CellsOf(e, r, squares);
 }
 
 bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r)
 {
-    return CellRangeOf(e, r);
+    uint64_t squares;
+    return CellsOf(e, r, squares);
+}
+
+uint64_t BatchSubCellMask(const BatchElement& e)
+{
+    BatchCellRange r;
+    uint64_t squares = ~uint64_t(0);
+    return CellsOf(e, r, squares) ? squares : ~uint64_t(0);
 }
 
 namespace
 {
-[[gnu::always_inline]] inline bool CellRangeOf(const BatchElement& e, BatchCellRange& r)
+// Bits below k of a row of squares, and the bytes below row k.
+constexpr uint64_t kColumnsBelow[9] = {0x00, 0x01, 0x03, 0x07, 0x0F, 0x1F, 0x3F, 0x7F, 0xFF};
+constexpr uint64_t kRowsBelow[9] = {0x0ull, 0xFFull, 0xFFFFull, 0xFFFFFFull, 0xFFFFFFFFull, 0xFFFFFFFFFFull, 0xFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFull,
+                                    ~0ull};
+
+// Columns lo[0] up to hi[0] of rows lo[1] up to hi[1], each within 0..8.
+uint64_t SquaresOf(const int32_t lo[2], const int32_t hi[2])
+{
+    const uint64_t columns = kColumnsBelow[hi[0]] & ~kColumnsBelow[lo[0]];
+    const uint64_t rows = kRowsBelow[hi[1]] & ~kRowsBelow[lo[1]];
+    return (columns * 0x0101010101010101ull) & rows;
+}
+
+[[gnu::always_inline]] inline bool CellsOf(const BatchElement& e, BatchCellRange& r, uint64_t& squares)
 {
 #if defined(__SSE2__)
-    // The same cells in two registers: a float's quotient by 120 in double lands on a whole
-    // number only when the float is a multiple of 120, so flooring (and ceiling) the quotient
-    // needs no correction.
     const __m128d a = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&e.overlapA.x)));
     const __m128d b = _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&e.overlapB.x)));
     const __m128d limit = _mm_set1_pd(1e9 * kGridCellSize), sign = _mm_set1_pd(-0.0);
@@ -789,22 +876,40 @@ namespace
     const __m128d inRange = _mm_and_pd(_mm_cmple_pd(_mm_andnot_pd(sign, a), limit), _mm_cmple_pd(_mm_andnot_pd(sign, b), limit));
     if (_mm_movemask_pd(inRange) != 3)
         return false;
-    const __m128d cell = _mm_set1_pd(kGridCellSize);
-    const __m128d qa = _mm_div_pd(a, cell), qb = _mm_div_pd(b, cell);
-    const __m128i ta = _mm_cvttpd_epi32(qa), tb = _mm_cvttpd_epi32(qb);
-    // Truncated above the quotient: one less (floor); below: one more (ceiling). The double
-    // lanes' masks taken to the low two 32-bit lanes.
-    const __m128i aboveA = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(ta), qa)), _MM_SHUFFLE(3, 3, 2, 0));
-    const __m128i belowB = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmplt_pd(_mm_cvtepi32_pd(tb), qb)), _MM_SHUFFLE(3, 3, 2, 0));
+    // x and y side by side. A float's quotient by 15 in double is whole only when the float is a
+    // multiple of 15, so rounding the quotient to a whole number (adding and taking away
+    // 1.5 * 2^52, for magnitudes below 2^51) and stepping back past it floors or ceils exactly.
+    const __m128d round = _mm_set1_pd(6755399441055744.0), one = _mm_set1_pd(1.0);
+    const __m128d qa = _mm_div_pd(a, _mm_set1_pd(15.0)), qb = _mm_div_pd(b, _mm_set1_pd(15.0));
+    __m128d squareA = _mm_sub_pd(_mm_add_pd(qa, round), round);
+    squareA = _mm_sub_pd(squareA, _mm_and_pd(_mm_cmpgt_pd(squareA, qa), one));
+    __m128d squareB = _mm_sub_pd(_mm_add_pd(qb, round), round);
+    squareB = _mm_add_pd(squareB, _mm_and_pd(_mm_cmplt_pd(squareB, qb), one));
+    // The cells of 120: those square numbers over 8 (exact), floored and ceiled again.
+    const __m128d eighthA = _mm_mul_pd(squareA, _mm_set1_pd(0.125)), eighthB = _mm_mul_pd(squareB, _mm_set1_pd(0.125));
+    __m128d cellA = _mm_sub_pd(_mm_add_pd(eighthA, round), round);
+    cellA = _mm_sub_pd(cellA, _mm_and_pd(_mm_cmpgt_pd(cellA, eighthA), one));
+    __m128d cellB = _mm_sub_pd(_mm_add_pd(eighthB, round), round);
+    cellB = _mm_add_pd(cellB, _mm_and_pd(_mm_cmplt_pd(cellB, eighthB), one));
     alignas(16) int32_t lo[4], hi[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lo), _mm_add_epi32(ta, aboveA));
-    _mm_store_si128(reinterpret_cast<__m128i*>(hi), _mm_sub_epi32(tb, belowB));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lo), _mm_cvttpd_epi32(cellA));
+    _mm_store_si128(reinterpret_cast<__m128i*>(hi), _mm_cvttpd_epi32(cellB));
     const int32_t x0 = lo[0], y0 = lo[1];
     const int32_t x1 = std::max(x0, hi[0]), y1 = std::max(y0, hi[1]);
     // Both spans are below 2^31: their product fits in 64 bits.
     if (int64_t(x1 - x0) * int64_t(y1 - y0) > int64_t(kMaxGridCellsPerElement))
         return false;
     r = BatchCellRange{x0, x1, y0, y1};
+    squares = ~uint64_t(0);
+    // In one cell, with an inside: its squares from the cell's first, clamped to the cell (the
+    // rectangle lies in it).
+    if (x1 - x0 != 1 || y1 - y0 != 1 || _mm_movemask_pd(_mm_cmplt_pd(a, b)) != 3)
+        return true;
+    const __m128d base = _mm_mul_pd(cellA, _mm_set1_pd(8.0)), zero = _mm_setzero_pd(), eight = _mm_set1_pd(8.0);
+    alignas(16) int32_t l[4], h[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_sub_pd(squareA, base), zero), eight)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(h), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(_mm_sub_pd(squareB, base), zero), eight)));
+    squares = SquaresOf(l, h);
     return true;
 #else
     // Coordinates up to 1.2e11 (cells up to 1e9) keep the cells in 32 bits; infinities and NaN
@@ -818,6 +923,24 @@ namespace
     if (static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0) > kMaxGridCellsPerElement)
         return false;
     r = BatchCellRange{x0, x1, y0, y1};
+    squares = ~uint64_t(0);
+    if (x1 - x0 != 1 || y1 - y0 != 1 || !(ax < bx) || !(ay < by))
+        return true;
+    // The squares: floor(min / 15) and ceil(max / 15) (whole quotients only for multiples of
+    // 15), less the cell's first square, clamped to the cell (the rectangle lies in it).
+    const double mins[2] = {ax, ay}, maxs[2] = {bx, by};
+    const int64_t bases[2] = {int64_t(x0) * 8, int64_t(y0) * 8};
+    int32_t lo[2], hi[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        const double qa = mins[k] / 15.0, qb = maxs[k] / 15.0;
+        int64_t f = static_cast<int64_t>(qa), c = static_cast<int64_t>(qb);
+        f -= static_cast<double>(f) > qa ? 1 : 0;
+        c += static_cast<double>(c) < qb ? 1 : 0;
+        lo[k] = static_cast<int32_t>(std::clamp<int64_t>(f - bases[k], 0, 8));
+        hi[k] = static_cast<int32_t>(std::clamp<int64_t>(c - bases[k], 0, 8));
+    }
+    squares = SquaresOf(lo, hi);
     return true;
 #endif
 }
@@ -904,8 +1027,9 @@ void CanvasBatchBuild::CombineJob(void* data)
 namespace
 {
 // cellsOf(i): the cells of element i, or null for an element ordered as a barrier.
-template<class CellsOf>
-void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* sorted, CellsOf cellsOf)
+// subCellsOf(i): element i's BatchSubCellMask.
+template<class CellsOf, class SubCellsOf>
+void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* sorted, CellsOf cellsOf, SubCellsOf subCellsOf)
 {
     // First pass: each grid element's cells, counted; the cell of one that covers just one.
     CanvasGrid grid;
@@ -978,8 +1102,11 @@ void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* so
             };
             if (covered == 1)
             {
-                answer(onlyCell[i]);
-                grid.Append(onlyCell[i], e.overlapA, e.elementIndex, best);
+                // Most newcomers share no sub-cell with the entries before them: no scan.
+                const uint64_t subCells = subCellsOf(i);
+                if (grid.MayOverlap(onlyCell[i], subCells))
+                    answer(onlyCell[i]);
+                grid.Append(onlyCell[i], e.overlapA, e.elementIndex, best, subCells);
             }
             else
             {
@@ -994,11 +1121,11 @@ void SortWithCells(const BatchElement* elements, uint32_t n, BatchSortRecord* so
                     }
                 if (covered <= kKept)
                     for (uint32_t k = 0; k < keptCount; ++k)
-                        grid.Append(kept[k], e.overlapA, e.elementIndex, best);
+                        grid.Append(kept[k], e.overlapA, e.elementIndex, best, ~uint64_t(0));
                 else
                     for (int32_t x = r.x0; x < r.x1; ++x)
                         for (int32_t y = r.y0; y < r.y1; ++y)
-                            grid.Append(grid.Find(x, y), e.overlapA, e.elementIndex, best);
+                            grid.Append(grid.Find(x, y), e.overlapA, e.elementIndex, best, ~uint64_t(0));
             }
             depth = base + best;
             j = std::max(j, depth);
@@ -1016,11 +1143,18 @@ void SortBatchElements(const BatchElement* elements, uint32_t n, BatchSortRecord
     if (n == 0)
         return;
     BatchCellRange* ranges = AllocateJobArray<BatchCellRange>(n);
+    uint64_t* squares = AllocateJobArray<uint64_t>(n);
     uint8_t* barrier = AllocateJobArray<uint8_t>(n);
     for (uint32_t i = 0; i < n; ++i)
+    {
         barrier[i] = IsGridElement(elements[i], ranges[i]) ? 0 : 1;
-    SortWithCells(elements, n, sorted, [ranges, barrier](uint32_t i) { return barrier[i] ? nullptr : ranges + i; });
+        squares[i] = BatchSubCellMask(elements[i]);
+    }
+    SortWithCells(
+        elements, n, sorted, [ranges, barrier](uint32_t i) { return barrier[i] ? nullptr : ranges + i; },
+        [squares](uint32_t i) { return squares[i]; });
     FreeJobArray(ranges);
+    FreeJobArray(squares);
     FreeJobArray(barrier);
 }
 
@@ -1031,8 +1165,9 @@ void CanvasBatchBuild::SortJob(void* data)
     // The element jobs found the cells.
     const BatchElement* elements = build.elements;
     if (build.elementCount != 0)
-        SortWithCells(elements, build.elementCount, build.sortRecords,
-                      [elements](uint32_t i) { return elements[i].gridded ? &elements[i].cells : nullptr; });
+        SortWithCells(
+            elements, build.elementCount, build.sortRecords, [elements](uint32_t i) { return elements[i].gridded ? &elements[i].cells : nullptr; },
+            [elements](uint32_t i) { return elements[i].subCells; });
 }
 
 void CanvasBatchBuild::BatchJob(void* data)
@@ -1054,7 +1189,7 @@ void CanvasBatchBuild::BatchJob(void* data)
     if (linear)
         for (int c = 0; c < 3; ++c)
             canvas[c] = CanvasGammaToLinear(canvas[c]);
-    MinMaxAABB bounds = out.m_Bounds;
+    BoundsGrowth bounds(out.m_Bounds);
     uint32_t verticesWritten = 0, indicesWritten = 0;
     auto elementAt = [elements, sortRecords](uint32_t i) -> BatchElement& { return elements[sortRecords[i].elementIndex]; };
     uint32_t i = 0;
@@ -1135,7 +1270,7 @@ void CanvasBatchBuild::BatchJob(void* data)
                 subIndices += g.indexCount;
                 verticesWritten += g.vertexCount;
                 indicesWritten += g.indexCount;
-                GrowBounds(bounds, record.canvasBounds);
+                bounds.Grow(record.canvasBounds);
             }
             range.vertexCount = subVertices;
             range.indexCount = subIndices;
@@ -1145,7 +1280,7 @@ void CanvasBatchBuild::BatchJob(void* data)
         out.m_DrawGroups.push_back(group);
     }
     build.itemCount = itemCount;
-    out.m_Bounds = bounds;
+    bounds.Store(out.m_Bounds);
     build.batched = true;
 }
 
@@ -1157,6 +1292,12 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
         uint16_t* indices = static_cast<uint16_t*>(indexData);
         uint32_t vertexCursor = 0, indexCursor = 0;
         MeshStreams streams;
+        bool haveDerived = false;
+        float derivedAxes[12] = {};  // the matrix's first three columns the values below came from
+        float n[9] = {};        // its axes normalised by the first one's length
+        Vector3f defaultNormal(0.0f, 0.0f, 0.0f), defaultTangent(0.0f, 0.0f, 0.0f);
+        ColorRGBAf derivedColor(0.0f, 0.0f, 0.0f, 0.0f);
+        ColorRGBA32 itemColor;
         for (uint32_t k = 0; k < build.itemCount; ++k)
         {
             BatchDrawItem& item = build.items[k];
@@ -1187,22 +1328,33 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             float m[16];
             std::memcpy(m, item.matrix->GetPtr(), sizeof(m));
             const uint32_t vertexCount = item.vertexCount;
-            float n[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-            const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-            if (axisLength > 0.000001f)
+            // Axes and colour usually repeat from item to item (unrotated elements of one tint):
+            // what follows from them is worked out again only when their bits change.
+            if (!haveDerived || std::memcmp(m, derivedAxes, sizeof(derivedAxes)) != 0)
             {
-                const float inverse = 1.0f / axisLength;
-                for (float& value : n)
-                    value *= inverse;
+                std::memcpy(derivedAxes, m, sizeof(derivedAxes));
+                const float values[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
+                std::memcpy(n, values, sizeof(n));
+                const float axisLength = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+                if (axisLength > 0.000001f)
+                {
+                    const float inverse = 1.0f / axisLength;
+                    for (float& value : n)
+                        value *= inverse;
+                }
+                // What a missing normal or tangent gives every vertex: the default one turned.
+                defaultNormal = TransformNormal(n, Vector3f(0.0f, 0.0f, -1.0f));
+                defaultTangent = TransformNormal(n, Vector3f(1.0f, 0.0f, 0.0f));
             }
+            if (!haveDerived || std::memcmp(&item.color, &derivedColor, sizeof(derivedColor)) != 0)
+            {
+                derivedColor = item.color;
+                itemColor = ColorRGBAfToColorRGBA32(item.color);
+            }
+            haveDerived = true;
             // The mesh's streams, from its first vertex (resolved once for a run of items of one mesh).
             if (item.meshData != streams.mesh)
                 streams.Resolve(*item.meshData);
-            // What a missing channel gives every vertex, worked out once: the item's colour, the
-            // default normal and tangent turned.
-            const ColorRGBA32 itemColor = ColorRGBAfToColorRGBA32(item.color);
-            const Vector3f defaultNormal = TransformNormal(n, Vector3f(0.0f, 0.0f, -1.0f));
-            const Vector3f defaultTangent = TransformNormal(n, Vector3f(1.0f, 0.0f, 0.0f));
             const ItemVertexValues values{m, n, defaultNormal, defaultTangent, itemColor, item.color, build.linear};
             kWriteItemVertices[streams.channels](vertices + vertexCursor, vertexCount, streams, item.firstVertex, values);
             // Indices count from the sub-batch's first vertex; one outside the item's vertices
@@ -1307,6 +1459,8 @@ void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t rec
     // slot of each block's records in one array, in one pass over the records.
     m_MaterialIDs.clear();
     int32_t lastID = 0;
+    // The ids already listed, by their low bits: most records repeat one of a few materials.
+    int32_t listed[64] = {};
     uint32_t capacity = 0;
     for (uint32_t b = 0; b < build.blockCount; ++b)
     {
@@ -1324,6 +1478,10 @@ void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t rec
                 if (id == 0 || id == lastID)
                     continue;
                 lastID = id;
+                int32_t& slot = listed[static_cast<uint32_t>(id) & 63u];
+                if (slot == id)
+                    continue;
+                slot = id;
                 if (m_MaterialIDs.size() < 32 && std::find(m_MaterialIDs.begin(), m_MaterialIDs.end(), id) != m_MaterialIDs.end())
                     continue;
                 m_MaterialIDs.push_back(id);
@@ -1339,6 +1497,7 @@ void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t rec
     for (int32_t id : m_MaterialIDs)
         if (InstanceIDMapFind(id) != nullptr)
             build.liveMaterials[build.liveMaterialCount++] = id;
+    build.allMaterialsLive = build.liveMaterialCount == m_MaterialIDs.size();
 }
 
 GeometryJobInstruction CanvasDrawData::GeometryInstruction(CanvasBatchBuild& build, int32_t vertexTotal, int32_t indexTotal, const JobFence& dependency)

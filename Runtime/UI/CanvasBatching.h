@@ -64,7 +64,7 @@ struct BatchCellRange
 // One drawing slot of a record, as the batch build sees it: the slot's material and sub-mesh, and
 // what sorting and merging compare; the matrix, colour, group alpha and canvas bounds are read
 // from the record, which stays as it is while the build's jobs run. What the sort job reads fills
-// the first cache line; what the batch job adds, the next.
+// the first cache line (all but the squares, last in the second); what the batch job adds, the next.
 struct alignas(64) BatchElement
 {
     Vector4f overlapA;
@@ -87,6 +87,8 @@ struct alignas(64) BatchElement
     uint8_t alphaOnlyTexture;
     uint8_t cull;
     uint8_t valid;
+    // Of a grid element: BatchSubCellMask, found by the element job.
+    uint64_t subCells;
 };
 static_assert(offsetof(BatchElement, record) == 64 && sizeof(BatchElement) == 128, "the sort job's fields fill the first line, the rest the second");
 
@@ -121,6 +123,10 @@ bool SameBatchState(const BatchElement& a, const BatchElement& b);
 bool BatchCellRangeOf(const BatchElement& e, BatchCellRange& r);
 // A flat element that is not a marker, with its cells found.
 bool IsGridElement(const BatchElement& e, BatchCellRange& r);
+// The 8 x 8 squares of 15 units (bit 8 y + x, from the cell's low corner) of the element's one
+// cell that the inside of its overlap rectangle touches. Every bit when it covers no cell or
+// several, or has no inside (zero or negative width or height): the squares then prove nothing.
+uint64_t BatchSubCellMask(const BatchElement& e);
 
 // The sort job's depth assignment over elements numbered 0..count-1 in record order, then the
 // drawing order: depth, material, texture, element. A non-flat element or a marker is a barrier.
@@ -197,6 +203,7 @@ struct CanvasBatchBuild
     int32_t mainTexName, textureSampleAddName, useClipRectName, clipRectName;
     int32_t* liveMaterials;  // ascending
     uint32_t liveMaterialCount;
+    bool allMaterialsLive;  // every id the records name is among them
     uint32_t blockCount;
     uint32_t recordsPerBlock;
     // Each block writes its valid elements from its first place on in the one element array (room

@@ -128,6 +128,19 @@ TEST(CanvasBatchDepths, DepthsAndDrawingOrder)
         c.order.emplace_back(20, 1);
         cases.push_back(c);
     }
+    // Squares of 15 units inside a cell: rectangles that only touch at a square's edge, or that
+    // share a square without overlapping, against overlaps the squares must not hide.
+    cases.push_back({"touching at a square's edge", {TestElement(0, 0, 0, 15, 10, 5), TestElement(1, 15, 0, 30, 10, 3)}, {{1, 0}, {0, 0}}});
+    cases.push_back({"a sliver over a square's edge", {TestElement(0, 0, 0, 15.001f, 10, 5), TestElement(1, 14.999f, 0, 30, 10, 3)}, {{0, 0}, {1, 1}}});
+    cases.push_back({"in one square without overlapping", {TestElement(0, 0, 0, 5, 5, 5), TestElement(1, 6, 6, 10, 10, 3)}, {{1, 0}, {0, 0}}});
+    cases.push_back({"a zero width on a square's edge still overlaps what spans it",
+                     {TestElement(0, 10, 0, 20, 10, 5), TestElement(1, 15, 2, 15, 8, 3)},
+                     {{0, 0}, {1, 1}}});
+    cases.push_back({"slivers just below zero share the cell's last square",
+                     {TestElement(0, -0.000001f, 0, 0, 10, 5), TestElement(1, -10, 0, -0.0000005f, 10, 3)},
+                     {{0, 0}, {1, 1}}});
+    // Cell 8,333,333 runs from 999,999,960 to 1,000,000,080; floats there are 64 apart.
+    cases.push_back({"far out, in one cell", {TestElement(0, 1e9f, 0, 1000000064.0f, 10, 5), TestElement(1, 1e9f, 0, 1000000064.0f, 10, 3)}, {{0, 0}, {1, 1}}});
     for (const DepthCase& c : cases)
     {
         std::vector<BatchSortRecord> sorted(c.elements.size());
@@ -173,6 +186,37 @@ TEST(CanvasBatchDepths, GridCellsOfAnOverlapRectangle)
             EXPECT_EQ(std::vector<int32_t>({got.x0, got.x1, got.y0, got.y1}), std::vector<int32_t>({c.cells.x0, c.cells.x1, c.cells.y0, c.cells.y1}))
                 << c.what;
         }
+    }
+}
+
+// The squares of 15 units (bit 8 y + x) of its one cell that a rectangle's inside touches; every
+// bit over two cells or without an inside.
+TEST(CanvasBatchDepths, SquaresOfARectangleInItsCell)
+{
+    struct Case
+    {
+        const char* what;
+        float x0, y0, x1, y1;
+        uint64_t squares;
+    };
+    const Case cases[] = {
+        {"the first square", 0, 0, 10, 10, 0x01ull},
+        {"edges on multiples of 15", 20, 20, 30, 30, 0x0200ull},
+        {"up to the cell's far edges", 100, 100, 120, 120, 0xC0C0000000000000ull},
+        {"a full row", 0, 0, 120, 15, 0xFFull},
+        {"below zero: the cell's last square", -10, -10, -5, -5, 0x8000000000000000ull},
+        {"over two cells", 100, 0, 130, 10, ~0ull},
+        {"a width of zero", 15, 0, 15, 10, ~0ull},
+        {"max below min", 30, 0, 20, 10, ~0ull},
+        {"no cell", 240, 0, 240, 10, ~0ull},
+        // Cell 8,333,333 starts at square 66,666,664; 1e9 / 15 and 1,000,000,064 / 15 fall in
+        // squares 66,666,666 and 66,666,670.
+        {"far out", 1e9f, 0, 1000000064.0f, 10, 0x7Cull},
+    };
+    for (const Case& c : cases)
+    {
+        const BatchElement e = TestElement(0, c.x0, c.y0, c.x1, c.y1, 5);
+        EXPECT_EQ(UI::BatchSubCellMask(e), c.squares) << c.what;
     }
 }
 
@@ -420,6 +464,42 @@ TEST_F(CanvasBatchTest, ItemsOfMeshesInTurnOfTwoLayouts)
     EXPECT_EQ(std::vector<int>(v[15].color, v[15].color + 4), (std::vector<int>{255, 0, 0, 255}));
     ExpectNear(v[15].normal, Vector3f(0, 0, -1));
     EXPECT_EQ(v[15].uv0.x, 1.0f);
+}
+
+// Items in turn unturned, turned and unturned again, of one colour: each item's default normal
+// and tangent follow its own matrix.
+TEST_F(CanvasBatchTest, EachItemTurnsItsDefaultNormalByItsOwnMatrix)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Element("A", TransformOf(*canvas), Rectf(0, 0, 10, 10));
+    CanvasRenderer* b = Element("B", TransformOf(*canvas), Rectf(100, 0, 10, 10));
+    TransformOf(*b).SetLocalRotation(Quaternionf(0.0f, 0.70710678f, 0.0f, 0.70710678f));
+    Element("C", TransformOf(*canvas), Rectf(200, 0, 10, 10));
+    Update(*canvas);
+    const std::vector<UIVertex> v = Written<UIVertex>(Data(*canvas).GetVertexBuffer());
+    ASSERT_EQ(v.size(), 12u);
+    // A quarter turn about y takes (0, 0, -1) to (-1, 0, 0) and (1, 0, 0) to (0, 0, -1).
+    const std::pair<Vector3f, Vector3f> expected[3] = {{{0, 0, -1}, {1, 0, 0}}, {{-1, 0, 0}, {0, 0, -1}}, {{0, 0, -1}, {1, 0, 0}}};
+    for (size_t item = 0; item < 3; ++item)
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const UIVertex& vertex = v[4 * item + k];
+            ExpectNear(vertex.normal, expected[item].first);
+            ExpectNear(Vector3f(vertex.tangent.x, vertex.tangent.y, vertex.tangent.z), expected[item].second);
+        }
+}
+
+// The bounds are those of the elements placed in sub-batches: not of one that is not drawn.
+TEST_F(CanvasBatchTest, BoundsOfTheDrawnElements)
+{
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Element("A", TransformOf(*canvas), Rectf(0, 0, 10, 20));
+    Element("B", TransformOf(*canvas), Rectf(100, 50, 10, 10));
+    Element("Hidden", TransformOf(*canvas), Rectf(-500, -500, 10, 10))->SetColor(ColorRGBAf(1, 1, 1, 0));
+    Update(*canvas);
+    const MinMaxAABB& bounds = Data(*canvas).GetBounds();
+    ExpectNear(bounds.m_Min, Vector3f(0, 0, 0));
+    ExpectNear(bounds.m_Max, Vector3f(110, 60, 0));
 }
 
 TEST_F(CanvasBatchTest, LinearRenderingTurnsTheColoursLinear)
