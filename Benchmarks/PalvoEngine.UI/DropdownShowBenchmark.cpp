@@ -50,12 +50,7 @@ Scene& TheScene()
     static Scene scene = [] {
         UIBench::StartUIScriptHost();
         // The fades' coroutines read the clock and the delayed-call manager runs them.
-        auto* time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
-        time->ResetToDefaults();
-        time->OnAfterLoad(kDefaultAwakeFromLoad);
-        SetManagerByIndex(kTimeManager, time);
-        time->ResetTime(true);
-        SetManagerByIndex(kDelayedCallManager, NewObjectWithInstanceID<DelayedCallManager>(kMemBaseObject));
+        UIBench::StartClockAndDelayedCalls();
         for (const char* name : {"Toggle", "Text", "DropdownItem"})
             GetMonoManager().AddScript(*MonoScript::CreateForClass(FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", name)));
         Scene s;

@@ -13,6 +13,7 @@
 
 #include "Benchmarks/Common/RatioReport.h"
 #include "Benchmarks/PalvoEngine.UI/UIBenchStartup.h"
+#include "Tests/PalvoEngine.UI/MonoFontSupport.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
@@ -63,12 +64,7 @@ Scene& TheScene()
 {
     static Scene scene = [] {
         UIBench::StartUIScriptHost();
-        auto* time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
-        time->ResetToDefaults();
-        time->OnAfterLoad(kDefaultAwakeFromLoad);
-        SetManagerByIndex(kTimeManager, time);
-        time->ResetTime(true);
-        SetManagerByIndex(kDelayedCallManager, NewObjectWithInstanceID<DelayedCallManager>(kMemBaseObject));
+        UIBench::StartClockAndDelayedCalls();
         auto* input = static_cast<InputManager*>(Object::Produce(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         input->ResetToDefaults();
         SetManagerByIndex(kInputManager, input);
@@ -78,18 +74,9 @@ Scene& TheScene()
         GetGraphicsCaps().maxTextureSize = 16384;
         GetGraphicsCaps().npotSupport = 2;
         TextRendering::StartTextRenderingModule();
-        auto* font = NewObjectWithInstanceID<TextRenderingPrivate::Font>(kMemFont);
-        font->ResetToDefaults();
-        font->SetName("Mono");
-        font->m_ConvertCase = -2;
-        font->m_FontSize = 16;
-        font->m_FontNames = {"Mono"};
-        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
-        font->m_FontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (font->m_FontData.empty())
+        TextRenderingPrivate::Font* font = NewMonoFont();
+        if (font == nullptr)
             std::abort();
-        font->m_Texture = PPtr<Texture>(NewObjectWithInstanceID<Texture2D>(kMemTexture));
-        font->OnAfterLoad(1);
         auto* mono = reinterpret_cast<PalvoEngine_Font*>(GetOrCreateManagedWrapper(font));
         ScriptingGCHandleNewPinned(reinterpret_cast<KovraObject*>(mono));
 

@@ -40,6 +40,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
+#include "Tests/PalvoEngine.UI/MonoFontSupport.h"
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/TranslatedCode.h"
 
@@ -158,21 +159,12 @@ void Start()
     GetGraphicsCaps().npotSupport = 2;
     TextRendering::StartTextRenderingModule();
     FontRasterizer::SetFindSystemFontFunction(&NoSystemFonts);
-    auto* font = NewObjectWithInstanceID<TextRenderingPrivate::Font>(kMemFont);
-    font->ResetToDefaults();
-    font->SetName("Mono");
-    font->m_ConvertCase = -2;
-    font->m_FontSize = 16;
-    font->m_FontNames = {"Mono"};
-    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
-    font->m_FontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (font->m_FontData.empty())
+    TextRenderingPrivate::Font* font = NewMonoFont();
+    if (font == nullptr)
     {
         std::fprintf(stderr, "InputFieldFuzzer: no DejaVuSansMono.ttf\n");
         std::abort();
     }
-    font->m_Texture = PPtr<Texture>(NewObjectWithInstanceID<Texture2D>(kMemTexture));
-    font->OnAfterLoad(1);
     s_Host.mono = reinterpret_cast<PalvoEngine_Font*>(GetOrCreateManagedWrapper(font));
     ScriptingGCHandleNewPinned(reinterpret_cast<KovraObject*>(s_Host.mono));
 

@@ -24,6 +24,7 @@
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
+#include "Tests/PalvoEngine.UI/MonoFontSupport.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
 namespace ui_input_field_tests
@@ -344,16 +345,8 @@ protected:
         SetGfxDevice(&device);
         SetRealGfxDevice(&device);
         TextRendering::StartTextRenderingModule();
-        auto* font = NewObjectWithInstanceID<TextRenderingPrivate::Font>(kMemFont);
-        font->ResetToDefaults();
-        font->SetName("Mono");
-        font->m_ConvertCase = -2;
-        font->m_FontSize = 16;
-        font->m_FontNames = {"Mono"};
-        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", std::ios::binary);
-        font->m_FontData.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        font->m_Texture = PPtr<Texture>(NewObjectWithInstanceID<Texture2D>(kMemTexture));
-        font->OnAfterLoad(1);
+        TextRenderingPrivate::Font* font = NewMonoFont();
+        ASSERT_NE(font, nullptr) << "DejaVuSansMono.ttf";
         mono = reinterpret_cast<PalvoEngine_Font*>(GetOrCreateManagedWrapper(font));
     }
     void TearDown() override

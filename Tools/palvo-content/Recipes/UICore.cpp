@@ -546,8 +546,44 @@ void AddUITrigger(RecipeFile& file, const RecipeOptions& options, std::vector<Pa
     });
 }
 
-// A text stretched over its field less 5 units left and right and 2 above and below, in "Mono" 20,
-// middle left, rich text off; the font data under its former names as the card's label has it.
+// The drop-down's caption and item labels.
+const PalvoEngine_Color kDarkGrey{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1};
+
+// A text in "Mono" at that size and colour, middle left; overflowing its rectangle with rich text
+// (the drop-down's 16-unit lines are taller than their 17-unit labels leave), or kept inside it
+// without (the fields' labels); the font data under its former names as the card's label has it.
+PalvoEngine_UI_Text* AddMonoText(RecipeFile& file, Palvo::GameObject& go, const char* content, int32_t size, PalvoEngine_Color color, bool overflowing,
+                                 int64_t& pathID)
+{
+    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
+    go.AddComponentInternal(renderer);
+    file.Add(renderer, pathID++);
+    ScriptingClass* fontDataClass = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "FontData");
+    ScriptingObject* instance = nullptr;
+    if (fontDataClass == nullptr || AddUIComponent(file, go, "Text", kUITextScriptPathID, pathID, instance) == nullptr)
+        return nullptr;
+    auto* text = reinterpret_cast<PalvoEngine_UI_Text*>(instance);
+    text->m_Color = color;
+    text->m_RaycastTarget = true;
+    text->m_Text = reinterpret_cast<System_String*>(ScriptingStringNew(content));
+    auto* data = reinterpret_cast<PalvoEngine_UI_FontData*>(ScriptingObjectNew(fontDataClass));
+    data->m_Font = ExternalObject<PalvoEngine_Font>(file, "Font", "sharedassets0.assets", kUIMonoFontPathID);
+    data->m_FontSize = size;
+    data->m_FontStyle = 0;
+    data->m_BestFit = false;
+    data->m_MinSize = 10;
+    data->m_MaxSize = 40;
+    data->m_Alignment = 3;
+    data->m_AlignByGeometry = false;
+    data->m_RichText = overflowing;
+    data->m_HorizontalOverflow = overflowing ? 1 : 0;
+    data->m_VerticalOverflow = overflowing ? 1 : 0;
+    data->m_LineSpacing = 1.0f;
+    text->m_FontData = data;
+    return text;
+}
+
+// A text stretched over its field less 5 units left and right and 2 above and below, in "Mono" 20.
 PalvoEngine_UI_Text* AddFieldText(RecipeFile& file, const char* name, UI::RectTransform& field, const char* shown, PalvoEngine_Color color,
                                   std::vector<Palvo::GameObject*>& made, int64_t& pathID)
 {
@@ -559,32 +595,7 @@ PalvoEngine_UI_Text* AddFieldText(RecipeFile& file, const char* name, UI::RectTr
     rect->SetAnchoredPosition(Vector2f(0.0f, 0.0f));
     Palvo::GameObject& go = rect->GetGameObject();
     made.push_back(&go);
-    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
-    go.AddComponentInternal(renderer);
-    file.Add(renderer, pathID++);
-    ScriptingClass* fontDataClass = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "FontData");
-    ScriptingObject* instance = nullptr;
-    if (fontDataClass == nullptr || AddUIComponent(file, go, "Text", kUITextScriptPathID, pathID, instance) == nullptr)
-        return nullptr;
-    auto* text = reinterpret_cast<PalvoEngine_UI_Text*>(instance);
-    text->m_Color = color;
-    text->m_RaycastTarget = true;
-    text->m_Text = reinterpret_cast<System_String*>(ScriptingStringNew(shown));
-    auto* data = reinterpret_cast<PalvoEngine_UI_FontData*>(ScriptingObjectNew(fontDataClass));
-    data->m_Font = ExternalObject<PalvoEngine_Font>(file, "Font", "sharedassets0.assets", kUIMonoFontPathID);
-    data->m_FontSize = 20;
-    data->m_FontStyle = 0;
-    data->m_BestFit = false;
-    data->m_MinSize = 10;
-    data->m_MaxSize = 40;
-    data->m_Alignment = 3;
-    data->m_AlignByGeometry = false;
-    data->m_RichText = false;
-    data->m_HorizontalOverflow = 0;
-    data->m_VerticalOverflow = 0;
-    data->m_LineSpacing = 1.0f;
-    text->m_FontData = data;
-    return text;
+    return AddMonoText(file, go, shown, 20, color, false, pathID);
 }
 
 // "Name" (120, 210, 130, 30) and "Pin" (120, 250, 130, 30): white images with an input field each
@@ -663,38 +674,6 @@ PalvoEngine_UI_Image* ImageOn(Palvo::GameObject& go)
 {
     auto* behaviour = static_cast<MonoBehaviour*>(go.FindComponentOfClass(MonoBehaviour::kClassID));
     return behaviour != nullptr ? reinterpret_cast<PalvoEngine_UI_Image*>(behaviour->GetInstance()) : nullptr;
-}
-
-// A text in "Mono" at that size, dark grey, middle left, overflowing its rectangle (a line of 16
-// is taller than the 17-unit labels leave); its stored fields set here.
-PalvoEngine_UI_Text* AddMonoText(RecipeFile& file, Palvo::GameObject& go, const char* content, int32_t size, int64_t& pathID)
-{
-    auto* renderer = NewObjectWithInstanceID<UI::CanvasRenderer>(kMemBaseObject);
-    go.AddComponentInternal(renderer);
-    file.Add(renderer, pathID++);
-    ScriptingClass* fontDataClass = FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", "FontData");
-    ScriptingObject* instance = nullptr;
-    if (fontDataClass == nullptr || AddUIComponent(file, go, "Text", kUITextScriptPathID, pathID, instance) == nullptr)
-        return nullptr;
-    auto* text = reinterpret_cast<PalvoEngine_UI_Text*>(instance);
-    text->m_Color = PalvoEngine_Color{50.0f / 255.0f, 50.0f / 255.0f, 50.0f / 255.0f, 1};
-    text->m_RaycastTarget = true;
-    text->m_Text = reinterpret_cast<System_String*>(ScriptingStringNew(content));
-    auto* data = reinterpret_cast<PalvoEngine_UI_FontData*>(ScriptingObjectNew(fontDataClass));
-    data->m_Font = ExternalObject<PalvoEngine_Font>(file, "Font", "sharedassets0.assets", kUIMonoFontPathID);
-    data->m_FontSize = size;
-    data->m_FontStyle = 0;
-    data->m_BestFit = false;
-    data->m_MinSize = 10;
-    data->m_MaxSize = 40;
-    data->m_Alignment = 3;
-    data->m_AlignByGeometry = false;
-    data->m_RichText = true;
-    data->m_HorizontalOverflow = 1;
-    data->m_VerticalOverflow = 1;
-    data->m_LineSpacing = 1.0f;
-    text->m_FontData = data;
-    return text;
 }
 
 // "Scroll" (260, 240, 100, 150) scrolls "List" (450 high: nine 50-high stripes from the top, red
@@ -783,7 +762,7 @@ void AddUIDropdown(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
     UI::RectTransform* caption = AddRect(file, "Caption", choice, pathID);
     Place(caption, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-35, -13}, {-7.5f, -0.5f});
     made.push_back(&caption->GetGameObject());
-    PalvoEngine_UI_Text* captionText = AddMonoText(file, caption->GetGameObject(), "Red", 16, pathID);
+    PalvoEngine_UI_Text* captionText = AddMonoText(file, caption->GetGameObject(), "Red", 16, kDarkGrey, true, pathID);
 
     UI::RectTransform* templ = AddImageNode(file, "Template", choice, 0, 0, 0, 0, {1, 1, 1, 1}, made, pathID);
     made.pop_back();  // stays inactive
@@ -805,7 +784,7 @@ void AddUIDropdown(RecipeFile& file, UI::RectTransform& root, std::vector<Palvo:
     UI::RectTransform* label = AddRect(file, "Item Label", item, pathID);
     Place(label, {0, 0}, {1, 1}, {0.5f, 0.5f}, {-30, -3}, {5, -0.5f});
     made.push_back(&label->GetGameObject());
-    PalvoEngine_UI_Text* itemText = AddMonoText(file, label->GetGameObject(), "Red", 16, pathID);
+    PalvoEngine_UI_Text* itemText = AddMonoText(file, label->GetGameObject(), "Red", 16, kDarkGrey, true, pathID);
     if (AddUIComponent(file, item->GetGameObject(), "Toggle", kUIToggleScriptPathID, pathID, instance) != nullptr)
     {
         auto* toggle = reinterpret_cast<PalvoEngine_UI_Toggle*>(instance);
