@@ -108,11 +108,10 @@ if(PALVO_MOLD AND NOT CMAKE_EXE_LINKER_FLAGS MATCHES "-fuse-ld=")
   endif()
 endif()
 
-# The optimised tree at -O2 rather than CMake's -O3: -O3's extra inlining and vectorising cost 8 %
-# more compile (the benchmarks, the player and the content tool, cold) and no benchmark ratio got
-# better for it (A/B of the UI, text, transform and archive benchmarks).
-# PALVO_RELEASE_OPTIMIZATION=-O3 brings it back.
-set(PALVO_RELEASE_OPTIMIZATION -O2 CACHE STRING "Optimisation level of the Release build")
+# The optimised tree's level. -O2 compiles about 8 % faster (cold) but loses several benchmark
+# ratios by a third or more (the id map, mesh reading, texture decoding, procedural generation,
+# transform hierarchies), so -O3 stays; PALVO_RELEASE_OPTIMIZATION=-O2 trades them for the time.
+set(PALVO_RELEASE_OPTIMIZATION -O3 CACHE STRING "Optimisation level of the Release build")
 foreach(lang C CXX)
   string(REGEX REPLACE "(^| )-O[0-3s]( |$)" "\\1${PALVO_RELEASE_OPTIMIZATION}\\2" CMAKE_${lang}_FLAGS_RELEASE
     "${CMAKE_${lang}_FLAGS_RELEASE}")
