@@ -72,7 +72,8 @@ def names(cell):
 
 
 def read_doc(root, failures):
-    lines = open(os.path.join(root, DOC), encoding="utf-8").read().splitlines()
+    with open(os.path.join(root, DOC), encoding="utf-8") as f:
+        lines = f.read().splitlines()
     if any(line.strip() == "### Allowed hooks" for line in lines):
         failures.append(f"{DOC} has an 'Allowed hooks' table: no include is excused; a call that goes up "
                         "is a run-time inversion through a registration")
@@ -148,6 +149,11 @@ def source_lines(root):
         with open(path, encoding="utf-8", errors="replace") as f:
             for line in f:
                 yield source, line
+
+
+def read_text(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return f.read()
 
 
 def matches(pattern, path):
@@ -260,8 +266,6 @@ def check(root):
             continue  # tools and tests may include anything, and only each other include them
         if lb not in may:
             failures.append(f"{source} includes {included}: layer '{la}' ({a}) may not include layer '{lb}' ({b})")
-        if allowed.get(lb) is None:
-            continue
         graph.setdefault(a, set()).add(b)
         evidence.setdefault((a, b), f"{source} -> {included}")
 
@@ -277,7 +281,7 @@ def check(root):
                 failures.append(f"{DOC}:{number}: run-time inversion names {module}, which is no module of the tree")
         if lower not in modules:
             continue
-        text = "".join(open(p, encoding="utf-8", errors="replace").read() for p in sources_of[lower])
+        text = "".join(read_text(p) for p in sources_of[lower])
         for name in registrations:
             if not re.search(r"\b" + re.escape(name) + r"\b", text):
                 failures.append(f"{DOC}:{number}: run-time inversion {name} does not appear in the sources of {lower}")
