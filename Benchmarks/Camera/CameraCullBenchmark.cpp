@@ -20,7 +20,7 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -12,8 +12,8 @@
 
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshFilter.h"
-#include "Runtime/Mesh/Renderer.h"
+#include "Runtime/Camera/MeshFilter.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Shaders/Material.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Graphics/BatchRendering.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 

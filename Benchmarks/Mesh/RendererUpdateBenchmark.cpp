@@ -9,11 +9,11 @@
 #include "Benchmarks/Common/RatioReport.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshFilter.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshFilter.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

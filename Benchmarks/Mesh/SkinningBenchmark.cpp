@@ -20,7 +20,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Runtime/Transform/Transform.h"

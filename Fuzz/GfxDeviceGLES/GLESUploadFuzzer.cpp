@@ -23,7 +23,7 @@
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileRead.h"

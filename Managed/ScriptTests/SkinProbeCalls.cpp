@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GpuProgram.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/ShaderCaseScene.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"

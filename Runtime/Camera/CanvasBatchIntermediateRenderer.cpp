@@ -4,7 +4,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace

@@ -9,7 +9,7 @@
 
 #include "Runtime/Camera/CullingUtility.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Lighting/ObjectLightLists.h"
+#include "Runtime/Camera/ObjectLightRecords.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"

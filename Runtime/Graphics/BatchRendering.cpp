@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Mesh/MeshVertexFormat.h"
 #include "Runtime/Mesh/TransformVertices.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

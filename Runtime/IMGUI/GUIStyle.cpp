@@ -12,7 +12,7 @@
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Lighting/CullingGroup.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ObjectLightLists.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Lighting/ShadowSupport.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 
 namespace
 {

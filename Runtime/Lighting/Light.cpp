@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/Camera/HaloManager.h"
-#include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Lighting/LensFlare.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Serialize/TransferStreams.h"

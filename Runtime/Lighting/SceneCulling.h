@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Math/Vector4.h"
 
 bool IsNodeVisible(const SceneNode& node, const CullingParameters& parameters);

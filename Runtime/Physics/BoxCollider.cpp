@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Mesh/Renderer.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Transform/Transform.h"
 
 PALVO_IMPLEMENT_CLASS(BoxCollider)

@@ -17,7 +17,7 @@
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Transform/TransformTestSupport.h"

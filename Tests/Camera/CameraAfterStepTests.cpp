@@ -9,7 +9,7 @@
 #include "Runtime/Camera/Flare.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/HaloManager.h"
-#include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Lighting/LensFlare.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"

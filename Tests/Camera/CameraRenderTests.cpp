@@ -12,7 +12,7 @@
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/Camera/RenderLoopTestSupport.h"
 

@@ -7,7 +7,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Transform/Transform.h"

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Camera/DeferredLights.h"
-#include "Runtime/Camera/DeferredReflections.h"
-#include "Runtime/Camera/DeferredRenderLoop.h"
+#include "Runtime/RenderLoops/DeferredLights.h"
+#include "Runtime/RenderLoops/DeferredReflections.h"
+#include "Runtime/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Camera/PrePassRenderLoop.h"
+#include "Runtime/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Camera/DrawCallBatcher.h"
-#include "Runtime/Camera/ObjectShaderParams.h"
+#include "Runtime/RenderLoops/ObjectShaderParams.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Misc/BuildSettings.h"

@@ -10,7 +10,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Flare.h"
-#include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Lighting/LensFlare.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Textures/Texture2D.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoopServices.h"
-#include "Runtime/Camera/ReplacementRenderLoop.h"
+#include "Runtime/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Lighting/ForwardLightList.h"
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/SharedLightData.h"

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Camera/DeferredRenderLoop.h"
-#include "Runtime/Camera/ForwardRenderLoop.h"
-#include "Runtime/Camera/PrePassRenderLoop.h"
+#include "Runtime/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/RenderLoops/ForwardRenderLoop.h"
+#include "Runtime/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderSort.h"
 #include "Runtime/Jobs/JobQueue.h"
 

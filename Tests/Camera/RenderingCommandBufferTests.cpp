@@ -11,7 +11,7 @@
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"

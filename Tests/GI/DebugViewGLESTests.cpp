@@ -11,7 +11,7 @@
 #include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Enlighten/PalvoGPUTexture.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/TextureFormat.h"

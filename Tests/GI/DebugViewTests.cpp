@@ -6,7 +6,7 @@
 
 #include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/Lighting/Light.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/GI/GITestSupport.h"
 

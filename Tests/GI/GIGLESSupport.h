@@ -1,7 +1,7 @@
 #pragma once
 // What the GI device tests draw: a quad whose realtime-lightmap coordinates cover the unit square.
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 
 // A mesh renderer (no game object, no materials) over the quad (0, 0)-(1, 1) in z = 0, its uv set
 // 2 equal to x and y.

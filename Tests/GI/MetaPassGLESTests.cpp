@@ -8,7 +8,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Lighting/ForwardLightList.h"
 #include "Runtime/Lighting/LightCulling.h"

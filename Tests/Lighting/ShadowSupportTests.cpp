@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Lighting/ScreenSpaceShadows.h"
+#include "Runtime/RenderLoops/ScreenSpaceShadows.h"
 #include "Runtime/Lighting/ShadowSupport.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Tests/Lighting/ShadowTestSupport.h"

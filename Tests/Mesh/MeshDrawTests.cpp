@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 

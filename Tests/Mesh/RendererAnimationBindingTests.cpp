@@ -8,8 +8,8 @@
 
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Mesh/Renderer.h"
-#include "Runtime/Mesh/RendererAnimationBinding.h"
+#include "Runtime/Camera/Renderer.h"
+#include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

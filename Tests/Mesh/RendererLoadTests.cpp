@@ -8,10 +8,10 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshFilter.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshFilter.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Preload/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Mesh/Skinning.h"
-#include "Runtime/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Tests/Transform/TransformTestSupport.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Sprite renderers on game objects, with a four-vertex sprite, for the sprite renderer's tests.
-#include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Transform/TransformTestSupport.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"

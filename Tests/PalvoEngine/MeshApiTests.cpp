@@ -9,8 +9,8 @@
 
 #include "KovraSet/InternalCalls.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshFilter.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshFilter.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/Material.h"

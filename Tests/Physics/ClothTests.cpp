@@ -8,7 +8,7 @@
 
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Physics/CapsuleCollider.h"
 #include "Runtime/Physics/Cloth.h"
 #include "Runtime/Physics/PhysicsModule.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"

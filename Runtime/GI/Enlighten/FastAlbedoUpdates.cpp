@@ -108,7 +108,7 @@ void DilateAndDownsample(const uint8_t* image, int width, int height, int downsa
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Player/NativeMessages.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"

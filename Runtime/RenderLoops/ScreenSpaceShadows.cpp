@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/ScreenSpaceShadows.h"
+#include "Runtime/RenderLoops/ScreenSpaceShadows.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"

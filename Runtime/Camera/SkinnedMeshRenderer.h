@@ -9,7 +9,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/Renderer.h"
+#include "Runtime/Camera/Renderer.h"
 
 class GfxBuffer;
 class GPUSkinPoseBuffer;

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/RenderLoops/ForwardRenderLoop.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DrawCallBatcher.h"
-#include "Runtime/Camera/ObjectShaderParams.h"
+#include "Runtime/RenderLoops/ObjectShaderParams.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderSort.h"
@@ -23,7 +23,7 @@
 #include "Runtime/Lighting/RenderLoopHelpers.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Lighting/SceneCulling.h"
-#include "Runtime/Lighting/ScreenSpaceShadows.h"
+#include "Runtime/RenderLoops/ScreenSpaceShadows.h"
 #include "Runtime/Lighting/ShadowCascades.h"
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Lighting/ShadowSupport.h"

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/ColorRGBA32.h"
-#include "Runtime/Mesh/Renderer.h"
+#include "Runtime/Camera/Renderer.h"
 
 class Sprite;
 class SharedSpriteRenderData;

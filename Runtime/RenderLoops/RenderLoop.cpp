@@ -4,13 +4,13 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/DeferredRenderLoop.h"
-#include "Runtime/Camera/PrePassRenderLoop.h"
-#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
-#include "Runtime/Camera/ReplacementRenderLoop.h"
+#include "Runtime/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/RenderSettings.h"
@@ -83,71 +83,6 @@ void RenderOpaque(RenderLoop& loop, int renderingPath)
     }
     RenderForward(loop.context, loop.opaqueRecords, true, false, results.activeLights.get(), true, 0);
 }
-}
-
-RenderLoop::RenderLoop(Camera& camera) : opaqueRecords(kMemRenderer), transparentRecords(kMemRenderer)
-{
-    context.camera = &camera;
-    context.worldToCamera.SetIdentity();
-}
-
-RenderLoop* CreateRenderLoop(Camera& camera)
-{
-    return new RenderLoop(camera);
-}
-
-void DeleteRenderLoop(RenderLoop* loop)
-{
-    delete loop;
-}
-
-ImageFilters* GetRenderLoopImageFilters(RenderLoop& loop)
-{
-    return &loop.imageFilters;
-}
-
-void RenderLoop::SetupContext(RenderLoop& loop, const CullResults& results, CameraShadowCache* shadowCache)
-{
-    RenderLoopContext& context = loop.context;
-    Camera& camera = *context.camera;
-    context.cullResults = &results;
-    context.shadowCullData = results.shadowCullData.get();
-    context.shadowCache = shadowCache;
-    context.worldToCamera = camera.GetWorldToCameraMatrix();
-    context.cameraPosition = camera.GetPosition();
-    const int sortMode = camera.GetTransparencySortMode();
-    context.sortAlongView = sortMode == 2 ? true : (sortMode == 1 ? false : camera.GetOrthographic());
-    context.hasReplacementShader = results.replacementShaderID != 0 && ResolveShader(results.replacementShaderID) != nullptr;
-    context.renderQueueFirst = 0;
-    context.renderQueueLast = kRenderQueueTransparentFirst;
-    loop.opaqueRecords.clear();
-    loop.transparentRecords.clear();
-    for (RenderTexture*& texture : loop.builtinTextures)
-        texture = nullptr;
-}
-
-void RenderLoop::SetBuiltinTexture(RenderLoop& loop, int kind, RenderTexture* texture)
-{
-    if (kind >= 0 && kind < kBuiltinRenderTextureCount)
-        loop.builtinTextures[kind] = texture;
-}
-
-RenderTexture* RenderLoop::GetBuiltinTexture(const RenderLoop& loop, int kind)
-{
-    if (kind == 1)
-        return RenderTexture::GetActive(0);
-    return kind >= 0 && kind < kBuiltinRenderTextureCount ? loop.builtinTextures[kind] : nullptr;
-}
-
-void RenderLoop::ReleaseBuiltinTextures(RenderLoop& loop)
-{
-    TempBufferPool* pool = GetTempBufferPool();
-    for (RenderTexture*& texture : loop.builtinTextures)
-    {
-        if (texture != nullptr && pool != nullptr)
-            pool->ReleaseTempBuffer(texture);
-        texture = nullptr;
-    }
 }
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/DeferredReflections.h"
+#include "Runtime/RenderLoops/DeferredReflections.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraUtil.h"
-#include "Runtime/Camera/DeferredLights.h"
+#include "Runtime/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Camera/ObjectShaderParams.h"
+#include "Runtime/RenderLoops/ObjectShaderParams.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
@@ -20,7 +20,7 @@
 #include "Runtime/Lighting/RenderLoopHelpers.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

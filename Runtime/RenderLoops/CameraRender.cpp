@@ -12,18 +12,18 @@
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ImageFilters.h"
-#include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Lighting/LensFlare.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoop.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
-#include "Runtime/Camera/ReplacementRenderLoop.h"
+#include "Runtime/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/LightCulling.h"
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Lighting/ShadowSupport.h"
 #include "Runtime/Lighting/Skybox.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -124,29 +124,12 @@ bool IsOpenGLFamily(int32_t renderer)
 {
     return renderer == kRendererOpenGLES2 || renderer == kRendererOpenGLES3 || renderer == kRendererOpenGLCore;
 }
-
-RenderTexture* CameraBuiltinRenderTexture(Camera& camera, int type)
-{
-    return camera.GetBuiltinRenderTexture(type);
-}
 }  // namespace
 
 Shader* GetDepthNormalsShader()
 {
     Shader* shader = ScriptMapper::FindShader("Hidden/Camera-DepthNormalTexture");
     return shader != nullptr && shader->IsSupported() ? shader : nullptr;
-}
-
-void InstallCameraBuiltinRenderTextures()
-{
-    SetBuiltinRenderTextureGetter(&CameraBuiltinRenderTexture);
-}
-
-RenderTexture* Camera::GetBuiltinRenderTexture(int index) const
-{
-    if (index == 2)
-        return m_IsRendering ? m_CurrentTargetTexture : GetTargetTexture();
-    return RenderLoop::GetBuiltinTexture(*m_RenderLoop, index);
 }
 
 // --- Path, HDR, targets ---

@@ -1,11 +1,11 @@
-#include "Runtime/Mesh/MeshFilter.h"
+#include "Runtime/Camera/MeshFilter.h"
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"
 
 PALVO_IMPLEMENT_CLASS(MeshFilter)

@@ -1,4 +1,4 @@
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/MeshRenderer.h"
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoopServices.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/PrePassRenderLoop.h"
+#include "Runtime/RenderLoops/PrePassRenderLoop.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,13 +6,13 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
-#include "Runtime/Camera/DeferredDepthTextures.h"
-#include "Runtime/Camera/DeferredLights.h"
-#include "Runtime/Camera/DeferredRenderLoop.h"
+#include "Runtime/RenderLoops/DeferredDepthTextures.h"
+#include "Runtime/RenderLoops/DeferredLights.h"
+#include "Runtime/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/DrawCallBatcher.h"
-#include "Runtime/Camera/ForwardRenderLoop.h"
+#include "Runtime/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/GraphicsSettings.h"
-#include "Runtime/Camera/ObjectShaderParams.h"
+#include "Runtime/RenderLoops/ObjectShaderParams.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderSort.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"

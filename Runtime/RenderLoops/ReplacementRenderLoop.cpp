@@ -1,11 +1,11 @@
-#include "Runtime/Camera/ReplacementRenderLoop.h"
+#include "Runtime/RenderLoops/ReplacementRenderLoop.h"
 
 #include <cstring>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/DrawCallBatcher.h"
-#include "Runtime/Camera/ObjectShaderParams.h"
+#include "Runtime/RenderLoops/ObjectShaderParams.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderSort.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Camera/SpriteRenderer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Mesh/DynamicVBO.h"
 #include "Runtime/Mesh/MeshVertexFormat.h"
-#include "Runtime/Mesh/SpriteRendererAnimationBinding.h"
+#include "Runtime/Camera/SpriteRendererAnimationBinding.h"
 #include "Runtime/Mesh/TransformVertices.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"

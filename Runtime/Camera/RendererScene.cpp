@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/RendererScene.h"
+#include "Runtime/Camera/RendererScene.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/ObjectShaderParams.h"
+#include "Runtime/RenderLoops/ObjectShaderParams.h"
 
 #include <cmath>
 

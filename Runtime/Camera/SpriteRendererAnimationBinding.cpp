@@ -1,8 +1,8 @@
-#include "Runtime/Mesh/SpriteRendererAnimationBinding.h"
+#include "Runtime/Camera/SpriteRendererAnimationBinding.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/GenericBinding.h"
-#include "Runtime/Mesh/SpriteRenderer.h"
+#include "Runtime/Camera/SpriteRenderer.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Mesh/BlendshapePropertyBinding.h"
+#include "Runtime/Camera/BlendshapePropertyBinding.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Utilities/Hashes.h"
 #include "Runtime/Utilities/Word.h"
 

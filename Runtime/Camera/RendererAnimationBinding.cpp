@@ -1,4 +1,4 @@
-#include "Runtime/Mesh/RendererAnimationBinding.h"
+#include "Runtime/Camera/RendererAnimationBinding.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Mesh/Renderer.h"
+#include "Runtime/Camera/Renderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"

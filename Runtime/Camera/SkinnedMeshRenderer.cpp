@@ -1,4 +1,4 @@
-#include "Runtime/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Camera/SkinnedMeshRenderer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +15,8 @@
 #include "Runtime/Graphics/GfxResources.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Mesh/BlendshapePropertyBinding.h"
-#include "Runtime/Mesh/MeshRenderer.h"
+#include "Runtime/Camera/BlendshapePropertyBinding.h"
+#include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Mesh/Skinning.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"

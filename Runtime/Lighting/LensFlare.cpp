@@ -1,4 +1,4 @@
-#include "Runtime/Camera/LensFlare.h"
+#include "Runtime/Lighting/LensFlare.h"
 
 #include <algorithm>
 #include <cmath>

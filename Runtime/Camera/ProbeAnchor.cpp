@@ -1,4 +1,4 @@
-#include "Runtime/Lighting/ProbeAnchor.h"
+#include "Runtime/Camera/ProbeAnchor.h"
 
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Transform/Transform.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Camera/DeferredDepthTextures.h"
+#include "Runtime/RenderLoops/DeferredDepthTextures.h"
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/Camera.h"
@@ -6,7 +6,7 @@
 #include "Runtime/Camera/DrawCallBatcher.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoopServices.h"
-#include "Runtime/Camera/ReplacementRenderLoop.h"
+#include "Runtime/RenderLoops/ReplacementRenderLoop.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/RenderLoopHelpers.h"
