@@ -311,29 +311,6 @@ void ShaderPropertySheet::StoreScaleAndOffset(int valueOffset, int32_t name, flo
     StoreCompanion(valueOffset, &TexturePropertyValue::scaleOffset, name, "_ST", Vector4f(scaleX, scaleY, offsetX, offsetY));
 }
 
-void ShaderPropertySheet::SetTexture(int32_t name, Texture* texture)
-{
-    UpdateTextureInfo(FindOrAddTextureValue(name), name, texture, true);
-}
-
-void ShaderPropertySheet::SetTextureWithScaleAndOffsetImpl(int32_t name, Texture* texture, const Vector2f& scale, const Vector2f& offset,
-                                                           bool useDataSize)
-{
-    const int value = FindOrAddTextureValue(name);
-    UpdateTextureInfo(value, name, texture, useDataSize);
-    StoreScaleAndOffset(value, name, scale.x, scale.y, offset.x, offset.y);
-}
-
-void ShaderPropertySheet::SetTextureWithScaleAndOffset(int32_t name, Texture* texture, const Vector2f& scale, const Vector2f& offset)
-{
-    SetTextureWithScaleAndOffsetImpl(name, texture, scale, offset, true);
-}
-
-void ShaderPropertySheet::SetTextureWithScaleAndOffsetGpuSize(int32_t name, Texture* texture, const Vector2f& scale, const Vector2f& offset)
-{
-    SetTextureWithScaleAndOffsetImpl(name, texture, scale, offset, false);
-}
-
 void ShaderPropertySheet::SetTextureScaleAndOffset(int32_t name, const Vector2f& scale, const Vector2f& offset)
 {
     StoreScaleAndOffset(FindOrAddTextureValue(name), name, scale.x, scale.y, offset.x, offset.y);

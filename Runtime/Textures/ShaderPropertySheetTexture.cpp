@@ -4,8 +4,8 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/Texture.h"
 
-// The sheet is the device's record; reading a texture object's size and decode values belongs to
-// the textures.
+// The sheet is the device's record; what takes a texture object (its id, size and decode values)
+// belongs to the textures.
 void ShaderPropertySheet::UpdateTextureInfo(int valueOffset, int32_t name, Texture* texture, bool useDataSize)
 {
     Vector4f texelSize(1.0f, 1.0f, 1.0f, 1.0f);
@@ -24,4 +24,27 @@ void ShaderPropertySheet::UpdateTextureInfo(int valueOffset, int32_t name, Textu
         TexturePropertyValue::SetTexture(TextureAt(valueOffset), 0, 0, name);
     }
     StoreTexelSizeAndDecode(valueOffset, name, texelSize, decode);
+}
+
+void ShaderPropertySheet::SetTexture(int32_t name, Texture* texture)
+{
+    UpdateTextureInfo(FindOrAddTextureValue(name), name, texture, true);
+}
+
+void ShaderPropertySheet::SetTextureWithScaleAndOffsetImpl(int32_t name, Texture* texture, const Vector2f& scale, const Vector2f& offset,
+                                                           bool useDataSize)
+{
+    const int value = FindOrAddTextureValue(name);
+    UpdateTextureInfo(value, name, texture, useDataSize);
+    StoreScaleAndOffset(value, name, scale.x, scale.y, offset.x, offset.y);
+}
+
+void ShaderPropertySheet::SetTextureWithScaleAndOffset(int32_t name, Texture* texture, const Vector2f& scale, const Vector2f& offset)
+{
+    SetTextureWithScaleAndOffsetImpl(name, texture, scale, offset, true);
+}
+
+void ShaderPropertySheet::SetTextureWithScaleAndOffsetGpuSize(int32_t name, Texture* texture, const Vector2f& scale, const Vector2f& offset)
+{
+    SetTextureWithScaleAndOffsetImpl(name, texture, scale, offset, false);
 }
