@@ -19,8 +19,8 @@
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GpuProgram.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace

@@ -21,14 +21,14 @@
 #include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
 #include "Runtime/Graphics/GpuProgram.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Textures/PixelAccess.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/PixelAccess.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace mtl = plat::mtl;

@@ -11,7 +11,7 @@
 
 #include "Benchmarks/Common/RatioReport.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/BatchRendering.h"
+#include "Runtime/Camera/BatchRendering.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshRenderer.h"

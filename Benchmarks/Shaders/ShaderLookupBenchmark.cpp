@@ -15,7 +15,7 @@
 #include "Benchmarks/Common/RatioReport.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GpuProgram.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Threads/MainThread.h"
 

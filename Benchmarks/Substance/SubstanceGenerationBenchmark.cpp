@@ -20,7 +20,7 @@
 #include "Runtime/Misc/BundleCache.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Substance/SubstanceUIDs.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 

@@ -25,8 +25,8 @@
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Substance/SubstanceSystem.h"
-#include "Runtime/Textures/TextureFormat.h"
-#include "Runtime/Textures/TextureUpload.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Runtime/Utilities/Argv.h"
 

@@ -27,7 +27,7 @@
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {

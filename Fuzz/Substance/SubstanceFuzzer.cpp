@@ -18,7 +18,7 @@
 #include "Platform/ProceduralGraphs/ProceduralGraphs.h"
 #include "Runtime/Misc/BundleCache.h"
 #include "Runtime/Substance/SubstanceSystem.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
 #include "Fuzz/Common/FuzzSeeds.h"

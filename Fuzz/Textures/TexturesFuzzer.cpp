@@ -14,12 +14,12 @@
 #include "Fuzz/Common/FuzzObjectModel.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryStreams.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Textures/ImageDecoders.h"
-#include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureDecompression.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {

@@ -13,11 +13,11 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/ShaderCaseScene.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {

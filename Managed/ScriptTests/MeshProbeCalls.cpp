@@ -11,16 +11,16 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GpuProgram.h"
-#include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/MeshVertexFormat.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Shaders/ShaderCaseScene.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {

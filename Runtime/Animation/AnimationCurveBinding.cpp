@@ -13,7 +13,7 @@
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 

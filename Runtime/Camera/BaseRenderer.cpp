@@ -1,7 +1,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 
 #include "Runtime/Camera/RenderNodeQueue.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 
 RendererTransformData* BaseRenderer::s_SceneTransformData = nullptr;
 AABB* BaseRenderer::s_SceneBounds = nullptr;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 
 class GfxDevice;
 class Material;

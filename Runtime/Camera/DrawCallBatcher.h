@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GfxDevice;

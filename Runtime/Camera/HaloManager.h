@@ -9,7 +9,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/MeshVertexFormat.h"
 
 class Light;
 class Material;

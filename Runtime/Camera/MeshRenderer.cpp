@@ -3,12 +3,12 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
-#include "Runtime/Graphics/BatchRendering.h"
+#include "Runtime/Camera/BatchRendering.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/ProbeAnchor.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 
 void RenderNodeQueue::Reserve(uint32_t nodes, uint32_t bytes)

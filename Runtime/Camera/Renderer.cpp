@@ -7,7 +7,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 
 using Palvo::GameObject;

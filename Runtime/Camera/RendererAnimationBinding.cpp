@@ -9,9 +9,9 @@
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 
 namespace
 {

@@ -24,7 +24,7 @@
 #include "Runtime/Utilities/Hashes.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
 

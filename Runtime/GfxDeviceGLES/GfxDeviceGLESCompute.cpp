@@ -14,7 +14,7 @@
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/ComputeKernel.h"
+#include "Runtime/Graphics/ComputeKernel.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

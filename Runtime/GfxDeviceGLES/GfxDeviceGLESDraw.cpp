@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mesh/GenericDynamicVBO.h"
-#include "Runtime/Shaders/VozoreVarSubProgram.h"
+#include "Runtime/Graphics/VozoreVarSubProgram.h"
 
 namespace
 {

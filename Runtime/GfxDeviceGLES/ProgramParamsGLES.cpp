@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Graphics/GfxResources.h"
 #include "Runtime/Graphics/VertexDeclarationCache.h"
-#include "Runtime/Mesh/VertexChannelLayout.h"
+#include "Runtime/Graphics/VertexChannelLayout.h"
 
 class VertexDeclarationGLES : public VertexDeclaration
 {

@@ -5,7 +5,7 @@
 #include "Platform/Metal/PlatformMetal.h"
 #include "Runtime/Graphics/GfxResources.h"
 #include "Runtime/Graphics/VertexDeclarationCache.h"
-#include "Runtime/Mesh/VertexChannelLayout.h"
+#include "Runtime/Graphics/VertexChannelLayout.h"
 
 // One Metal buffer of an engine buffer and the range being written (-1, -1 when none).
 struct MetalBufferSlot

@@ -16,8 +16,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/GenericDynamicVBO.h"
-#include "Runtime/Shaders/VozoreVarSubProgram.h"
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Graphics/VozoreVarSubProgram.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 
 namespace mtl = plat::mtl;
 

@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace mtl = plat::mtl;
 

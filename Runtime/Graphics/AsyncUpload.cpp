@@ -7,13 +7,12 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureFormat.h"
-#include "Runtime/Textures/TextureUpload.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureUpload.h"
 
 namespace
 {
@@ -517,18 +516,21 @@ void GfxDevice::SyncAsyncResourceUpload(int, AsyncUploadCommand* command, int co
         manager.TimeSlicedUpdate(*this, 2, bufferSizeMB);
 }
 
+namespace
+{
+AsyncUploadQualityFunc s_QualitySource;
+}
+
+void SetAsyncUploadQualitySource(AsyncUploadQualityFunc source) { s_QualitySource = source; }
+
 void AsyncUploadTimeSlicedUpdate()
 {
     if (!IsGfxDevice())
         return;
     int sliceMS = 2;
     int sizeMB = 4;
-    const QualitySettings* quality = GetQualitySettingsPtr();
-    if (const QualitySetting* level = quality != nullptr ? quality->GetCurrentPtr() : nullptr)
-    {
-        sliceMS = level->asyncUploadTimeSlice;
-        sizeMB = level->asyncUploadBufferSize;
-    }
+    if (s_QualitySource != nullptr)
+        s_QualitySource(sliceMS, sizeMB);
     GetGfxDevice().AsyncResourceUpload(sliceMS, sizeMB);
 }
 

@@ -168,6 +168,10 @@ AsyncUploadManager& GetAsyncUploadManager();
 // One step per frame: the current device's upload with the current quality level's time slice
 // and buffer size.
 void AsyncUploadTimeSlicedUpdate();
+// The current quality level's time slice (ms) and ring buffer size (MB) for the update above;
+// false keeps 2 ms and 4 MB. Set by the quality settings at start-up (a file initialiser).
+typedef bool (*AsyncUploadQualityFunc)(int& sliceMS, int& sizeMB);
+void SetAsyncUploadQualitySource(AsyncUploadQualityFunc source);
 
 // The texture class that loads its pixels in the background (Texture2D, ClassID 28, and the
 // classes derived from it) answers with the upload it queued.

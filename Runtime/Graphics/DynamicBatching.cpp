@@ -8,9 +8,9 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Mesh/DynamicVBO.h"
-#include "Runtime/Mesh/TransformVertices.h"
-#include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Graphics/DynamicVBO.h"
+#include "Runtime/Graphics/TransformVertices.h"
+#include "Runtime/Graphics/VertexData.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GfxResources.h"
-#include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/DynamicVBO.h"
 
 namespace
 {

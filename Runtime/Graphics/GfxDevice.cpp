@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ImmediateMode.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
 namespace

@@ -9,14 +9,14 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TextureIds.h"
+#include "Runtime/Graphics/TextureIds.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
 {
 CreateGLESGfxDeviceFunc s_GLESFactory;
 CreateMetalGfxDeviceFunc s_MetalFactory;
+GfxDeviceCreatedFunc s_DeviceCreated;
 int s_ThreadingModeSetting;
 // The device CreateGfxDevice built: the one graphics shutdown destroys.
 GfxDevice* s_CreatedDevice;
@@ -33,6 +33,7 @@ int32_t SelectedRenderingAPI()
 
 void SetGLESGfxDeviceFactory(CreateGLESGfxDeviceFunc factory) { s_GLESFactory = factory; }
 void SetMetalGfxDeviceFactory(CreateMetalGfxDeviceFunc factory) { s_MetalFactory = factory; }
+void SetGfxDeviceCreatedCallback(GfxDeviceCreatedFunc callback) { s_DeviceCreated = callback; }
 
 GfxDevice* CreateGLESGfxDevice(int level)
 {
@@ -105,7 +106,8 @@ GfxDevice* CreateGfxDevice(uint32_t flags)
     FinishGraphicsCapsInit(GetGraphicsCaps());
     CreateGfxTextureMap();
     InitNativeTextureObjectMap();
-    RenderTexture::SetActive(nullptr, 0, -1, 0);
+    if (s_DeviceCreated != nullptr)
+        s_DeviceCreated();
     return device;
 }
 

@@ -11,6 +11,10 @@ typedef GfxDevice* (*CreateGLESGfxDeviceFunc)(int level);
 typedef GfxDevice* (*CreateMetalGfxDeviceFunc)();
 void SetGLESGfxDeviceFactory(CreateGLESGfxDeviceFunc factory);
 void SetMetalGfxDeviceFactory(CreateMetalGfxDeviceFunc factory);
+// Run last when CreateGfxDevice made a device: the render textures set the back buffer active
+// (their file initialiser fills the slot).
+typedef void (*GfxDeviceCreatedFunc)();
+void SetGfxDeviceCreatedCallback(GfxDeviceCreatedFunc callback);
 // The device made by a slot is allocated with PALVO_NEW under kMemGfxDevice.
 GfxDevice* CreateGLESGfxDevice(int level);
 GfxDevice* CreateMetalGfxDevice();

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Textures/TextureIds.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
+#include "Runtime/Graphics/TextureIds.h"
 #include "Runtime/Utilities/SortedIntVector.h"
 
 namespace

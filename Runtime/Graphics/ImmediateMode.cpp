@@ -7,9 +7,9 @@
 #include "Runtime/Graphics/GfxResources.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Mesh/DynamicVBO.h"
-#include "Runtime/Mesh/MeshVertexFormat.h"
-#include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Graphics/DynamicVBO.h"
+#include "Runtime/Graphics/MeshVertexFormat.h"
+#include "Runtime/Graphics/VertexData.h"
 
 namespace
 {

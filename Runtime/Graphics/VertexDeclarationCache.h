@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "Runtime/Mesh/VertexChannelLayout.h"
+#include "Runtime/Graphics/VertexChannelLayout.h"
 
 class VertexDeclaration;
 

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoopServices.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 

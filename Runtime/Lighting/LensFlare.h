@@ -11,7 +11,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/MeshVertexFormat.h"
 
 class Camera;
 class Flare;

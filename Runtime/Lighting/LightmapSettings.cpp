@@ -16,7 +16,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureDecodeValues.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Utilities/Word.h"
 
 PALVO_IMPLEMENT_CLASS(LightmapSettings)

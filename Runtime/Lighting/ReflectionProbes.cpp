@@ -27,7 +27,7 @@
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/TextureDecodeValues.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Runtime/Lighting/ShadowSupport.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 
 class Material;
 class Shader;

@@ -5,10 +5,10 @@
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Textures/TextureDecodeValues.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "Runtime/Lighting/ShadowMaps.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

@@ -14,8 +14,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class RenderTexture;

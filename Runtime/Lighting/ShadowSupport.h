@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 
 struct QualitySetting;
 

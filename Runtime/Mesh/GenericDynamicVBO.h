@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/DynamicVBO.h"
 
 class GfxDevice;
 

@@ -10,8 +10,8 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mesh/CollisionMeshData.h"
-#include "Runtime/Mesh/MeshVertexFormat.h"
-#include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Graphics/MeshVertexFormat.h"
+#include "Runtime/Graphics/VertexData.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 
 class GfxBuffer;

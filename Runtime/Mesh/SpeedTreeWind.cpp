@@ -7,8 +7,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Time/TimeManager.h"
 
 namespace

@@ -23,11 +23,11 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingValues.h"
 #include "Runtime/Textures/BuiltinTextures.h"
-#include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

@@ -19,7 +19,7 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Substance/SubstanceSystem.h"

@@ -13,10 +13,10 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Textures/ImagePNG.h"
 #include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace

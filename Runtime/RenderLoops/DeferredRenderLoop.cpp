@@ -29,16 +29,16 @@
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureDecodeValues.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
 
 namespace
 {

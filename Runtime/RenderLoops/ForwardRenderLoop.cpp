@@ -30,11 +30,11 @@
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RendererLightingInputs.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 
 namespace
 {

@@ -13,8 +13,8 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/GfxDeviceAsyncCommand.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class BaseRenderer;

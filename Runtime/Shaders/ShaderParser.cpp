@@ -8,7 +8,7 @@
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Parser/ShaderParseActions.h"
 #include "Runtime/Shaders/Parser/ShaderParserInternal.h"
 #include "Runtime/Shaders/VozoreVarPassState.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Utilities/dynamic_array.h"
 

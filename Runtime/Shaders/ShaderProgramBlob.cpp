@@ -3,7 +3,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 
 namespace
 {

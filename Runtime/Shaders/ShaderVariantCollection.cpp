@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Mesh/DynamicVBO.h"
-#include "Runtime/Mesh/MeshVertexFormat.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/DynamicVBO.h"
+#include "Runtime/Graphics/MeshVertexFormat.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 
 namespace VozoreVar
 {

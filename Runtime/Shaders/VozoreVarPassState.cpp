@@ -13,7 +13,7 @@
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Textures/GraphicsHelper.h"
-#include "Runtime/Textures/TextureIds.h"
+#include "Runtime/Graphics/TextureIds.h"
 #include "Runtime/Utilities/Hash128.h"
 
 namespace VozoreVar

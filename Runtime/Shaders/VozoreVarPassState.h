@@ -5,8 +5,8 @@
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Shader;

@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/VozoreVarSubProgram.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
+#include "Runtime/Graphics/VozoreVarSubProgram.h"
 #include "Runtime/Utilities/dynamic_array.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 

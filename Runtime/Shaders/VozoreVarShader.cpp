@@ -6,8 +6,7 @@
 #include <iterator>
 #include <tuple>
 
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoopServices.h"
+#include "Runtime/Textures/CameraServices.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -296,16 +295,17 @@ void ReturnToPool(RenderTexture* texture)
 {
     if (texture == nullptr)
         return;
-    if (TempBufferPool* pool = GetTempBufferPool())
-        pool->ReleaseTempBuffer(texture);
+    if (GetCameraServices().releaseTempBuffer != nullptr)
+        GetCameraServices().releaseTempBuffer(texture);
 }
 }
 
 void Pass::ApplyGrab(GlobalShaderState& state)
 {
-    Camera* camera = GetCameraRegistry().GetCurrentCamera();
-    TempBufferPool* pool = GetTempBufferPool();
-    if (camera == nullptr || pool == nullptr)
+    const CameraServices& cameras = GetCameraServices();
+    Camera* camera = cameras.currentCamera != nullptr ? cameras.currentCamera() : nullptr;
+    const bool pool = cameras.hasTempBufferPool != nullptr && cameras.hasTempBufferPool();
+    if (camera == nullptr || !pool)
         return;
     int width;
     int height;
@@ -316,11 +316,11 @@ void Pass::ApplyGrab(GlobalShaderState& state)
     }
     else
     {
-        const Rectf viewport = camera->GetScreenViewportRect();
+        const Rectf viewport = cameras.screenViewportRect(*camera);
         width = static_cast<int>(viewport.width + 0.5f);
         height = static_cast<int>(viewport.height + 0.5f);
     }
-    const int format = camera->GetUsesHDR() ? 9 : 7;
+    const int format = cameras.usesHDR(*camera) ? 9 : 7;
     const int32_t name = m_GrabTextureName.index;
     RenderTexture* texture = nullptr;
     bool grab = true;
@@ -328,7 +328,7 @@ void Pass::ApplyGrab(GlobalShaderState& state)
     {
         ReturnToPool(s_Grabs.unnamed);
         s_Grabs.unnamed = nullptr;
-        texture = pool->GetTempBuffer(width, height, 2, format, 0, 0, 1);
+        texture = cameras.getTempBuffer(width, height, 2, format, 0, 0, 1);
         s_Grabs.unnamed = texture;
     }
     else
@@ -342,7 +342,7 @@ void Pass::ApplyGrab(GlobalShaderState& state)
         if (texture == nullptr)
         {
             // A texture that could not be had is not remembered: the next application tries again.
-            texture = pool->GetTempBuffer(width, height, 2, format, 0, 0, 1);
+            texture = cameras.getTempBuffer(width, height, 2, format, 0, 0, 1);
             if (texture != nullptr)
                 s_Grabs.named.emplace_back(name, texture);
         }
@@ -352,7 +352,7 @@ void Pass::ApplyGrab(GlobalShaderState& state)
     if (grab)
     {
         texture->SetName("GrabPass Temp");
-        const RectInt rect = RectfToRectInt(camera->GetCameraPixelRect());
+        const RectInt rect = cameras.cameraPixelRectInt(*camera);
         texture->GrabPixels(rect.x, rect.y, rect.width, rect.height);
         texture->SetTexelSizeYSign(0);
     }

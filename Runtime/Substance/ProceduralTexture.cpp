@@ -9,11 +9,11 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureFormat.h"
-#include "Runtime/Textures/TextureUpload.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureUpload.h"
 
 PALVO_IMPLEMENT_CLASS(ProceduralTexture)
 PALVO_IMPLEMENT_TRANSFERS(ProceduralTexture)

@@ -15,7 +15,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BundleCache.h"
 #include "Runtime/Substance/SubstanceSystem.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 

@@ -8,8 +8,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Substance/SubstanceUIDs.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Threads/MainThread.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralTexture.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Runtime/Time/TimeManager.h"

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferStreams.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace TextRenderingPrivate
 {

@@ -4,8 +4,8 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Textures/PixelAccess.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/PixelAccess.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 PALVO_IMPLEMENT_CLASS(Cubemap)
 PALVO_IMPLEMENT_TRANSFERS(Cubemap)

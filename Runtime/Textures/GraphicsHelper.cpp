@@ -7,9 +7,7 @@
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/VozoreVarShader.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 
 void PrepareShaderStageParameters(std::vector<uint8_t>& valueBuffer, GpuProgram* outPrograms[kShaderTypeCount],
                                   const GpuProgramParameters* outParameters[kShaderTypeCount], const uint8_t* outValues[kShaderTypeCount],
@@ -42,6 +40,13 @@ void PrepareShaderStageParameters(std::vector<uint8_t>& valueBuffer, GpuProgram*
 
 // ---------------------------------------------------------------------------------------------
 
+namespace
+{
+GraphicsHelper::ApplyClearPassFunc s_ClearPassSource;
+}
+
+void GraphicsHelper::SetClearPassSource(ApplyClearPassFunc source) { s_ClearPassSource = source; }
+
 void GraphicsHelper::Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil)
 {
     GfxDevice& device = GetGfxDevice();
@@ -56,15 +61,12 @@ void GraphicsHelper::Clear(uint32_t flags, const ColorRGBAf& color, float depth,
     }
     // A device clear would wipe the pixels outside the viewport: a quad of the built-in clear
     // shader covers the viewport alone, its pass chosen by the flags.
-    Shader* shader = Shader::GetClearShader();
-    VozoreVar::RuntimeShader* runtime = shader != nullptr ? shader->GetRuntimeShader() : nullptr;
-    if (runtime == nullptr || runtime->GetSubShaderCount() == 0 || runtime->GetActiveSubShader().GetPassCount() != 8)
+    const VertexChannelBindings* bindings = nullptr;
+    if (s_ClearPassSource == nullptr || !s_ClearPassSource(static_cast<int>(flags & 7), bindings))
         return;
     // The quad's depth is the shader's own; depth and stencil values only reach a device clear.
     (void)depth;
     (void)stencil;
-    const VertexChannelBindings* bindings =
-        runtime->GetActiveSubShader().GetPass(static_cast<int>(flags & 7)).ApplyPass(0, nullptr, GetGlobalShaderState(), shader, static_cast<int>(flags & 7));
     const bool wireframe = device.GetWireframe();
     device.SetWireframe(false);
     const Matrix4x4f world = device.GetWorldMatrix();

@@ -30,6 +30,11 @@ namespace GraphicsHelper
 // covering the whole target, or a device that asks for it, clears through the device; a partial
 // viewport draws a quad with the built-in clear shader, and nothing while that shader is absent.
 void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil);
+
+// Applies pass 0-7 of the built-in clear shader; false while that shader is absent. The shaders
+// fill the slot (a file initialiser): they sit above the textures.
+typedef bool (*ApplyClearPassFunc)(int pass, const VertexChannelBindings*& bindings);
+void SetClearPassSource(ApplyClearPassFunc source);
 }
 
 // The unit quad in immediate mode, texture coordinates up to (uMax, vMax), flipped vertically on request.

@@ -16,10 +16,10 @@
 
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 // ---------------------------------------------------------------------------------------------
 

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {

@@ -4,17 +4,16 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/RenderLoopServices.h"
-#include "Runtime/Camera/ScreenManager.h"
+#include "Runtime/Textures/CameraServices.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/GraphicsHelper.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/GfxDevice.h"
+#include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 
 PALVO_IMPLEMENT_CLASS(RenderTexture)
 PALVO_IMPLEMENT_TRANSFERS(RenderTexture)
@@ -47,6 +46,13 @@ uint32_t SetupFlags(uint32_t flags)
 }
 
 bool IsPowerOfTwo(int v) { return v > 0 && (v & (v - 1)) == 0; }
+
+// A new device starts drawing to the back buffer.
+void SetBackBufferActive() { RenderTexture::SetActive(nullptr, 0, -1, 0); }
+struct DeviceCreatedRegistration
+{
+    DeviceCreatedRegistration() { SetGfxDeviceCreatedCallback(&SetBackBufferActive); }
+} s_DeviceCreatedRegistration;
 }
 
 RenderTexture::RenderTexture(int32_t memoryLabel, ObjectCreationMode mode) : Texture(memoryLabel, mode)
@@ -497,7 +503,8 @@ void RenderTexture::DestroySurfaces()
             continue;
         if (map != nullptr)
             map->Unregister(*surface);
-        GetCameraRegistry().NotifyRenderTextureReleased(*surface, this, m_Destroying);
+        if (GetCameraServices().renderTextureReleased != nullptr)
+            GetCameraServices().renderTextureReleased(*surface, this, m_Destroying);
         if (IsGfxDevice())
             GetGfxDevice().DestroyRenderSurface(*surface);
         *surface = nullptr;
@@ -672,18 +679,16 @@ bool RenderTexture::SetRenderTargets(int colorCount, RenderSurfaceBase* const* c
     {
         if (texture == nullptr || backBuffer)
         {
-            Camera* camera = GetCameraRegistry().GetCurrentCamera();
+            const CameraServices& cameras = GetCameraServices();
+            Camera* camera = cameras.currentCamera != nullptr ? cameras.currentCamera() : nullptr;
             if (camera != nullptr)
-                device.SetViewport(RectfToRectInt(camera->GetScreenViewportRect()));
+                device.SetViewport(cameras.screenViewportRectInt(*camera));
             else
             {
                 int width = 0;
                 int height = 0;
-                if (ScreenManager* screen = GetScreenManagerPtr())
-                {
-                    width = screen->GetWidth();
-                    height = screen->GetHeight();
-                }
+                if (cameras.screenSize != nullptr && !cameras.screenSize(width, height))
+                    width = height = 0;
                 device.SetViewport(RectInt{0, 0, width, height});
             }
         }

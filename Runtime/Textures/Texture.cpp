@@ -8,7 +8,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/Sprite.h"
-#include "Runtime/Textures/TextureUpload.h"
+#include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Utilities/Word.h"
 
 PALVO_IMPLEMENT_CLASS(Texture)

@@ -10,11 +10,11 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/PixelAccess.h"
-#include "Runtime/Textures/TextureDecompression.h"
-#include "Runtime/Textures/TextureFormat.h"
-#include "Runtime/Textures/TextureUpload.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/PixelAccess.h"
+#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

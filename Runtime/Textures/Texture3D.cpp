@@ -6,8 +6,8 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/PixelAccess.h"
 
 PALVO_IMPLEMENT_CLASS(Texture3D)
 PALVO_IMPLEMENT_TRANSFERS(Texture3D)

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 class ImageReference;
 

@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Graphics/Image.h"
 
 PALVO_IMPLEMENT_CLASS(WebCamTexture)
 PALVO_IMPLEMENT_TRANSFERS(WebCamTexture)

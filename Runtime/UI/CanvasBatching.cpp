@@ -19,10 +19,10 @@
 #include "Runtime/Graphics/GfxResources.h"
 #include "Runtime/Jobs/JobSplit.h"
 #include "Runtime/Math/ColorRGBA32.h"
-#include "Runtime/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/MeshVertexFormat.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/UI/CanvasRenderRecords.h"
 
 namespace UI

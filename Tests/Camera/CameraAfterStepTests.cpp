@@ -12,7 +12,7 @@
 #include "Runtime/Lighting/LensFlare.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/Camera/RenderLoopTestSupport.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"

@@ -6,7 +6,7 @@
 
 #include "Runtime/Camera/CubemapPasses.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Camera/ShippedShaderSupport.h"

@@ -21,7 +21,7 @@
 #include "Runtime/Lighting/SharedLightData.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Camera/RenderLoopTestSupport.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mesh/BillboardParameters.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 #include "Tests/Camera/RenderLoopTestSupport.h"
 
 namespace

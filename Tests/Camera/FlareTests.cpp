@@ -14,7 +14,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Camera/ShippedShaderSupport.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Tests/Camera/RecordingCameraFixture.h"
 #include "Tests/Camera/ShippedShaderSupport.h"
 

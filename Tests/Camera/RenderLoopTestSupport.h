@@ -16,7 +16,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Camera/RecordingCameraFixture.h"
 

@@ -15,8 +15,8 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
-#include "Runtime/Shaders/VozoreVarSubProgram.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/VozoreVarSubProgram.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Tests/Camera/RecordingCameraFixture.h"
 
 namespace

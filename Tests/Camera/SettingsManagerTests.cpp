@@ -8,7 +8,7 @@
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
-#include "Runtime/Textures/TextureUpload.h"
+#include "Runtime/Graphics/TextureUpload.h"
 #include "Tests/Shaders/RecordingShaderFixture.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Platform/System/PlatformSystem.h"

@@ -20,7 +20,7 @@
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Mesh/Mesh.h"

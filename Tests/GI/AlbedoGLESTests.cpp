@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderLoopServices.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/GI/GIGLESSupport.h"
 #include "Tests/GI/GIScene.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/GI/GIGLESSupport.h"
 #include "Tests/Lighting/LightingGLESFixture.h"
 #include "Tests/Lighting/StoredShaderSupport.h"

@@ -12,8 +12,8 @@
 #include "Runtime/GfxDeviceGLES/ShadersGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Shaders/ComputeKernel.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/ComputeKernel.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Tests/GfxDeviceGLES/GLCallCounter.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 

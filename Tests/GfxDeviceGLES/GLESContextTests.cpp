@@ -10,7 +10,7 @@
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Tests/GfxDeviceGLES/GLCallCounter.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"

@@ -13,9 +13,9 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Mesh/VertexData.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/VertexData.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 #include "Tests/GfxDeviceGLES/GLESTestHelpers.h"
 

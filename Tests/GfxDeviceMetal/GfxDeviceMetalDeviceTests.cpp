@@ -20,7 +20,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Tests/GfxDeviceMetal/MetalDeviceFixture.h"
 
 // In their own file: the sheet's header names the engine's texture class, which this file's

@@ -11,8 +11,8 @@
 #include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/GfxDeviceMetal/MetalDeviceFixture.h"
 
 namespace metal_device_test

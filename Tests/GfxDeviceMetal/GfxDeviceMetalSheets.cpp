@@ -1,7 +1,7 @@
 // Property sheets for the device tests.
 #include "Runtime/Math/Vector4.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 
 ShaderPropertySheet* NewSheetWithVector(const char* name, float x, float y, float z, float w)
 {

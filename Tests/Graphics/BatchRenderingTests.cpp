@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderNodeQueue.h"
-#include "Runtime/Graphics/BatchRendering.h"
+#include "Runtime/Camera/BatchRendering.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshRenderer.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Graphics/VertexData.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 

@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/GeometryJobs.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 

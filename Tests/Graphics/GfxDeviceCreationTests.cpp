@@ -10,7 +10,7 @@
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Textures/TextureIds.h"
+#include "Runtime/Graphics/TextureIds.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Tests/Common/FreshProcess.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 

@@ -8,9 +8,9 @@
 #include "Runtime/Graphics/GpuProgram.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Textures/TextureIds.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
+#include "Runtime/Graphics/TextureIds.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GlslUtilities.h"
 #include "Runtime/Graphics/VertexDeclarationCache.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 
 // --- Built-in parameter names ---
 

@@ -6,8 +6,8 @@
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Player/ApplicationHooks.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/VozoreVarSubProgram.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
+#include "Runtime/Graphics/VozoreVarSubProgram.h"
 
 namespace
 {

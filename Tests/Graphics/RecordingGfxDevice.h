@@ -21,8 +21,8 @@
 #include "Runtime/Graphics/GpuProgram.h"
 #include "Runtime/Graphics/VertexDeclarationCache.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Mesh/DynamicVBO.h"
-#include "Runtime/Mesh/VertexChannelLayout.h"
+#include "Runtime/Graphics/DynamicVBO.h"
+#include "Runtime/Graphics/VertexChannelLayout.h"
 
 // One logged argument: integers (bools, enums), floats, addresses, texts and copied records.
 typedef std::variant<int64_t, double, const void*, std::string, std::vector<uint8_t>> GfxArg;

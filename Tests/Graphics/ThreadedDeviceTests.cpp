@@ -22,10 +22,10 @@
 #include "Runtime/Graphics/Threaded/ThreadedDisplayList.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Mesh/DynamicVBO.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/VozoreVarSubProgram.h"
+#include "Runtime/Graphics/DynamicVBO.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
+#include "Runtime/Graphics/VozoreVarSubProgram.h"
 #include "Runtime/Threads/MainThread.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Tests/Lighting/StoredShaderSupport.h"

@@ -10,9 +10,9 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ObjectLightLists.h"
 #include "Runtime/Lighting/SharedLightData.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace

@@ -8,9 +8,9 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RendererLightingInputs.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Tests/Lighting/LightProbeTestSupport.h"
 #include "Tests/Transform/TransformTestSupport.h"
 

@@ -7,9 +7,9 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Mesh/MeshVertexFormat.h"
-#include "Runtime/Mesh/TransformVertices.h"
-#include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Graphics/MeshVertexFormat.h"
+#include "Runtime/Graphics/TransformVertices.h"
+#include "Runtime/Graphics/VertexData.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 

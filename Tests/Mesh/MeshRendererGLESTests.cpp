@@ -16,7 +16,7 @@
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/SpriteRenderer.h"
 #include "Runtime/Shaders/ShaderCaseScene.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Textures/Sprite.h"

@@ -10,9 +10,9 @@
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Tests/Shaders/RecordingShaderFixture.h"
 
 namespace

@@ -16,7 +16,7 @@
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Transform/TransformTestSupport.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Mesh/SpeedTreeWind.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 
 // The engine started: the shared generator starts afresh with it.

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Shaders/FastPropertyName.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/FastPropertyName.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Mesh/SpriteRendererTestSupport.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Graphics/VertexData.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 
 namespace

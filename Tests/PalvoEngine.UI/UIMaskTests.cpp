@@ -7,7 +7,7 @@
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/CanvasRenderer.h"

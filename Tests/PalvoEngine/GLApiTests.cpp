@@ -9,7 +9,7 @@
 
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/PalvoEngine/GraphicsApiTestSupport.h"
 

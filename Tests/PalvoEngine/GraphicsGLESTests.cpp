@@ -16,7 +16,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"

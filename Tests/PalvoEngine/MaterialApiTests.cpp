@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/PalvoEngine/GraphicsApiTestSupport.h"
 
 namespace material_api_tests

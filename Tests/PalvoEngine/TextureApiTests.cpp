@@ -16,7 +16,7 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/PalvoEngine/GraphicsApiTestSupport.h"
 #include "libkovra/vm/InternalCalls.h"
 

@@ -21,7 +21,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Textures/Texture3D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/Camera/RenderLoopTestSupport.h"
 #include "Tests/Textures/PNGFileSupport.h"
 

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
 #include "Runtime/Graphics/GpuProgram.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 

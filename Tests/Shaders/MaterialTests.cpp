@@ -1,6 +1,6 @@
 // Material: saved and runtime properties, copy-on-write shared data, keywords, queue and pass
 // application on the recording device.
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Shaders/MaterialTestSupport.h"
 

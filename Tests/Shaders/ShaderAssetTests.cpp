@@ -10,7 +10,7 @@
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Mono/ScriptingPassCache.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderProgramBlob.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderConversion.h"
 #include "Runtime/Shaders/ShaderParser.h"
 #include "Tests/Shaders/ShaderTestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 #include "Tests/Shaders/ShaderTestSupport.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 
 namespace
 {

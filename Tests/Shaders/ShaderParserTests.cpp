@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/StackAllocator.h"
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Parser/ShaderParserInternal.h"
 #include "Runtime/Shaders/ShaderParser.h"
 #include "ShaderGrammar.hpp"

@@ -9,9 +9,9 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Textures/TextureDecodeValues.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 

@@ -13,7 +13,7 @@
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceArchive.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Graphics/Image.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 #include "Tests/Serialize/PersistentManagerTestSupport.h"
 #include "Tests/Substance/SubstanceKitDouble.h"

@@ -8,7 +8,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Substance/SubstanceSystem.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 class TestSubstanceKit : public SubstanceKit
 {

@@ -1,7 +1,7 @@
 // Package linking and texture generation with the procedural-graph kit: pushes, UID clashes, kept
 // links, baked system inputs, skipped and failing materials, inputs, outputs, runs and budgets.
 #include "Tests/Substance/SubstanceKitTestSupport.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Tests/Substance/SubstanceTestSupport.h"
 

@@ -16,7 +16,7 @@
 #include "Runtime/Substance/ProceduralTexture.h"
 #include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Substance/SubstanceSystem.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Threads/MainThread.h"
 #include "Tests/Shaders/RecordingShaderFixture.h"
 #include "Tests/Substance/SubstanceKitDouble.h"

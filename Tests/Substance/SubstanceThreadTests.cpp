@@ -2,7 +2,7 @@
 // result lock and the counters (also run under ThreadSanitizer).
 #include <thread>
 
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Graphics/Image.h"
 
 #include "Tests/Substance/SubstanceTestSupport.h"
 

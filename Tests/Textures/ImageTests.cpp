@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/ImageBlitter.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageBlitter.h"
 #include "Tests/Textures/TextureLogCapture.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Textures/PixelAccess.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/PixelAccess.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/Textures/TextureLogCapture.h"
 
 namespace

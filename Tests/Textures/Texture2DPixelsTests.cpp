@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Graphics/Image.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Textures/RecordingTextureTest.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"

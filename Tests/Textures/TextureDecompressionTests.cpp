@@ -9,8 +9,8 @@
 #include <etc1.h>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Textures/PixelAccess.h"
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Graphics/PixelAccess.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 
 // The device worker and the main thread may decode ASTC at the same time; each decode must see its
 // own data, and the shared decoding state must stay consistent (ThreadSanitizer).

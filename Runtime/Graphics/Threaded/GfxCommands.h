@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "Runtime/Graphics/GfxDeviceTypes.h"
-#include "Runtime/Mesh/VertexChannelLayout.h"
+#include "Runtime/Graphics/VertexChannelLayout.h"
 #include "Runtime/Threads/CommandStreamBuffer.h"
 
 class GfxBuffer;

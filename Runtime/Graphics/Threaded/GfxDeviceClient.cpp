@@ -15,10 +15,10 @@
 #include "Runtime/Graphics/Threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Mesh/DynamicVBO.h"
-#include "Runtime/Shaders/ComputeKernel.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
-#include "Runtime/Shaders/VozoreVarSubProgram.h"
+#include "Runtime/Graphics/DynamicVBO.h"
+#include "Runtime/Graphics/ComputeKernel.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
+#include "Runtime/Graphics/VozoreVarSubProgram.h"
 
 namespace
 {

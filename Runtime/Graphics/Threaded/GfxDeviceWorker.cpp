@@ -14,9 +14,9 @@
 #include "Runtime/Graphics/Threaded/ThreadedResources.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Mesh/DynamicVBO.h"
-#include "Runtime/Shaders/ComputeKernel.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/DynamicVBO.h"
+#include "Runtime/Graphics/ComputeKernel.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
 

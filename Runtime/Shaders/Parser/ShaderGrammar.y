@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Shaders/Parser/ShaderParserInternal.h"
 #include "Runtime/Shaders/Parser/ShaderParseActions.h"

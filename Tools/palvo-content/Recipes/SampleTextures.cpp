@@ -13,10 +13,10 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 #include "Tools/ContentLib/ResourceImageWriter.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Mesh/DynamicVBO.h"
+#include "Runtime/Graphics/DynamicVBO.h"
 
 #include <atomic>
 

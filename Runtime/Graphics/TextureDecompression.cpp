@@ -1,4 +1,4 @@
-#include "Runtime/Textures/TextureDecompression.h"
+#include "Runtime/Graphics/TextureDecompression.h"
 
 #define ASTCENC_DYNAMIC_LIBRARY 1  // the shared library exports the C names
 #include <astcenc.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {

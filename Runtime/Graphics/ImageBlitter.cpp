@@ -1,12 +1,12 @@
-#include "Runtime/Textures/ImageBlitter.h"
+#include "Runtime/Graphics/ImageBlitter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {

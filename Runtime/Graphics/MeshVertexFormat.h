@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/GfxDeviceTypes.h"
-#include "Runtime/Mesh/VertexChannelLayout.h"
+#include "Runtime/Graphics/VertexChannelLayout.h"
 
 class GfxDevice;
 class VertexDeclaration;

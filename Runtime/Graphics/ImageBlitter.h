@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Half.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 class ImageReference;
 

@@ -1,4 +1,4 @@
-#include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Graphics/VertexData.h"
 
 #include <algorithm>
 #include <cmath>

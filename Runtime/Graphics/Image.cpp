@@ -1,15 +1,15 @@
-#include "Runtime/Textures/Image.h"
+#include "Runtime/Graphics/Image.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Textures/ImageBlitter.h"
-#include "Runtime/Textures/ImageResample.h"
-#include "Runtime/Textures/PixelAccess.h"
-#include "Runtime/Textures/TextureDecompression.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/ImageBlitter.h"
+#include "Runtime/Graphics/ImageResample.h"
+#include "Runtime/Graphics/PixelAccess.h"
+#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 bool IsImageFormat(int32_t format)
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 #include "Runtime/Graphics/GraphicsCaps.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Textures/PixelAccess.h"
+#include "Runtime/Graphics/PixelAccess.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Half.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/ImageBlitter.h"
-#include "Runtime/Textures/TextureDecompression.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageBlitter.h"
+#include "Runtime/Graphics/TextureDecompression.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {

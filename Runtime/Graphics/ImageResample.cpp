@@ -1,12 +1,12 @@
-#include "Runtime/Textures/ImageResample.h"
+#include "Runtime/Graphics/ImageResample.h"
 
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Textures/Image.h"
-#include "Runtime/Textures/ImageBlitter.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/ImageBlitter.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {

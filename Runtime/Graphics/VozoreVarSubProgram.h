@@ -7,7 +7,7 @@
 
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class GpuProgram;

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Graphics/ShaderKeywords.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Mesh/VertexChannelLayout.h"
+#include "Runtime/Graphics/VertexChannelLayout.h"
 
 class StreamedWriteTransfer;
 class CheckedReadTransfer;

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/BatchRendering.h"
+#include "Runtime/Camera/BatchRendering.h"
 
 #include <bit>
 #include <memory>
@@ -11,9 +11,9 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshRenderer.h"
-#include "Runtime/Mesh/MeshVertexFormat.h"
-#include "Runtime/Mesh/TransformVertices.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/MeshVertexFormat.h"
+#include "Runtime/Graphics/TransformVertices.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 
 namespace
 {

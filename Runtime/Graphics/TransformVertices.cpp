@@ -1,4 +1,4 @@
-#include "Runtime/Mesh/TransformVertices.h"
+#include "Runtime/Graphics/TransformVertices.h"
 
 #include <cstring>
 

@@ -1,11 +1,11 @@
-#include "Runtime/Mesh/MeshVertexFormat.h"
+#include "Runtime/Graphics/MeshVertexFormat.h"
 
 #include <algorithm>
 
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Mesh/VertexData.h"
+#include "Runtime/Graphics/VertexData.h"
 
 namespace
 {

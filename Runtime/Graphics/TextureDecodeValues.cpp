@@ -1,4 +1,4 @@
-#include "Runtime/Textures/TextureDecodeValues.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
 
 #include "Runtime/Math/ColorSpaceConversion.h"
 

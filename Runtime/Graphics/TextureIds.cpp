@@ -1,4 +1,4 @@
-#include "Runtime/Textures/TextureIds.h"
+#include "Runtime/Graphics/TextureIds.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,9 +10,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Textures/Texture.h"
-#include "Runtime/Textures/TextureDecodeValues.h"
-#include "Runtime/Textures/TextureIds.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
+#include "Runtime/Graphics/TextureIds.h"
 #include "Runtime/Utilities/Hash128.h"
 
 namespace
@@ -285,26 +284,6 @@ int ShaderPropertySheet::FindOrAddTextureValue(int32_t name)
     return offset >= 0 ? offset : AddTextureProperty(name, nullptr);
 }
 
-void ShaderPropertySheet::UpdateTextureInfo(int valueOffset, int32_t name, Texture* texture, bool useDataSize)
-{
-    Vector4f texelSize(1.0f, 1.0f, 1.0f, 1.0f);
-    Vector4f decode = GetTextureDecodeValues(0, false);
-    if (texture != nullptr)
-    {
-        const TextureID id = useDataSize ? texture->GetTextureID() : texture->GetUnscaledTextureID();
-        TexturePropertyValue::SetTexture(TextureAt(valueOffset), id, texture->GetDimension(), name);
-        const int width = useDataSize ? texture->GetDataWidth() : texture->GetGLWidth();
-        const int height = useDataSize ? texture->GetDataHeight() : texture->GetGLHeight();
-        texelSize = Vector4f(texture->GetTexelSizeX(), texture->GetTexelSizeY(), static_cast<float>(width), static_cast<float>(height));
-        decode = GetTextureDecodeValues(texture->GetLightmapFormat(), RenderingLinear() ? texture->GetStoredColorSpace() != 0 : false);
-    }
-    else
-    {
-        TexturePropertyValue::SetTexture(TextureAt(valueOffset), 0, 0, name);
-    }
-    StoreTexelSizeAndDecode(valueOffset, name, texelSize, decode);
-}
-
 void ShaderPropertySheet::StoreCompanion(int valueOffset, int32_t TexturePropertyValue::*field, int32_t name, const char* suffix, const Vector4f& value)
 {
     // Adding a companion grows the value buffer: the value is found again by its offset.
@@ -330,29 +309,6 @@ void ShaderPropertySheet::StoreScaleAndOffset(int valueOffset, int32_t name, flo
     if (near(offsetX, 0.0f) && near(offsetY, 0.0f))
         offsetX = offsetY = 0.0f;
     StoreCompanion(valueOffset, &TexturePropertyValue::scaleOffset, name, "_ST", Vector4f(scaleX, scaleY, offsetX, offsetY));
-}
-
-void ShaderPropertySheet::SetTexture(int32_t name, Texture* texture)
-{
-    UpdateTextureInfo(FindOrAddTextureValue(name), name, texture, true);
-}
-
-void ShaderPropertySheet::SetTextureWithScaleAndOffsetImpl(int32_t name, Texture* texture, const Vector2f& scale, const Vector2f& offset,
-                                                           bool useDataSize)
-{
-    const int value = FindOrAddTextureValue(name);
-    UpdateTextureInfo(value, name, texture, useDataSize);
-    StoreScaleAndOffset(value, name, scale.x, scale.y, offset.x, offset.y);
-}
-
-void ShaderPropertySheet::SetTextureWithScaleAndOffset(int32_t name, Texture* texture, const Vector2f& scale, const Vector2f& offset)
-{
-    SetTextureWithScaleAndOffsetImpl(name, texture, scale, offset, true);
-}
-
-void ShaderPropertySheet::SetTextureWithScaleAndOffsetGpuSize(int32_t name, Texture* texture, const Vector2f& scale, const Vector2f& offset)
-{
-    SetTextureWithScaleAndOffsetImpl(name, texture, scale, offset, false);
 }
 
 void ShaderPropertySheet::SetTextureScaleAndOffset(int32_t name, const Vector2f& scale, const Vector2f& offset)

@@ -1,10 +1,10 @@
-#include "Runtime/Textures/TextureUpload.h"
+#include "Runtime/Graphics/TextureUpload.h"
 
 #include <algorithm>
 
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Textures/TextureFormat.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {
