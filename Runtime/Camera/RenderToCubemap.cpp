@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/RendererScene.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/Cubemap.h"

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Textures/TextureUpload.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Lighting/RendererScene.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mesh/Renderer.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Preload/LoadSceneOperation.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Mesh/CollisionMeshData.h"
 #include "Runtime/Mesh/MeshVertexFormat.h"
 #include "Runtime/Mesh/VertexData.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 class GfxBuffer;
 class GfxDevice;

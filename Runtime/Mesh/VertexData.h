@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mesh/VertexChannelLayout.h"
 
 class StreamedWriteTransfer;

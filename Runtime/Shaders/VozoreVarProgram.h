@@ -6,7 +6,7 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/VozoreVarSubProgram.h"
 #include "Runtime/Utilities/dynamic_array.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 namespace VozoreVar
 {

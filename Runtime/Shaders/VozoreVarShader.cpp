@@ -10,7 +10,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderConversion.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Textures/ImageBlitter.h"
 #include "Runtime/Textures/ImageResample.h"
 #include "Runtime/Textures/PixelAccess.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/TextureFormat.h"
 

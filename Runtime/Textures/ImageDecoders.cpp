@@ -15,7 +15,7 @@
 #include <stb/stb_dxt.h>
 
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/Texture2D.h"

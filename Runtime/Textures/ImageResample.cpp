@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/ImageBlitter.h"
 #include "Runtime/Textures/TextureFormat.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 PALVO_IMPLEMENT_CLASS(RenderTexture)

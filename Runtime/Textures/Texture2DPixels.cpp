@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Textures/Image.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/Texture2D.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Camera/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ReplacementRenderLoop.h"
