@@ -13,7 +13,7 @@
 #include "Platform/Application/PlatformRendering.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/AppBridge/ScreenManagerIPhone.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 PalvoView* PalvoAppController::CreatePalvoView()

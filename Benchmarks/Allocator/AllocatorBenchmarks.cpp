@@ -18,16 +18,16 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Runtime/Allocator/DynamicHeapAllocator.h"
-#include "Runtime/Allocator/LowLevelAllocator.h"
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Allocator/MemoryPool.h"
-#include "Runtime/Allocator/PalvoDefaultAllocator.h"
-#include "Runtime/Allocator/StackAllocator.h"
-#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
-#include "Runtime/Threads/MainThread.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Core/Allocator/LowLevelAllocator.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryPool.h"
+#include "Runtime/Core/Allocator/PalvoDefaultAllocator.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
+#include "Runtime/Core/Allocator/ThreadsafeLinearAllocator.h"
+#include "Runtime/Core/MainThread.h"
+#include "Runtime/Core/Mutex.h"
 
 namespace
 {

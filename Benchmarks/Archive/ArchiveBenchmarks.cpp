@@ -11,12 +11,12 @@
 
 #include "Benchmarks/Common/RatioReport.h"
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Archive/ArchiveFileSystem.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Archive/ArchiveStorageWriter.h"
 #include "Runtime/Compression/Compression.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 // Reading every node of a large LZ4 archive through the archive file system, against liblz4
 // decoding the same blocks straight from memory, and against reading the same bytes from a plain

@@ -21,7 +21,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

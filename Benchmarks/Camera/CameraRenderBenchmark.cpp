@@ -40,7 +40,7 @@
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Argv.h"
 

@@ -14,7 +14,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace
 {

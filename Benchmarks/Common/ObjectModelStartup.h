@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace BenchStartup
 {

@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "Benchmarks/Common/ObjectModelStartup.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace BenchStartup
 {

@@ -17,7 +17,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace
 {

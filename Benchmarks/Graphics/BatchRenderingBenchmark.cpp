@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Camera/BatchRendering.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshRenderer.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Tests/Graphics/RecordingGfxDevice.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
@@ -23,7 +23,7 @@
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Graphics/VozoreVarSubProgram.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 
 namespace

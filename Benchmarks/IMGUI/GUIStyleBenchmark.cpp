@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -21,7 +21,7 @@
 #include "Runtime/IMGUI/GUIContent.h"
 #include "Runtime/IMGUI/GUIStyle.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -32,7 +32,7 @@
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"

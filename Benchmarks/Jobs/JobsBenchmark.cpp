@@ -9,10 +9,10 @@
 #include <tbb/parallel_for.h>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Jobs/JobSplit.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 
 #include "Benchmarks/Common/RatioReport.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Lighting/ForwardLightList.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
@@ -22,7 +22,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Runtime/Mesh/Skinning.h"

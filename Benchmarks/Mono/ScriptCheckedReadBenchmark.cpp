@@ -10,7 +10,7 @@
 #include "Benchmarks/Common/ObjectModelStartup.h"
 #include "Benchmarks/Common/RatioReport.h"
 #include "Benchmarks/Common/ScriptHostStartup.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingApi.h"
@@ -18,7 +18,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Serialize/TypeTree.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 #include "KovraSet/Layouts.h"
 

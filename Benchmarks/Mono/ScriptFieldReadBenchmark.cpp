@@ -10,7 +10,7 @@
 #include "Benchmarks/Common/ObjectModelStartup.h"
 #include "Benchmarks/Common/RatioReport.h"
 #include "Benchmarks/Common/ScriptHostStartup.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -24,7 +24,7 @@
 #include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferStreams.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 #include "KovraSet/Layouts.h"
 

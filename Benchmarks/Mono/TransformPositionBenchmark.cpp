@@ -9,11 +9,11 @@
 #include "Benchmarks/Common/ObjectModelStartup.h"
 #include "Benchmarks/Common/RatioReport.h"
 #include "Benchmarks/Common/ScriptHostStartup.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/Transform/Transform.h"
 
 #include "KovraSet/Methods.h"

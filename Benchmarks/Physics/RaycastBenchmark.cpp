@@ -12,7 +12,7 @@
 #include "Platform/Physics3D/PhysicsKitTesting.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/PhysicsWorld.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 using namespace physx;
 

@@ -23,7 +23,7 @@
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Textures/ImagePNG.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Argv.h"
 

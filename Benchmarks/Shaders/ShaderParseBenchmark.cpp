@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Parser/ShaderParserInternal.h"
 #include "Runtime/Shaders/ShaderConversion.h"
 #include "Runtime/Shaders/ShaderParser.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "ShaderGrammar.hpp"
 

@@ -15,13 +15,13 @@
 #include "Benchmarks/Common/RatioReport.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Platform/ProceduralGraphs/ProceduralGraphAssembly.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Compression/Compression.h"
 #include "Runtime/Misc/BundleCache.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Substance/SubstanceUIDs.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace

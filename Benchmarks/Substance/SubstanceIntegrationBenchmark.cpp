@@ -12,7 +12,7 @@
 
 #include "Benchmarks/Common/RatioReport.h"
 #include "Platform/GLContext/PlatformGLContext.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
@@ -27,7 +27,7 @@
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureUpload.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 #include "Runtime/WebRequest/WebRequestTransport.h"
 #include "Tests/WebRequest/LoopbackHttpServer.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Platform/Application/PlatformViews.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 PlatformAffineTransform TransformForOrientation(int orientation)
 {

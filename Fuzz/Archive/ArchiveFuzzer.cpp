@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Runtime/Archive/ArchiveStorageReader.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 
 // Archive headers and directories of any kind (format 6 and the legacy forms), then a few reads

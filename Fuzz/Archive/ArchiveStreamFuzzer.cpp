@@ -9,7 +9,7 @@
 #include "Runtime/Archive/ArchiveStorageConverter.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Compression/Compression.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mesh/MeshTransfer.h"
 #include "Runtime/Serialize/CacheStream.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Serialize/TypeTreeStorage.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderConversion.h"
 #include "Runtime/Shaders/ShaderParser.h"

@@ -19,7 +19,7 @@
 #include "KovraSet/Ids.h"
 #include "KovraSet/Methods.h"
 #include "Platform/Application/PlatformInput.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 #include "Runtime/WebRequest/WebRequestTransport.h"
 

@@ -26,7 +26,7 @@
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/ImageDecoders.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Textures/Cubemap.h"

@@ -7,7 +7,7 @@
 #include "KovraSet/Layouts.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/AppBridge/MovieServices.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "Runtime/Animation/Dezedaz/ClipMuscleAttributes.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

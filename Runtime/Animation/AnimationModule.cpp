@@ -3,11 +3,11 @@
 // of an Animator's optimised hierarchy and their matrices.
 #include <cmath>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Animation/AnimationBinding.h"
 #include "Runtime/Animation/Animator.h"
 #include "Runtime/Animation/Dezedaz/Skeleton.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 

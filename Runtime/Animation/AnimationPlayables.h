@@ -9,7 +9,7 @@
 #include <new>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/Animation/Dezedaz/Avatar.h"
 #include "Runtime/Animation/Dezedaz/Controller.h"
 #include "Runtime/Animation/Dezedaz/Memory.h"

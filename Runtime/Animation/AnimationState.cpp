@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/Animation/StateMachineEvaluation.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 using namespace dezedaz;
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Animation/Animation.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"

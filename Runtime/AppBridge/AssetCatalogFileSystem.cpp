@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "Platform/Application/DataAsset.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "Platform/Application/PlatformServices.h"
 #include "Platform/System/PlatformDevice.h"
 #include "Runtime/Camera/RenderLoopServices.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {

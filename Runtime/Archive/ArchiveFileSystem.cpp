@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
@@ -22,6 +23,24 @@ bool Starts(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
+
+FileSystemHandler* CreatePlayerDataArchiveFileSystem(const std::string& dataFolder, const std::string& archivePath)
+{
+    ArchiveFileSystem* archive = PALVO_NEW(ArchiveFileSystem, kMemFile, dataFolder.c_str());
+    std::string failure;
+    if (!archive->MountWholeArchive(archivePath.c_str(), failure))
+    {
+        // Said here, naming the archive: the files it holds are only missed later.
+        ConsolePrintf("The player data archive '%s' cannot be used: %s.\n", archivePath.c_str(), failure.c_str());
+        PALVO_DELETE(archive, kMemFile);
+        return nullptr;
+    }
+    return archive;
+}
+
+// The file system below mounts the player data archive through this; a plain pointer, so it is
+// set before any initialiser that could mount one runs.
+const bool s_PlayerDataArchiveFactorySet = (SetPlayerDataArchiveFactory(&CreatePlayerDataArchiveFileSystem), true);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Archive/LegacyArchive.h"
 #include "Runtime/Compression/Compression.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/DefaultInitAllocator.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/IFileAdapter.h"

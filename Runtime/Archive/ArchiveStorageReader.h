@@ -8,7 +8,7 @@
 
 #include "Runtime/Archive/ArchiveFormat.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 class IDecompressor;
 class MemoryFileData;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Archive/ArchiveFileSystem.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Utilities/PathNameUtility.h"

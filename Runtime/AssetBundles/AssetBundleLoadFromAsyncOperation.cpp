@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/Archive/AssetBundleFileSystem.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/AssetBundles/AssetBundleUnload.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Hashes.h"
 #include "Runtime/Utilities/PathNameUtility.h"

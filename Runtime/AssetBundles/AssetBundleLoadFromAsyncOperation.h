@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Preload/PreloadManager.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 
 class ArchiveStorageReader;
 class AssetBundle;

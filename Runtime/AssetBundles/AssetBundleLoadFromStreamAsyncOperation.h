@@ -6,7 +6,7 @@
 
 #include "Runtime/Archive/ArchiveStorageConverter.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 
 // A bundle whose bytes arrive in chunks (a download). The converter rebuilds them into a complete

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <set>
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"
 #include "Runtime/AssetBundles/AssetBundle.h"
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 
 class AssetBundle;
 class ArchiveStorageReader;

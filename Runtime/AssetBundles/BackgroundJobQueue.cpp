@@ -1,8 +1,8 @@
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
 
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Threads/Thread.h"
 

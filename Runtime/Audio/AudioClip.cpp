@@ -3,7 +3,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Audio/ScriptAudioBuffers.h"
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"

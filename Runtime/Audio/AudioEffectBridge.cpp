@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Player/NativePlugins.h"
 

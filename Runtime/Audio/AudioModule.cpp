@@ -2,7 +2,7 @@
 // and the video textures through it; script behaviours reach their filters through it.
 #include <string>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GameCode/Behaviour.h"

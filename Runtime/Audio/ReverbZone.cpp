@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

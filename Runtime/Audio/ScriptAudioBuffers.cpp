@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 
 #include "Platform/Audio/PlatformAudio.h"
 #include "Runtime/Mono/ScriptingTypes.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 
 class Object;
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Runtime/Allocator/NonCopyable.h"
+#include "Runtime/Core/Allocator/NonCopyable.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Mono/ScriptingTypes.h"
 
@@ -299,7 +299,7 @@ void RegisterClassIDFor()
                     CleanupCallbackOf<T>());
 }
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 template<class T>
 Object* ProduceObjectOfClass(int32_t memoryLabel, ObjectCreationMode mode)

@@ -1,6 +1,6 @@
 #include "Runtime/BaseClasses/GameManager.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 
 PALVO_IMPLEMENT_CLASS(GameManager)

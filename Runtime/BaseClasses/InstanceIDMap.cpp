@@ -5,7 +5,7 @@
 #include <sparsehash/dense_hash_map>
 
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Utilities/Hashes.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 namespace
 {

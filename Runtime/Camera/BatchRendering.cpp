@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/GfxDevice.h"

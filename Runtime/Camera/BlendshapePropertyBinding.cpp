@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"

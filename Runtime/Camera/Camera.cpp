@@ -16,7 +16,7 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Textures/RenderTexture.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Camera/CanvasBatchIntermediateRenderer.h"
 
-#include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/Core/Allocator/MemoryPool.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/Core/Allocator/MemoryPool.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
@@ -12,7 +12,7 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Graphics/MeshVertexFormat.h"

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderLoopServices.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"

@@ -11,7 +11,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Graphics/FastPropertyName.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Utilities/HandleAllocator.h"

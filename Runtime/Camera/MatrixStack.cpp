@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 void MatrixStack::Reset()
 {

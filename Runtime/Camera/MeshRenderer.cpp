@@ -6,7 +6,7 @@
 #include "Runtime/Camera/BatchRendering.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 

@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <limits>
 
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryPool.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Textures/RenderTexture.h"

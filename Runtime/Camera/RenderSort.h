@@ -10,7 +10,7 @@
 #include <new>
 #include <utility>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 
 namespace RenderSort

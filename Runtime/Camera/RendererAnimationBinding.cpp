@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Camera/Renderer.h"

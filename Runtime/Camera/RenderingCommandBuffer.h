@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 class Camera;
 class RenderTexture;

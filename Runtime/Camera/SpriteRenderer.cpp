@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/GeometryJobs.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Graphics/MeshVertexFormat.h"

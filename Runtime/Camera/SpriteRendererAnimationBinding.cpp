@@ -1,6 +1,6 @@
 #include "Runtime/Camera/SpriteRendererAnimationBinding.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Animation/GenericBinding.h"
 #include "Runtime/Camera/SpriteRenderer.h"
 

@@ -8,7 +8,7 @@ extern "C" {
 #include <LzmaDec.h>
 }
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #include "Runtime/Core/CallbackArray.h"
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 void LogCallbackRegistrationFailed()
 {

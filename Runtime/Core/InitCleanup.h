@@ -98,7 +98,7 @@ private:
     StaticObjectHolder m_Holder;
 };
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 template<class T>
 void* StaticObject<T>::CreateT(int32_t label, size_t alignment)

@@ -4,13 +4,13 @@
 #include <cstddef>
 #include <new>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Director/DirectorScripting.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"
 

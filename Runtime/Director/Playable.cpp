@@ -2,11 +2,11 @@
 
 #include <new>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Director/DirectorScripting.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 // ---- node pool ----

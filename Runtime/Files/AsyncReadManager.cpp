@@ -3,10 +3,10 @@
 #include <atomic>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"

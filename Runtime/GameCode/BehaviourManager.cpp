@@ -1,6 +1,6 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 
 namespace

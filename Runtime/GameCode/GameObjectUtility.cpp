@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"

@@ -5,7 +5,7 @@
 
 #include "Runtime/GfxDeviceGLES/EnumTablesGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {

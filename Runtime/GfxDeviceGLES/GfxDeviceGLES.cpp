@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Platform/GLContext/PlatformGLContext.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GfxDeviceGLES/ContextGLES.h"
 #include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/ApplicationHooks.h"
 
 namespace

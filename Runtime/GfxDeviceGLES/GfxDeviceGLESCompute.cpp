@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/ShadersGLES.h"
@@ -13,7 +13,7 @@
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/ComputeKernel.h"
 #include "Runtime/Utilities/Word.h"
 

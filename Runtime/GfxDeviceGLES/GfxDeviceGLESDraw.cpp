@@ -1,7 +1,7 @@
 // The per-draw side of the GLES device: transforms, the active program and its values, draws.
 #include <algorithm>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramParamsGLES.h"
@@ -10,7 +10,7 @@
 #include "Runtime/GfxDeviceGLES/VertexDeclarationGLES.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/VozoreVarSubProgram.h"
 

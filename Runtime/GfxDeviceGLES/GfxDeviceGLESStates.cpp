@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 

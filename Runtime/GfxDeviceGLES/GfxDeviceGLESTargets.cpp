@@ -11,7 +11,7 @@
 #include "Runtime/GfxDeviceGLES/SurfaceReadbackGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/Word.h"

@@ -2,7 +2,7 @@
 // the GLES device.
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
 #include "Runtime/GfxDeviceGLES/SkinningGLES.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/GlslUtilities.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 
 namespace

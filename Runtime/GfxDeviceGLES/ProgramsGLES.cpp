@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/ProgramParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/ShadersGLES.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/GlslUtilities.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/VertexChannelLayout.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/GfxDeviceGLES/EnumTablesGLES.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 
 namespace mtl = plat::mtl;

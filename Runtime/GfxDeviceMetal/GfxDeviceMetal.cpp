@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 #include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
@@ -13,7 +13,7 @@
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/VozoreVarSubProgram.h"

@@ -1,7 +1,7 @@
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 
 #include "Runtime/GfxDeviceMetal/MetalFrameState.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 GpuProgramMetal::GpuProgramMetal(int type) : m_Stage(type == kShaderGpuProgramMetalVS ? 1 : 2)
 {

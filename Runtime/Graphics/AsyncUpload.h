@@ -8,7 +8,7 @@
 #include "Runtime/Files/AsyncReadManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Threads/AtomicContainers.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 
 class GfxDevice;
 class Object;

@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "Platform/Threads/PlatformThreads.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Graphics/TransformVertices.h"

@@ -3,7 +3,7 @@
 #include <atomic>
 
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Utilities/Hashes.h"

@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GfxResources.h"
 #include "Runtime/Graphics/DynamicVBO.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 // Device commands prepared on one thread and run once a job has finished: the argument is
 // reference counted, and the device drops the caller's reference after running it.

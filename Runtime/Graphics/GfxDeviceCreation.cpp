@@ -2,7 +2,7 @@
 #include "Runtime/Graphics/Threaded/GfxDeviceClient.h"
 
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"

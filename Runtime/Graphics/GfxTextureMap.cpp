@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/GfxTextureMap.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 template<class Key, class Hash>
 DenseIdMap<Key, Hash>::DenseIdMap(Key emptyKey, Key deletedKey, int32_t label) : m_EmptyKey(emptyKey), m_DeletedKey(deletedKey), m_Label(label)

@@ -13,5 +13,8 @@ GlobalCallbacks& GetGlobalCallbacks()
 {
     // Zero-initialised static storage: usable from any file initialiser.
     static GlobalCallbacks s_Callbacks;
+    // The logger reads its callbacks from here; anyone registering one came through this call.
+    static const bool s_LogCallbacksHandedOver = (SetLogEntryCallbacks(&s_Callbacks.logCallbacks), true);
+    (void)s_LogCallbacksHandedOver;
     return s_Callbacks;
 }

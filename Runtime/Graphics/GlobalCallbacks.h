@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Runtime/Core/CallbackArray.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 class RuntimeScene;
 class AwakeFromLoadQueue;

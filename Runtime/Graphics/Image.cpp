@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/ImageBlitter.h"
 #include "Runtime/Graphics/ImageResample.h"
 #include "Runtime/Graphics/PixelAccess.h"

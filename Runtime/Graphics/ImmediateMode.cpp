@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GfxResources.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Graphics/MeshVertexFormat.h"
 #include "Runtime/Graphics/VertexData.h"

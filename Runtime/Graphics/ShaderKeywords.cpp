@@ -7,8 +7,8 @@
 #include <vector>
 #include <map>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Graphics/TextureDecodeValues.h"

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
@@ -15,7 +15,7 @@
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Utilities/dynamic_array.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 class Texture;
 

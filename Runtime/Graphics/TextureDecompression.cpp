@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
 namespace

@@ -1,6 +1,6 @@
 #include "Runtime/Graphics/TextureIds.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 namespace
 {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Math/Half.h"
 
 const ChannelFormatDimension kDefaultChannelFormats[kShaderChannelCount] = {

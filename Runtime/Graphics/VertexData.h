@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/VertexChannelLayout.h"
 
 class StreamedWriteTransfer;

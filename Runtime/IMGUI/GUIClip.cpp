@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/GUIEventData.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"

@@ -1,7 +1,7 @@
 #include "Runtime/IMGUI/GUIContent.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/TextRendering/Font.h"
 

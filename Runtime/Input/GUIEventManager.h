@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Input/GUIEventData.h"
 
 // The queue through which mouse and touch events reach the immediate-mode GUI, in arrival

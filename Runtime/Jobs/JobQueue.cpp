@@ -6,9 +6,9 @@
 
 #include "Platform/System/PlatformSystem.h"
 #include "Platform/Threads/PlatformSemaphore.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Threads/AtomicContainers.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace

@@ -20,7 +20,7 @@
 #include "Runtime/Lighting/SceneCulling.h"
 #include "Runtime/Lighting/ShadowCasterCulling.h"
 #include "Runtime/Lighting/ShadowSupport.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Runtime/Time/TimeManager.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Jobs/JobSplit.h"
 #include "Runtime/Lighting/SceneCulling.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace

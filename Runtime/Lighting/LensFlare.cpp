@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Matrix4x4.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Lighting/LightManager.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Lighting/Light.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Camera/MatrixStack.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 PALVO_IMPLEMENT_CLASS(LightProbes)

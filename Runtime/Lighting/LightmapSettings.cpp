@@ -9,7 +9,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Preload/LoadSceneOperation.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/DrawCallBatcher.h"
 #include "Runtime/Camera/RenderNodeQueue.h"

@@ -4,7 +4,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/QualitySettings.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/Texture.h"

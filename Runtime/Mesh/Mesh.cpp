@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Player/PlayerLoopHooks.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Mesh/CollisionMeshData.h"
 #include "Runtime/Graphics/MeshVertexFormat.h"
 #include "Runtime/Graphics/VertexData.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 class GfxBuffer;
 class GfxDevice;

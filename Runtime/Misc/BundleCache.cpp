@@ -8,9 +8,9 @@
 
 #include "Platform/Crypto/PlatformCrypto.h"
 #include "Platform/Folders/PlatformFolders.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"

@@ -5,15 +5,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Threads/StreamingRingBuffer.h"
 #include "Runtime/Threads/Thread.h"

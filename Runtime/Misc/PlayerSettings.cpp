@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 PALVO_IMPLEMENT_CLASS(PlayerSettings)
 PALVO_IMPLEMENT_TRANSFERS(PlayerSettings)

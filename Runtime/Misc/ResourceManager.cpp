@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 PALVO_IMPLEMENT_CLASS(ResourceManager)
 PALVO_IMPLEMENT_TRANSFERS(ResourceManager)

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 

@@ -1,6 +1,6 @@
 #include "Runtime/Mono/AnimationManagedClasses.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
 
 namespace

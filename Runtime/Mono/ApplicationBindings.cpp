@@ -17,7 +17,7 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Time/TimeManager.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/WebRequest/WWW.h"
 
 static_assert(sizeof(PalvoEngine_Touch) == sizeof(TouchRecord), "the managed Touch is the touch input's record");

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "KovraSet/Layouts.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GUILayer.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -20,7 +20,7 @@
 #include "Runtime/Physics2D/Physics2DManager.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Textures/RenderTexture.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"
 
 namespace

@@ -3,7 +3,7 @@
 // queries hand managed playables back. Releasing only queues the node (a finaliser releases on its
 // own thread); the director destroys queued nodes on the main thread.
 #include "KovraSet/Layouts.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Director/DirectorScripting.h"
 #include "Runtime/Mono/MonoManager.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Camera/MatrixStack.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Lighting/PassQuality.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"

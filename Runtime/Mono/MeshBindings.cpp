@@ -8,7 +8,7 @@
 
 #include "KovraSet/Layouts.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"

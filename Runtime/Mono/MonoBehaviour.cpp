@@ -18,7 +18,7 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/IMGUI/GUIState.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -32,7 +32,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFileRead.h"
 #include "libkovra/vm/Exception.h"
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 PALVO_IMPLEMENT_CLASS(MonoBehaviour)
 PALVO_IMPLEMENT_TRANSFERS(MonoBehaviour)

@@ -14,7 +14,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -28,7 +28,7 @@
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Substance/SubstanceSystem.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 static_assert(sizeof(PalvoEngine_Vector3) == sizeof(Vector3f), "Vector3 crosses as the engine's vector");
 static_assert(sizeof(PalvoEngine_Quaternion) == sizeof(Quaternionf), "Quaternion crosses as the engine's quaternion");

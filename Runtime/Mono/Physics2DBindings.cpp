@@ -4,7 +4,7 @@
 #include <new>
 
 #include "KovraSet/Layouts.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/Physics2DScriptingClasses.h"

@@ -1,12 +1,12 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/ManagedWrappers.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "libkovra/vm/EmbeddingApi.h"
 #include "libkovra/vm/Exception.h"
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The text module's managed classes, kept beside the script host's other class caches.
 #include "Runtime/Mono/TextManagedClasses.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Mono/MonoManager.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "KovraSet/Layouts.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Rect.h"

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkUtility.h"
 #include "Runtime/Utilities/Word.h"

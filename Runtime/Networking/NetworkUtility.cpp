@@ -16,7 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {

@@ -5,7 +5,7 @@
 #include "Platform/Network/BitStream.h"
 #include "Platform/Network/RakPeer.h"
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Networking/DeltaBitPacker.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Networking/NetworkingScriptApi.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Networking/NetworkUtility.h"
 

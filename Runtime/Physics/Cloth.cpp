@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"

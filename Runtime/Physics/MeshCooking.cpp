@@ -2,7 +2,7 @@
 
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GfxDeviceTypes.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/TriangleStrip.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Misc/VertexWelding.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Physics/PhysicsWorld.h"
 
 #include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics/CharacterControllerCallbacks.h"
 #include "Runtime/Physics/ColliderFilterShader.h"
 #include "Runtime/Physics/PhysicsAdapters.h"

@@ -8,7 +8,7 @@
 
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics/Collider.h"
 #include "Runtime/Physics/PhysicsWorld.h"
 #include "Runtime/Transform/Transform.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysicsWorld.h"
 #include "Runtime/Physics/Rigidbody.h"

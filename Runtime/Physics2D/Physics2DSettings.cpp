@@ -7,7 +7,7 @@
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 
 PALVO_IMPLEMENT_CLASS(Physics2DSettings)

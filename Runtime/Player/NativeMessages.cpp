@@ -6,7 +6,7 @@
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 
 namespace Palvo
 {

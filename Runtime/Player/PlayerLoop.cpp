@@ -3,7 +3,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/Player/NativeMessages.h"
 #include "Runtime/AssetBundles/BackgroundJobQueue.h"
@@ -25,7 +25,7 @@
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoopHooks.h"

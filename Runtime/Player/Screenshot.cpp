@@ -11,7 +11,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Textures/ImagePNG.h"

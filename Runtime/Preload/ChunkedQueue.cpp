@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 // The producer writes an item and then publishes it by raising `written`; it links `next` only
 // after the chunk is full and the new chunk is ready, and never touches a chunk again once it has

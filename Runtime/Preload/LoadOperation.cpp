@@ -1,7 +1,7 @@
 #include "Runtime/Preload/LoadOperation.h"
 
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Serialize/PersistentManager.h"

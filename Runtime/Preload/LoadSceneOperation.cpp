@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <set>
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -12,7 +12,7 @@
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/LevelTransition.h"

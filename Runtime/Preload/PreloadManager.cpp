@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Misc/AsyncOperation.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 

@@ -26,7 +26,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Lighting/ShadowSupport.h"
 #include "Runtime/Lighting/Skybox.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mesh/BillboardParameters.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Shaders/BuiltinTimeParams.h"

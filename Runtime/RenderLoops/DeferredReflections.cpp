@@ -18,7 +18,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Lighting/RenderLoopHelpers.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Misc/ResourceManager.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Textures/Cubemap.h"

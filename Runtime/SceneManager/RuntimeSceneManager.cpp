@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/AssetBundles/AssetBundleManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -11,7 +11,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Utilities/PathNameUtility.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 

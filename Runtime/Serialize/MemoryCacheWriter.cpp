@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 MemoryCacheWriter::MemoryCacheWriter(std::vector<uint8_t>& buffer, size_t blockSize) : m_Buffer(buffer), m_BlockSize(blockSize)
 {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 #include "Runtime/Utilities/CaseInsensitiveLess.h"
 
 class AwakeFromLoadQueue;

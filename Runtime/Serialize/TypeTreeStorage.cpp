@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/CommonStringBuffer.h"
 
 namespace

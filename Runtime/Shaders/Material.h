@@ -14,7 +14,7 @@
 #include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 class Shader;
 class Texture;

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Compression/Compression.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/ScriptingPassCache.h"
 #include "Runtime/Shaders/ShaderConversion.h"

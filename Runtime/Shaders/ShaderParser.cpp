@@ -5,7 +5,7 @@
 #include <new>
 #include <utility>
 
-#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/FastPropertyName.h"

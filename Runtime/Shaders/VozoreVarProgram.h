@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Graphics/VozoreVarSubProgram.h"
 #include "Runtime/Utilities/dynamic_array.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 namespace VozoreVar
 {

@@ -9,7 +9,7 @@
 #include "Runtime/Textures/CameraServices.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderConversion.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Substance/SubstanceArchive.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 
 PALVO_IMPLEMENT_CLASS(SubstanceArchive)

@@ -10,9 +10,9 @@
 #include <unistd.h>
 
 #include "Platform/Folders/PlatformFolders.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Compression/Compression.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/BundleCache.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Graphics/TextureFormat.h"

@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Substance/SubstanceUIDs.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace
 {

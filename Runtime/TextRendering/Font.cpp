@@ -4,9 +4,9 @@
 #include <cmath>
 #include <type_traits>
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"

@@ -9,7 +9,7 @@
 #endif
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/TextRendering/Font.h"
 
 namespace TextRendering

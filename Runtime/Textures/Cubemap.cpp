@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Graphics/TextureFormat.h"

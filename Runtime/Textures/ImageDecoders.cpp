@@ -15,7 +15,7 @@
 #include <stb/stb_dxt.h>
 
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Textures/Texture2D.h"

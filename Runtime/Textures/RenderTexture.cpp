@@ -12,7 +12,7 @@
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 
 PALVO_IMPLEMENT_CLASS(RenderTexture)

@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Graphics/Image.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Serialize/StreamingInfo.h"
 #include "Runtime/Textures/Texture.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 class ImageReference;
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Textures/Texture2D.h"

@@ -5,7 +5,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PixelAccess.h"
 

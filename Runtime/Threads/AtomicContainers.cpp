@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 void AtomicStack::PushAll(AtomicStackNode* first, AtomicStackNode* last)
 {

@@ -1,6 +1,6 @@
 #include "Runtime/Threads/MainThreadCallQueue.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Threads/AtomicContainers.h"
 

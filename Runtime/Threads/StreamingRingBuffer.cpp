@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <sched.h>
 
 #include "Platform/Threads/PlatformThreads.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 void* Thread::StartRoutine(void* argument)
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Runtime/Math/Matrix3x3.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/Word.h"
 
 namespace

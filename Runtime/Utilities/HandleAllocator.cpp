@@ -1,6 +1,6 @@
 #include "Runtime/Utilities/HandleAllocator.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 HandleAllocator::HandleAllocator(int32_t label) : m_Label(label)
 {

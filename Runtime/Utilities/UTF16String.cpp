@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/UTF8.h"
 
 UTF16String::UTF16String(const char* utf8)

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 // The record behind weak pointers: its owner clears the target when the target goes away. Made
 // with PALVO_NEW under its label; releasing the last reference frees it under that label.

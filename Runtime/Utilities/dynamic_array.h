@@ -5,8 +5,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 // The engine's growable array of plain values: element pointer, memory label, size and capacity.
 // It may look at memory it does not own (a view over a record that someone else keeps): it never

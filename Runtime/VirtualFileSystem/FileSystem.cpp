@@ -6,9 +6,8 @@
 #include <thread>
 
 #include "Platform/Folders/PlatformFolders.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Archive/ArchiveFileSystem.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/Word.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
@@ -37,19 +36,12 @@ bool SameHandlers(const FileEntry& a, const FileEntry& b)
     return a.GetFileSystemHandler() == b.GetFileSystemHandler() && a.GetAccessorHandler() == b.GetAccessorHandler();
 }
 
-FileSystemHandler* CreatePlayerDataArchiveFileSystem(const std::string& dataFolder, const std::string& archivePath)
-{
-    ArchiveFileSystem* archive = PALVO_NEW(ArchiveFileSystem, kMemFile, dataFolder.c_str());
-    std::string failure;
-    if (!archive->MountWholeArchive(archivePath.c_str(), failure))
-    {
-        // Said here, naming the archive: the files it holds are only missed later.
-        ConsolePrintf("The player data archive '%s' cannot be used: %s.\n", archivePath.c_str(), failure.c_str());
-        PALVO_DELETE(archive, kMemFile);
-        return nullptr;
-    }
-    return archive;
+PlayerDataArchiveFactory s_PlayerDataArchiveFactory;
 }
+
+void SetPlayerDataArchiveFactory(PlayerDataArchiveFactory factory)
+{
+    s_PlayerDataArchiveFactory = factory;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -643,7 +635,8 @@ void FileSystem::MountPlayerDataArchive(const std::string& dataFolder, const std
         ConsolePrintf("Player data archive is already mounted!\n");
         return;
     }
-    FileSystemHandler* archiveFileSystem = CreatePlayerDataArchiveFileSystem(dataFolder, archivePath);
+    FileSystemHandler* archiveFileSystem =
+        s_PlayerDataArchiveFactory != nullptr ? s_PlayerDataArchiveFactory(dataFolder, archivePath) : nullptr;
     if (archiveFileSystem == nullptr)
     {
         ConsolePrintf("Failed to install Player data archive: %s!\n", archivePath.c_str());  // a line of its own

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/STLAllocator.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 
 // The file-system front end. Every path operation goes through a FileEntry, which finds the
 // handler that serves its path once, when it is built: the newest mounted handler that claims
@@ -417,3 +417,8 @@ bool GetDirectoryContents(const std::string& path, std::set<std::string>& names)
 // Mounts the player data archive at archivePath when the path is an archive and none is
 // mounted; a missing file changes nothing.
 void MountPlayerDataArchive(FileSystem& fileSystem, const std::string& dataFolder, const std::string& archivePath);
+
+// Makes the handler of a player data archive, or answers null after saying why; the archive
+// module fills it when the program is loaded.
+typedef FileSystemHandler* (*PlayerDataArchiveFactory)(const std::string& dataFolder, const std::string& archivePath);
+void SetPlayerDataArchiveFactory(PlayerDataArchiveFactory factory);

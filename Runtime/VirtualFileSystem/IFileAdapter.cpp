@@ -1,6 +1,6 @@
 #include "Runtime/VirtualFileSystem/IFileAdapter.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/VirtualFileSystem/MemoryFile.h"
 
 bool IFileAdapter::Open(FileEntry& entry, FilePermission, uint32_t)

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "Platform/Folders/PlatformFolders.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 namespace

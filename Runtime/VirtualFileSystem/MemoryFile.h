@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/VirtualFileSystem/FileSystem.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 #include "Platform/Threads/PlatformSemaphore.h"
 
 // An open file that is no local file: a memory file, or a file inside an archive.

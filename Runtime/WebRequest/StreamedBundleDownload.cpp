@@ -1,13 +1,13 @@
 #include "Runtime/WebRequest/StreamedBundleDownload.h"
 
 #include "Platform/WWW/WWWConnection.h"
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromStreamAsyncOperation.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Misc/BundleCache.h"
 #include "Runtime/Preload/PreloadManager.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/WebRequest/WWW.h"
 

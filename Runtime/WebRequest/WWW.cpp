@@ -1,8 +1,8 @@
 #include "Runtime/WebRequest/WWW.h"
 
 #include "Platform/WWW/WWWConnection.h"
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Archive/ArchiveFormat.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromStreamAsyncOperation.h"
 #include "Runtime/BaseClasses/BaseObject.h"

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 
 namespace

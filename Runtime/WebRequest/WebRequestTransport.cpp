@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "Platform/WWW/WWWConnection.h"
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Mutex.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "Runtime/WebRequest/iPhoneWWW.h"
 
 #include "Platform/System/PlatformSystem.h"
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/AssetBundles/AssetBundleLoadFromAsyncOperation.h"
 #include "Runtime/WebRequest/DownloadTimeEstimate.h"
 #include "Runtime/WebRequest/StreamedBundleDownload.h"

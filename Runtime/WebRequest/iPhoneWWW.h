@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 #include "Runtime/WebRequest/WWW.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 #include "Runtime/WebRequest/WebRequestTransport.h"

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/MainThread.h"
 
 // Collects everything the console would print while it lives.
 class ConsoleCapture

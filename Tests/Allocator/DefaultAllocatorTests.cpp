@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Allocator/AllocationHeader.h"
-#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
-#include "Runtime/Allocator/LowLevelAllocator.h"
-#include "Runtime/Allocator/PalvoDefaultAllocator.h"
-#include "Runtime/Allocator/PointerRegistry.h"
+#include "Runtime/Core/Allocator/AllocationHeader.h"
+#include "Runtime/Core/Allocator/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Allocator/LowLevelAllocator.h"
+#include "Runtime/Core/Allocator/PalvoDefaultAllocator.h"
+#include "Runtime/Core/Allocator/PointerRegistry.h"
 #include "Tests/Allocator/AllocatorTestSupport.h"
 
 namespace

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Allocator/DynamicHeapAllocatorImpl.h"
-#include "Runtime/Allocator/LowLevelAllocator.h"
-#include "Runtime/Allocator/TLSF.h"
+#include "Runtime/Core/Allocator/DynamicHeapAllocatorImpl.h"
+#include "Runtime/Core/Allocator/LowLevelAllocator.h"
+#include "Runtime/Core/Allocator/TLSF.h"
 #include "Tests/Allocator/AllocatorTestSupport.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+#include "Runtime/Core/Allocator/ThreadsafeLinearAllocator.h"
 #include "Tests/Allocator/AllocatorTestSupport.h"
 
 namespace

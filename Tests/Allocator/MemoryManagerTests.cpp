@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Allocator/StackAllocator.h"
-#include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
+#include "Runtime/Core/Allocator/TLSAllocator.h"
 #include "Tests/Allocator/AllocatorTestSupport.h"
 
 #if defined(PALVO_ASAN)

@@ -3,7 +3,7 @@
 #include <set>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/Core/Allocator/MemoryPool.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Tests/Allocator/AllocatorTestSupport.h"
 

@@ -3,8 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Allocator/StackAllocator.h"
-#include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
+#include "Runtime/Core/Allocator/TLSAllocator.h"
 #include "Tests/Allocator/AllocatorTestSupport.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/Animation/Dezedaz/ValueArray.h"
 #include "Runtime/Animation/Dezedaz/ValueArrayBlend.h"
 

@@ -9,7 +9,7 @@
 #include "Platform/Application/SystemVersion.h"
 #include "Platform/Folders/PlatformFolders.h"
 #include "Runtime/AppBridge/AssetCatalogFileSystem.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Tests/VirtualFileSystem/TestFolder.h"
 
 namespace

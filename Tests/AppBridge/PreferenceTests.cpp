@@ -6,7 +6,7 @@
 
 #include "Platform/System/PlatformUserDefaults.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Tests/VirtualFileSystem/TestFolder.h"
 
 TEST(PlayerPreferences, KeysAndValueKindsFollowTheStoreRules)

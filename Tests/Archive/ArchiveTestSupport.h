@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Archive/ArchiveStorageReader.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Tests/VirtualFileSystem/TestFolder.h"
 
 typedef std::vector<uint8_t> Bytes;

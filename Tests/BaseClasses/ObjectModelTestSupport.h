@@ -11,8 +11,8 @@
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/MainThread.h"
 
 // Log lines as the logger received them: text, mode and related instance ID.
 struct LoggedLine

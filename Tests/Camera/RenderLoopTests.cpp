@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/RenderLoops/ForwardRenderLoop.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/RenderLoops/ReplacementRenderLoop.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderingCommandBuffer.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Shaders/Material.h"

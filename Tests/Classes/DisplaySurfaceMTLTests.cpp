@@ -12,7 +12,7 @@
 #include "Platform/Application/PlatformRendering.h"
 #include "Platform/GLContext/PlatformGLContext.h"
 #include "Platform/Media/PlatformMedia.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Tests/Common/FreshProcess.h"

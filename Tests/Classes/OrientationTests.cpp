@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Classes/UI/OrientationSupport.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 TEST(Orientation, TransformsTurnOrientationsByTheTable)
 {

@@ -16,7 +16,7 @@
 #include "Platform/Media/PlatformMedia.h"
 #include "Classes/Palvo/PresentBridge.h"
 #include "Classes/RenderPluginDelegate.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Core/InitCleanup.h"

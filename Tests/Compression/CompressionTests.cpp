@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Compression/Compression.h"
 #include "Tests/Allocator/AllocationProbe.h"
 

@@ -34,7 +34,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tools/palvo-content/Commands.h"

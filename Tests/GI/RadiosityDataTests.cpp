@@ -6,7 +6,7 @@
 
 #include "Platform/Radiosity/RadiosityPrecompute.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem.h"

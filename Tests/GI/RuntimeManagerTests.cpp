@@ -14,7 +14,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Platform/GLContext/PlatformGLContext.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/FramebuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/ContextGLES.h"

@@ -11,7 +11,7 @@
 #include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Graphics/VertexData.h"
 #include "Runtime/Graphics/FastPropertyName.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
@@ -19,7 +19,7 @@
 #include "Runtime/Graphics/GpuProgram.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/GenericDynamicVBO.h"
 #include "Runtime/Graphics/FastPropertyName.h"

@@ -3,12 +3,12 @@
 #include <cstdlib>
 
 #include "Platform/GLContext/PlatformGLContext.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/GfxDeviceGLES/ApiWrapperGLES.h"
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Graphics/GpuProgram.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 // Header-only helpers of the GLES tests, for programs that link the engine's modules one by one
 // as well as for those that link the test library.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/GLContext/PlatformGLContext.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"

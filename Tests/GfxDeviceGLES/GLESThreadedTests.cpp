@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GfxDeviceGLES/ApiWrapperGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
@@ -27,7 +27,7 @@
 #include "Runtime/Graphics/VozoreVarSubProgram.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/GfxDeviceGLES/GLESTestHelpers.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceMetal/GfxDeviceMetal.h"
 #include "Runtime/GfxDeviceMetal/GpuProgramMetal.h"
 #include "Runtime/GfxDeviceMetal/MetalConstantValues.h"
@@ -18,7 +18,7 @@
 #include "Runtime/Graphics/GfxTextureMap.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Tests/GfxDeviceMetal/MetalDeviceFixture.h"

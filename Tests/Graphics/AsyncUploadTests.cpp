@@ -17,7 +17,7 @@
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Common/WaitFor.h"

@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshRenderer.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace

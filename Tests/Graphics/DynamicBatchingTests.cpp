@@ -8,10 +8,10 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/DynamicBatching.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Graphics/VertexData.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace

@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Graphics/DynamicVBO.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ImmediateMode.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace

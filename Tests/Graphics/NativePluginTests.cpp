@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Graphics/PluginInterface.h"
 #include "Runtime/Player/NativePlugins.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Player/ApplicationHooks.h"
@@ -1480,7 +1480,7 @@ void RecordingGfxDevice::SetRenderThreadActive(bool active)
 #include <cstdarg>
 #include <cstdio>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {

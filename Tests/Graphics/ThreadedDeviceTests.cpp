@@ -11,7 +11,7 @@
 
 #include "Platform/System/PlatformSystem.h"
 #include "RecordingGfxDevice.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDeviceAsyncCommand.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
@@ -26,7 +26,7 @@
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Graphics/VozoreVarSubProgram.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/Common/WaitFor.h"
 
 namespace

@@ -1,5 +1,5 @@
 #pragma once
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 #include <map>
 #include <string>

@@ -8,7 +8,7 @@
 #include "Runtime/Lighting/LightCulling.h"
 #include "Runtime/Lighting/ObjectLightLists.h"
 #include "Runtime/Lighting/SharedLightData.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Lighting/ForwardLightList.h"
 #include "Runtime/Lighting/ForwardLightParams.h"

@@ -21,7 +21,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Lighting/LightTestSupport.h"

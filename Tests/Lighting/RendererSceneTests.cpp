@@ -9,7 +9,7 @@
 #include "Runtime/Camera/IntermediateRenderer.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
 #include "Runtime/Camera/RendererScene.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {

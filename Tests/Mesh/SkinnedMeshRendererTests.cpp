@@ -11,7 +11,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GfxResources.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Runtime/Utilities/Hashes.h"

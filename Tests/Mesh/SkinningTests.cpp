@@ -5,12 +5,12 @@
 #include <random>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/VectorKernels.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Mesh/Skinning.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"

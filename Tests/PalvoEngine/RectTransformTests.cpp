@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
 

@@ -10,7 +10,7 @@
 
 #include "KovraSet/InternalCalls.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/ScriptingBindings.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"

@@ -11,7 +11,7 @@
 
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 using namespace physx;
 

@@ -10,8 +10,8 @@
 
 #include "Platform/Physics3D/PhysicsKit.h"
 #include "Platform/Physics3D/PhysicsKitTesting.h"
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
 
 using namespace physx;

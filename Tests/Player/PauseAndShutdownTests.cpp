@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Player/ApplicationHooks.h"
 #include "Runtime/Player/Player.h"

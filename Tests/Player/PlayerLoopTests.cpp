@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoop.h"
 #include "Runtime/Player/PlayerLoopHooks.h"
 #include "Tests/Player/PlayerTestConsole.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/Serialize/PersistentManagerTestSupport.h"
 
 // Stands for a slow file: a GatedAsset's read waits here until the test opens the gate, and

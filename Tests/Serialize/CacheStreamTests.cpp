@@ -3,7 +3,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"

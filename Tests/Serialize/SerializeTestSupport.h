@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/TransferStreams.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
 #include "Runtime/Graphics/GpuProgram.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/ShaderKeywords.h"
 #include "Tests/Shaders/ShaderTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Parser/ShaderParserInternal.h"
 #include "Runtime/Shaders/ShaderParser.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
 #include "Runtime/Shaders/VozoreVarShader.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Graphics/TextureFormat.h"
 

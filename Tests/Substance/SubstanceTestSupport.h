@@ -17,7 +17,7 @@
 #include "Runtime/Substance/SubstanceArchive.h"
 #include "Runtime/Substance/SubstanceSystem.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 #include "Tests/Shaders/RecordingShaderFixture.h"
 #include "Tests/Substance/SubstanceKitDouble.h"
 

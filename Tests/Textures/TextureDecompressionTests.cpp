@@ -8,7 +8,7 @@
 
 #include <etc1.h>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 // Collects the log lines a test provokes; nothing reaches standard output.
 class TextureLogTest : public ::testing::Test

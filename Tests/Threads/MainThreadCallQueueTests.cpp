@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include "Platform/Threads/PlatformSemaphore.h"
 #include "Platform/Threads/PlatformThreads.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Tests/Threads/ThreadsTestSupport.h"
 

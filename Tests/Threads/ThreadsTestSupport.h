@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 // Collects console text from any thread while it is installed.
 class ConsoleCapture

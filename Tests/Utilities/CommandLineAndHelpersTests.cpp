@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/Argv.h"
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/VirtualFileSystem/FileUtilities.h"
 #include "Runtime/Utilities/Hashes.h"
 #include "Runtime/VirtualFileSystem/FileSystem.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/HandleAllocator.h"
 #include "Runtime/Utilities/Hash128.h"
 #include "Runtime/Utilities/WeakPtr.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 #include "Runtime/VirtualFileSystem/MemoryFileSystem.h"
 #include "Tests/Common/AfterEachTest.h"

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "Platform/Folders/PlatformFolders.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/VirtualFileSystem/LocalFileSystem.h"
 #include "Tests/VirtualFileSystem/TestFolder.h"
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/WebRequest/WebRequestHandlers.h"
 #include "Runtime/WebRequest/WebRequestTransport.h"
 #include "Tests/Common/WaitFor.h"

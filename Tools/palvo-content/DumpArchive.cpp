@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Archive/ArchiveFileSystem.h"
 #include "Runtime/Archive/ArchiveFormat.h"
 #include "Runtime/Archive/ArchiveStorageReader.h"

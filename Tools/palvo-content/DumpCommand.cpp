@@ -4,7 +4,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Tools/ContentLib/SerializedFileDump.h"
 #include "Tools/palvo-content/Commands.h"

@@ -15,7 +15,7 @@
 #include "Runtime/GfxDeviceGLES/ApiWrapperGLES.h"
 #include "Runtime/GfxDeviceGLES/TexturesGLES.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 // A managed string's code units as the runtime's record holds them (the generated layout names
 // only the first).
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::icalls
 {

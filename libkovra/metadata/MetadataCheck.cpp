@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "libkovra/metadata/MetadataFormat.h"
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::metadata
 {

@@ -124,7 +124,7 @@
 #include "libkovra/metadata/MetadataFormat.h"
 #include "libkovra/vm/Domain.h"
 #include "libkovra/vm/MetadataCache.h"
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 using KovraGenericInst = KovraTypeArgumentList;
 using KovraGenericContext = KovraTypeArgumentContext;

@@ -4,7 +4,7 @@
 // the elements, in the same allocation.
 #include <cstdint>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm::Array
 {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "libkovra/vm/FieldPlacement.h"
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 struct KovraImageRecord;
 struct KovraGenericParameterRecord;

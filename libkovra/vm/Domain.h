@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 // Lives in fixed collector memory, so the managed objects it holds stay alive.
 struct KovraDomainRecord

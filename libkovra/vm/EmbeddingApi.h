@@ -16,7 +16,7 @@
 #include "libkovra/vm/Domain.h"
 #include "libkovra/vm/MetadataCache.h"
 #include "libkovra/vm/ReachabilityWalk.h"
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 extern "C" {
 // ---- start-up and configuration

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 struct KovraImageRecord;
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm::MetadataCache
 {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "libkovra/vm/Members.h"
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 // The method a dispatch lookup chose and the receiver to pass it.
 struct KovraCallTarget

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm::Method
 {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "libkovra/metadata/MetadataFormat.h"
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 struct ImageNameIndex;
 

@@ -4,7 +4,7 @@
 // long as the metadata comes from here, so shutdown leaves nothing behind.
 #include <cstddef>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm::MetadataMemory
 {

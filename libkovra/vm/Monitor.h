@@ -3,7 +3,7 @@
 // lock-free pool is attached while it is in use and goes back when the last holder leaves.
 #include <cstdint>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm::Monitor
 {

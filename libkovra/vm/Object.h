@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "libkovra/gc/GarbageCollector.h"
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm::detail
 {

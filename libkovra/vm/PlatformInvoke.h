@@ -4,7 +4,7 @@
 // from the marshal allocator, so managed code can free it with the same allocator.
 #include <cstdint>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm::PlatformInvoke
 {

@@ -5,7 +5,7 @@
 // class word, removed again by Finish.
 #include <cstdint>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 using KovraReachabilityReport = void (*)(void** objects, int32_t count, void* userData);
 using KovraReachabilityHook = void (*)();

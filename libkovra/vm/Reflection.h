@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "libkovra/metadata/MetadataFormat.h"
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 struct KovraImageRecord;
 

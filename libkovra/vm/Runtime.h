@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 struct KovraImageRecord;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 struct KovraMethodAddress
 {

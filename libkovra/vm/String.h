@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm::String
 {

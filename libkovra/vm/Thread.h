@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 struct KovraDomainRecord;
 

@@ -4,7 +4,7 @@
 // EndInvoke waits for it, raises its exception or copies back its by-reference arguments.
 #include <cstdint>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm::ThreadPool
 {

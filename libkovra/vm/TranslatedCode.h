@@ -12,7 +12,7 @@
 // method bodies are kept out of line and never cloned (KOVRA_METHOD) so stack traces name them: a
 // clone's address is in no method table. Only inline bodies that raise nothing and call nothing
 // managed ([InlineAccessor]) go into their callers; their out-of-line bodies keep the tables' place.
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // generic-instance caches), and the queries other parts ask of a type.
 #include <cstdint>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm
 {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Managed wait handles the runtime makes and waits on.
 #include "libkovra/os/Threading.h"
-#include "libkovra/vm/Records.h"
+#include "libkovra/metadata/Records.h"
 
 namespace kovra::vm::WaitHandle
 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 namespace dezedaz
 {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 
 // The animation runtime's memory: an allocator interface its create and destroy functions are
 // handed, the two allocators it uses, self-relative pointers and the shared value types.

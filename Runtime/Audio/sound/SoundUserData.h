@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 // The user data given to the sound layer for sounds and channels: a tag naming the type, then the
 // object. Callbacks that find a record with another tag treat it as no object.

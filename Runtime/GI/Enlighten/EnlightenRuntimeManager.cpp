@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Runtime/AppBridge/DeviceInfo.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/RuntimeScene.h"
 #include "Runtime/Camera/EnlightenSceneMapping.h"
 #include "Runtime/Core/InitCleanup.h"
@@ -19,7 +19,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Textures/Texture2D.h"

@@ -106,7 +106,7 @@ void DilateAndDownsample(const uint8_t* image, int width, int height, int downsa
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Lighting/LightmapSettings.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Player/PlayerLoopHooks.h"

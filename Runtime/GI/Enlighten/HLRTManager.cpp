@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GI/Enlighten/PalvoGPUTexture.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Threads/Thread.h"
 
 HLRTThreadGroup::~HLRTThreadGroup()

@@ -6,7 +6,7 @@
 
 #include "Runtime/Graphics/GfxDeviceStats.h"
 #include "Runtime/Threads/CommandStreamBuffer.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 
 class GfxDevice;

@@ -6,7 +6,7 @@
 #include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Threads/CommandStreamBuffer.h"
-#include "Runtime/VirtualFileSystem/ThreadSharedObject.h"
+#include "Runtime/Threads/ThreadSharedObject.h"
 
 class ShaderPropertySheet;
 class GfxDeviceClient;

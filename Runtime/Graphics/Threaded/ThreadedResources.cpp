@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Threads/MainThread.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/MainThread.h"
+#include "Runtime/Core/Mutex.h"
 
 VertexDeclaration* ThreadedVertexDeclarationCache::CreateVertexDeclaration(const VertexChannelLayout&)
 {

@@ -56,6 +56,12 @@ void SetLogPreprocessCallback(LogPreprocessCallback callback);
 // Entries of the log callback list (a GlobalCallbacks array).
 typedef void (*LogEntryCallback)(const char* message, const char* strippedStackTrace, int logType, bool onMainThread);
 
+// The engine's callback table hands its log callback list over when it is created; before that
+// no callback can have been registered, so the logger calls none.
+template<class Function>
+struct CallbackArray;
+void SetLogEntryCallbacks(const CallbackArray<LogEntryCallback>* callbacks);
+
 // Answers non-zero to let the text through to standard output as well.
 typedef int (*ConsoleLogCallback)(int consoleType, const char* format, va_list args);
 void SetConsoleLogCallback(ConsoleLogCallback callback);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Mutex.h"
 
 namespace tlsf
 {

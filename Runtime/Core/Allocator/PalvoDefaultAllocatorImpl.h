@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "Runtime/Allocator/AllocationHeader.h"
-#include "Runtime/Allocator/PalvoDefaultAllocator.h"
+#include "Runtime/Core/Allocator/AllocationHeader.h"
+#include "Runtime/Core/Allocator/PalvoDefaultAllocator.h"
 
 template<class LLAlloc>
 void PalvoDefaultAllocator<LLAlloc>::RegisterBlock(void* user, size_t size)

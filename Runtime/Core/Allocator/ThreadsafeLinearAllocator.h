@@ -2,8 +2,8 @@
 
 #include <atomic>
 
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Mutex.h"
 
 // Short-lived memory that any thread may free: slices of a few large blocks handed out with atomic
 // adds, no lock on the common path. A block is reused once all its slices are freed; when every

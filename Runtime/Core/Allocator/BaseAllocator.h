@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Allocator/NonCopyable.h"
+#include "Runtime/Core/Allocator/NonCopyable.h"
 
 class StackAllocator;
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 
 // Allocation option bit 0: answer null on failure instead of reporting out of memory.
 enum AllocateOptions : uint32_t

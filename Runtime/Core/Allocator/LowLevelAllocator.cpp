@@ -1,9 +1,9 @@
-#include "Runtime/Allocator/LowLevelAllocator.h"
+#include "Runtime/Core/Allocator/LowLevelAllocator.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 void* LowLevelAllocator::Malloc(size_t size)
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Allocator/IphoneNewLabelAllocator.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -1,10 +1,10 @@
-#include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Core/Allocator/TLSAllocator.h"
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Allocator/NeverDestroyed.h"
-#include "Runtime/Allocator/StackAllocator.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/NeverDestroyed.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/Mutex.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/MainThread.h"
 
 #include <atomic>
 #include <pthread.h>

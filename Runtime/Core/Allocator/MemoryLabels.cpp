@@ -1,4 +1,4 @@
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Core/Allocator/MemoryLabels.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 // Base of data objects shared between threads: created with one reference under a memory label
 // (with PALVO_NEW), freed under that label when the last reference goes.

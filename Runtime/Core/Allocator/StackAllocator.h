@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
 
 // One block used like a stack by its own thread; what does not fit spills into TempJobAlloc, and
 // the block grows between frames to the need that was seen.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/PointerRegistry.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/PointerRegistry.h"
+#include "Runtime/Core/Mutex.h"
 
 // Blocks straight from the system, each with a small header, and a registry of the blocks handed
 // out so that ownership questions are answered without a search.

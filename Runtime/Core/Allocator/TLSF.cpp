@@ -1,4 +1,4 @@
-#include "Runtime/Allocator/TLSF.h"
+#include "Runtime/Core/Allocator/TLSF.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "Runtime/Allocator/PointerRegistry.h"
+#include "Runtime/Core/Allocator/PointerRegistry.h"
 
-#include "Runtime/Allocator/LowLevelAllocator.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Allocator/LowLevelAllocator.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 // Nodes: 128 (bits 25-31), 128 (bits 18-24), 32 (bits 13-17) children, then 16 words of 32 bits
 // indexed by bits 9-12 with the bit chosen by bits 4-8. Each node ends with its count.

@@ -1,13 +1,14 @@
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <set>
 
-#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/CallbackArray.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace
 {
@@ -15,6 +16,7 @@ LogPreprocessCallback s_PreprocessCallback;
 ConsoleLogCallback s_ConsoleCallback;
 int s_StackTraceLogType = kStackTraceLogScriptOnly;
 thread_local bool t_InsideLogger;
+std::atomic<const CallbackArray<LogEntryCallback>*> s_EntryCallbacks{nullptr};
 
 struct LogOnceEntry
 {
@@ -71,6 +73,11 @@ int LogModeToConsoleType(int mode)
     return 0;
 }
 
+void SetLogEntryCallbacks(const CallbackArray<LogEntryCallback>* callbacks)
+{
+    s_EntryCallbacks.store(callbacks, std::memory_order_release);
+}
+
 void DispatchLogEntry(const std::string& message, const std::string& strippedStack, const std::string& fullStack,
                       int errorNumber, const std::string& file, int line, int mode, int)
 {
@@ -79,10 +86,12 @@ void DispatchLogEntry(const std::string& message, const std::string& strippedSta
     t_InsideLogger = true;
 
     const int logType = LogModeToLogType(mode);
-    const CallbackArray<LogEntryCallback>& callbacks = GetGlobalCallbacks().logCallbacks;
     const bool onMainThread = CurrentThreadIsMainThread();
-    for (uint32_t i = 0; i < callbacks.count; ++i)
-        callbacks.functions[i](message.c_str(), strippedStack.c_str(), logType, onMainThread);
+    if (const CallbackArray<LogEntryCallback>* callbacks = s_EntryCallbacks.load(std::memory_order_acquire))
+    {
+        for (uint32_t i = 0; i < callbacks->count; ++i)
+            callbacks->functions[i](message.c_str(), strippedStack.c_str(), logType, onMainThread);
+    }
 
     std::string consoleText = message;
     consoleText += '\n';

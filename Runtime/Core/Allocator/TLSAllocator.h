@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
 
 // Serves TempAlloc from the calling thread's own allocator (a StackAllocator), which each engine
 // thread registers at its start and gives back at its end.

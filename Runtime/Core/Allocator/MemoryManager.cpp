@@ -1,4 +1,4 @@
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -6,18 +6,18 @@
 #include <cstring>
 #include <new>
 
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/DynamicHeapAllocator.h"
-#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
-#include "Runtime/Allocator/LowLevelAllocator.h"
-#include "Runtime/Allocator/NeverDestroyed.h"
-#include "Runtime/Allocator/PalvoDefaultAllocator.h"
-#include "Runtime/Allocator/StackAllocator.h"
-#include "Runtime/Allocator/TLSAllocator.h"
-#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/MainThread.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Core/Allocator/IphoneNewLabelAllocator.h"
+#include "Runtime/Core/Allocator/LowLevelAllocator.h"
+#include "Runtime/Core/Allocator/NeverDestroyed.h"
+#include "Runtime/Core/Allocator/PalvoDefaultAllocator.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
+#include "Runtime/Core/Allocator/TLSAllocator.h"
+#include "Runtime/Core/Allocator/ThreadsafeLinearAllocator.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/MainThread.h"
+#include "Runtime/Core/Mutex.h"
 
 namespace
 {

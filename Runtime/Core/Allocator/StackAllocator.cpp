@@ -1,9 +1,9 @@
-#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Core/Allocator/StackAllocator.h"
 
 #include <cstring>
 
-#include "Runtime/Allocator/LowLevelAllocator.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/LowLevelAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 namespace
 {

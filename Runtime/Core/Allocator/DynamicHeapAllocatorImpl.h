@@ -3,11 +3,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "Runtime/Allocator/AllocationHeader.h"
-#include "Runtime/Allocator/DynamicHeapAllocator.h"
-#include "Runtime/Allocator/TLSF.h"
-#include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/MainThread.h"
+#include "Runtime/Core/Allocator/AllocationHeader.h"
+#include "Runtime/Core/Allocator/DynamicHeapAllocator.h"
+#include "Runtime/Core/Allocator/TLSF.h"
+#include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Core/MainThread.h"
 
 namespace DynamicHeapDetail
 {

@@ -1,10 +1,10 @@
-#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+#include "Runtime/Core/Allocator/ThreadsafeLinearAllocator.h"
 
 #include <cstring>
 #include <new>
 
-#include "Runtime/Allocator/LowLevelAllocator.h"
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/LowLevelAllocator.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 // no block ever reaches a runtime's own operator delete.
 #include <new>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Runtime/Allocator/BaseAllocator.h"
-#include "Runtime/Allocator/PointerRegistry.h"
-#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/PointerRegistry.h"
+#include "Runtime/Core/Mutex.h"
 
 // Serves the global allocation operators with plain system blocks (no header). The system here
 // cannot say safely whether an arbitrary pointer starts one of its blocks, so the blocks handed

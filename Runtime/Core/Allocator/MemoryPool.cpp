@@ -1,11 +1,11 @@
-#include "Runtime/Allocator/MemoryPool.h"
+#include "Runtime/Core/Allocator/MemoryPool.h"
 
 #include <cstdio>
 #include <new>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 MemoryPool::MemoryPool(bool, const char*, int blockSize, int chunkSize, int32_t label, int alignment)
     : m_Alignment(alignment), m_Label(label)

@@ -1,10 +1,10 @@
-#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Core/Allocator/BaseAllocator.h"
 
 #include <atomic>
 #include <cstdio>
 
-#include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
+#include "Runtime/Core/Logging/LogAssert.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Core/Allocator/MemoryManager.h"
 
 // Standard-library allocator that takes its memory from the memory manager under one label.
 template<class T, int32_t Label, size_t Alignment = kDefaultMemoryAlignment>
