@@ -369,7 +369,9 @@ template class AnimationCurveTpl<float>;
     template std::pair<float, float> AnimationCurveTpl<T>::GetTimeRange() const;                                               \
     template void AnimationCurveTpl<T>::FindSegment(const AnimationCurveTpl<T>::Cache&, float, int&, int&) const;              \
     template void AnimationCurveTpl<T>::FillSegmentCache(AnimationCurveTpl<T>::Cache&, int, int, float) const;                  \
-    template T AnimationCurveTpl<T>::EvaluateClamped(float);
+    template T AnimationCurveTpl<T>::EvaluateClamped(float);                                                                   \
+    template int AnimationCurveTpl<T>::GetKeyCount() const;                                                                    \
+    template const typename AnimationCurveTpl<T>::Keyframe& AnimationCurveTpl<T>::GetKey(int) const;
 PALVO_INSTANTIATE_CURVE_MEMBERS(Vector3f)
 PALVO_INSTANTIATE_CURVE_MEMBERS(Quaternionf)
 #undef PALVO_INSTANTIATE_CURVE_MEMBERS
