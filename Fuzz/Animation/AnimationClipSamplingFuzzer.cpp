@@ -23,7 +23,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Mesh/MeshRenderer.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Animation/Dezedaz/ClipMuscle.h"
 #include "Runtime/Animation/Dezedaz/HumanClip.h"

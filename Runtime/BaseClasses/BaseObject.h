@@ -8,7 +8,7 @@
 
 #include "Runtime/Allocator/NonCopyable.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 
 class Object;
 

@@ -6,7 +6,7 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Threads/MainThread.h"
 
 namespace

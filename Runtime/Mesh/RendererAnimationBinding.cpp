@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Serialize/GenericBinding.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/Renderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Time/TimeManager.h"

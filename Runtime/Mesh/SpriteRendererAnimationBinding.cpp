@@ -1,7 +1,7 @@
 #include "Runtime/Mesh/SpriteRendererAnimationBinding.h"
 
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Serialize/GenericBinding.h"
 #include "Runtime/Mesh/SpriteRenderer.h"
 
 namespace

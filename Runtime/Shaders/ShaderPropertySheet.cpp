@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Textures/TextureDecodeValues.h"
 #include "Runtime/Textures/TextureIds.h"

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/PixelAccess.h"
 #include "Runtime/Textures/TextureFormat.h"
 

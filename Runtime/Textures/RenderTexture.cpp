@@ -7,7 +7,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Textures/TextureFormat.h"
 #include "Runtime/Graphics/GfxDevice.h"

@@ -5,7 +5,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/VozoreVarSubProgram.h"
 

@@ -7,7 +7,7 @@
 
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/IntermediateRenderer.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Lighting/RendererScene.h"
 #include "Runtime/Logging/LogAssert.h"
 

@@ -8,7 +8,7 @@
 
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Textures/TextureDecodeValues.h"
