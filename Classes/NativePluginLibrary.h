@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Runtime/Player/NativePlugins.h"
+#include "Runtime/Graphics/NativePlugins.h"
 
 // A native plug-in library given on the command line, opened before the engine starts and
 // registered once graphics have started. Its entry functions are found by the exported names

@@ -24,8 +24,8 @@
 #include "Runtime/Networking/MasterServerInterface.h"
 #include "Runtime/Networking/NetworkManager.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
-#include "Runtime/Player/ApplicationHooks.h"
-#include "Runtime/Player/NativeMessages.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
+#include "Runtime/GameCode/NativeMessages.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Time/TimeManager.h"
 

@@ -16,7 +16,7 @@
 #include "Platform/Media/PlatformMedia.h"
 #include "Platform/GLContext/PlatformGLContext.h"
 #include "Runtime/Camera/ScreenManager.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/Screenshot.h"
 

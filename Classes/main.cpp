@@ -27,7 +27,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Platform/Capture/PlatformCapture.h"
-#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
 #include "Runtime/Player/Screenshot.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

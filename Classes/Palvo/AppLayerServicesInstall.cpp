@@ -10,7 +10,7 @@
 #include "Runtime/AppBridge/AppLayerServices.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Input/InputManager.h"
-#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
 #include "Runtime/Input/KeyCodes.h"
 #include "Runtime/Input/SensorInput.h"
 

@@ -24,7 +24,7 @@
 #include "Runtime/Textures/ImageDecoders.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/PlatformServiceScripting.h"
-#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Platform/Crypto/PlatformCrypto.h"
-#include "Runtime/AppBridge/DeviceInfo.h"
+#include "Runtime/Hooks/DeviceInfo.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"

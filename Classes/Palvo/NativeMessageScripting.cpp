@@ -3,7 +3,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Player/NativeMessages.h"
+#include "Runtime/GameCode/NativeMessages.h"
 
 namespace
 {

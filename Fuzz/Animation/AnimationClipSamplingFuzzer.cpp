@@ -23,7 +23,7 @@
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/SpriteRenderer.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Animation/Dezedaz/ClipMuscle.h"
 #include "Runtime/Animation/Dezedaz/HumanClip.h"

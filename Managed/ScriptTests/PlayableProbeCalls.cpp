@@ -15,7 +15,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/DirectorManager.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -10,7 +10,7 @@
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/BaseClasses/RuntimeScene.h"
+#include "Runtime/Transform/RuntimeScene.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Graphics/GfxDevice.h"

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "Runtime/Animation/GenericBinding.h"
-#include "Runtime/Mono/ScriptingTypes.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Serialize/GenericBinding.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 class Object;

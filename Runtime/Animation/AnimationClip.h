@@ -6,11 +6,11 @@
 #include "Runtime/Animation/AnimationCurves.h"
 #include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/Animation/Dezedaz/Memory.h"
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Serialize/GenericBinding.h"
 #include "Runtime/Animation/Motion.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Math/AABB.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 
 namespace dezedaz
 {

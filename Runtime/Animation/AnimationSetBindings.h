@@ -8,7 +8,7 @@
 
 #include "Runtime/Animation/Dezedaz/Controller.h"
 #include "Runtime/Animation/Dezedaz/Memory.h"
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Serialize/GenericBinding.h"
 
 class AnimationClip;
 

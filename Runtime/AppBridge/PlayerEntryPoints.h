@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "Runtime/Player/NativePlugins.h"
+#include "Runtime/Graphics/NativePlugins.h"
 
 // The engine runtime and the command line (every argument; the engine reads its own options).
 void PalvoParseCommandLine(int argc, const char* const* argv);

@@ -8,7 +8,7 @@
 #include "Runtime/Audio/sound/SoundManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 #include "Runtime/Utilities/StreamedResource.h"
 
 // The audio asset: its encoded bytes lie in a data file (a StreamedResource); its load settings

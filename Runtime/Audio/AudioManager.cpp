@@ -19,7 +19,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Player/Player.h"
+#include "Runtime/Hooks/PlayerPauseQuery.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Runtime/Utilities/Argv.h"
@@ -975,7 +975,7 @@ void AudioManager::Update()
     m_System->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr);
     s_HostState.sampleRate.store(static_cast<uint32_t>(rate), std::memory_order_relaxed);
     uint32_t flags = s_HostState.flags.load(std::memory_order_relaxed) | 1u;
-    flags = GetPlayerPause() != 0 ? (flags | 2u) : (flags & ~2u);
+    flags = QueryPlayerPause() != 0 ? (flags | 2u) : (flags & ~2u);
     s_HostState.flags.store(flags, std::memory_order_relaxed);
     if (s_OutputTicks != nullptr)
     {

@@ -7,7 +7,7 @@
 #include "Runtime/Audio/AudioManager.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Audio/sound/SoundManager.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/VideoTexture.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Platform/Audio/PlatformAudio.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 #include "Runtime/Core/Mutex.h"
 
 class Object;

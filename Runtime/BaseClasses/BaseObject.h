@@ -8,7 +8,7 @@
 
 #include "Runtime/Core/Allocator/NonCopyable.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 
 class Object;
 

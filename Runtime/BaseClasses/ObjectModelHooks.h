@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 
 // Services of modules that the object model calls but does not own. Each module installs its
 // table when it starts; a table or entry that is null is an absent module and its step is skipped.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Serialize/GenericBinding.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Utilities/Hashes.h"

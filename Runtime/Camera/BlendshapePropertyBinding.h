@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 
 // Animation curves named "blendShape.<name>" drive a skinned mesh renderer's blend-shape weights.
 // The parsed attribute is the CRC-32 of the name; once bound, the data word is the shape's

@@ -12,7 +12,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Graphics/MeshVertexFormat.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/Camera/ScreenManager.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Utilities/PlayerPreferences.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Textures/RenderTexture.h"
 

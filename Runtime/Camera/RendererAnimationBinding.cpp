@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Serialize/GenericBinding.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Graphics/FastPropertyName.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 
 // Animation curves on renderers: object-reference curves "m_Materials.Array.data[N]" swap the
 // material of slot N; float curves "material.<property>[.<component>]" write the renderer's own

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "Runtime/Camera/BaseRenderer.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace

@@ -20,7 +20,7 @@
 #include "Runtime/Mesh/Skinning.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Utilities/Hashes.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Shaders/Material.h"

@@ -1,7 +1,7 @@
 #include "Runtime/Camera/SpriteRendererAnimationBinding.h"
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Serialize/GenericBinding.h"
 #include "Runtime/Camera/SpriteRenderer.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 
 // Object-reference curves on "m_Sprite" swap a sprite renderer's sprite.
 class SpriteRendererAnimationBinding final : public IAnimationBinding

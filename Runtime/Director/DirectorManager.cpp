@@ -8,10 +8,10 @@
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Director/DirectorPlayer.h"
 #include "Runtime/Director/DirectorScripting.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"
 
 namespace

@@ -10,6 +10,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Preload/PreloadHooks.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/TextureUpload.h"
@@ -547,4 +548,29 @@ AsyncUploadCommand* GetTextureAsyncUploadCommand(const Object* object, uint32_t&
     if (command == nullptr)
         completionValue = 0;
     return command;
+}
+
+namespace
+{
+const void* PreloadTextureUploadCommand(const Object* object, uint32_t& completionValue)
+{
+    return GetTextureAsyncUploadCommand(object, completionValue);
+}
+
+bool PreloadIsUploadDone(const void* command, uint32_t value)
+{
+    return AsyncUploadManager::IsUploadDone(static_cast<const AsyncUploadCommand*>(command), value);
+}
+
+// Loading sits below the device and waits for the background uploads through its hooks.
+struct PreloadUploadRegistrar
+{
+    PreloadUploadRegistrar()
+    {
+        PreloadHooks& hooks = GetPreloadHooks();
+        hooks.textureUploadCommand = &PreloadTextureUploadCommand;
+        hooks.isUploadDone = &PreloadIsUploadDone;
+        hooks.timeSlicedUploadUpdate = &AsyncUploadTimeSlicedUpdate;
+    }
+} s_PreloadUploadRegistrar;
 }

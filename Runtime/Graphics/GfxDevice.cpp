@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Graphics/ImmediateMode.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Graphics/DynamicVBO.h"
 #include "Runtime/Threads/ThreadSharedObject.h"
 
@@ -685,4 +686,23 @@ void ReloadGfxResources(uint32_t flags)
     // Textures and render textures come back with the texture module; shaders cannot reload here.
     if (flags & 2)
         LogDebugMessage("Cannot reload shaders on this platform", 0, __FILE__, __LINE__, kLogError, 0, 0);
+}
+
+namespace
+{
+bool PlayerSettingsHasSRGBReadWrite()
+{
+    return GetGraphicsCaps().hasSRGBReadWrite;
+}
+
+// The player settings sit below the device and ask it through these.
+struct PlayerSettingsDeviceRegistrar
+{
+    PlayerSettingsDeviceRegistrar()
+    {
+        PlayerSettingsDeviceQueries& queries = GetPlayerSettingsDeviceQueries();
+        queries.isGfxDevice = &IsGfxDevice;
+        queries.hasSRGBReadWrite = &PlayerSettingsHasSRGBReadWrite;
+    }
+} s_PlayerSettingsDeviceRegistrar;
 }

@@ -5,10 +5,10 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Player/ApplicationHooks.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Graphics/TextureIds.h"
 #include "Runtime/Utilities/Argv.h"
 

@@ -9,7 +9,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Graphics/TextureIds.h"
 #include "Runtime/Utilities/Hash128.h"

@@ -4,8 +4,8 @@
 
 #include "Runtime/IMGUI/GUIState.h"
 #include "Runtime/Input/GUIEventData.h"
-#include "Runtime/Mono/ScriptingTypes.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 
 struct BehaviourListNode;
 class GUIStyle;

@@ -21,7 +21,7 @@
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Graphics/DynamicVBO.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Utilities/BitField.h"
 
 #include "Runtime/Textures/Texture.h"

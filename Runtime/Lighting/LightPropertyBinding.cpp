@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Serialize/GenericBinding.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Utilities/Hashes.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 
 // Lets animation curves drive twelve of a light's properties; every write takes the light's
 // own copy-on-write and re-derivation path.

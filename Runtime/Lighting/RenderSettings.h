@@ -7,7 +7,7 @@
 #include "Runtime/Math/SphericalHarmonicsL2.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Lighting/ReflectionProbes.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 
 class Material;
 class Texture2D;

@@ -4,7 +4,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Math/AABB.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"

@@ -6,7 +6,7 @@
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Transform/Transform.h"
 

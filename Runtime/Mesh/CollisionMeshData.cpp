@@ -1,7 +1,7 @@
 #include "Runtime/Mesh/CollisionMeshData.h"
 
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 
 void* CollisionMeshData::Cook(Mesh& mesh, Kind kind)
 {

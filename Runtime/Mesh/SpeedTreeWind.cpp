@@ -6,7 +6,7 @@
 #include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Time/TimeManager.h"

@@ -2,8 +2,6 @@
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
-#include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 PALVO_IMPLEMENT_CLASS(PlayerSettings)
@@ -15,9 +13,16 @@ namespace
 constexpr int kCursorLoadModeA = 1;
 constexpr int kCursorLoadModeB = 2;
 
+bool DeviceExists()
+{
+    const PlayerSettingsDeviceQueries& device = GetPlayerSettingsDeviceQueries();
+    return device.isGfxDevice != nullptr && device.isGfxDevice();
+}
+
 bool DeviceSupportsSRGB()
 {
-    return GetGraphicsCaps().hasSRGBReadWrite;
+    const PlayerSettingsDeviceQueries& device = GetPlayerSettingsDeviceQueries();
+    return device.hasSRGBReadWrite != nullptr && device.hasSRGBReadWrite();
 }
 
 int32_t Clamp(int32_t value, int32_t low, int32_t high)
@@ -43,7 +48,7 @@ void PlayerSettings::PostInitializeClass()
 
 void PlayerSettings::OnAfterLoad(int mode)
 {
-    if ((mode == kCursorLoadModeA || mode == kCursorLoadModeB) && IsGfxDevice())
+    if ((mode == kCursorLoadModeA || mode == kCursorLoadModeB) && DeviceExists())
         ApplyDefaultCursor();
 }
 
@@ -82,7 +87,7 @@ bool PlayerSettings::GetAutoRotationAllowed(uint32_t orientation) const
 
 int PlayerSettings::GetDesiredColorSpace() const
 {
-    return IsGfxDevice() && DeviceSupportsSRGB() ? m_ActiveColorSpace : 0;
+    return DeviceExists() && DeviceSupportsSRGB() ? m_ActiveColorSpace : 0;
 }
 
 PlayerSettings& GetPlayerSettings()
@@ -93,4 +98,10 @@ PlayerSettings& GetPlayerSettings()
 PlayerSettings* GetPlayerSettingsPtr()
 {
     return static_cast<PlayerSettings*>(GetManagerPtrFromContext(kPlayerSettings));
+}
+
+PlayerSettingsDeviceQueries& GetPlayerSettingsDeviceQueries()
+{
+    static PlayerSettingsDeviceQueries s_Queries;
+    return s_Queries;
 }

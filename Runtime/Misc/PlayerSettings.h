@@ -166,6 +166,16 @@ PlayerSettings& GetPlayerSettings();
 // Null before the global managers are loaded.
 PlayerSettings* GetPlayerSettingsPtr();
 
+// What the settings ask of the graphics device, which sits above them: the device fills these at
+// start-up; a null entry answers no device (and no sRGB).
+struct PlayerSettingsDeviceQueries
+{
+    bool (*isGfxDevice)();
+    bool (*hasSRGBReadWrite)();
+};
+// Zeroed static storage: the device may fill it from a file initialiser.
+PlayerSettingsDeviceQueries& GetPlayerSettingsDeviceQueries();
+
 template<class TransferFunction>
 void PlayerSettings::Transfer(TransferFunction& transfer)
 {

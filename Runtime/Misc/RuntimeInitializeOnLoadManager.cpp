@@ -1,7 +1,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 
 PALVO_IMPLEMENT_CLASS(RuntimeInitializeOnLoadManager)
 PALVO_IMPLEMENT_TRANSFERS(RuntimeInitializeOnLoadManager)

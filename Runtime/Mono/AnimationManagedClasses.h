@@ -1,7 +1,7 @@
 #pragma once
 // The managed classes native animation code builds values of (events, state and clip
 // information, bones), looked up once and again after the script host dropped its caches.
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 
 struct AnimationManagedClasses
 {

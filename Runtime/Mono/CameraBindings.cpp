@@ -18,7 +18,7 @@
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingValues.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Core/MainThread.h"
 #include "Runtime/Threads/MainThreadCallQueue.h"

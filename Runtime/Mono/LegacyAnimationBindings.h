@@ -2,7 +2,7 @@
 
 // The script host's side of the legacy animation, installed with the scripting hooks.
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 
 class AnimationState;
 

@@ -11,7 +11,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptSerialization.h"
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 
 struct BehaviourGUIState;
 

@@ -8,7 +8,7 @@
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Core/CallbackArray.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 
 // The log entry of DebugLogHandler.Internal_Log: its file name, and the mode of each log type
 // (unknown types log as assertions).

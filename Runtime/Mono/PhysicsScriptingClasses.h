@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 
 // The managed classes whose objects the 3D physics makes, looked up in the engine assembly on first
 // use and again after every domain reload; the optional ones are null when missing.

@@ -20,7 +20,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Core/MainThread.h"
 #include "libkovra/vm/EmbeddingApi.h"

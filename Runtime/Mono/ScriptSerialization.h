@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Mono/ScriptingTypes.h"
+#include "Runtime/Hooks/ScriptingTypes.h"
 
 class StreamedWriteTransfer;
 class StreamedReadTransfer;

@@ -11,7 +11,7 @@
 #include "Runtime/Networking/DeltaBitPacker.h"
 #include "Runtime/Networking/NetworkRPC.h"
 #include "Runtime/Physics/Rigidbody.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Word.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Platform/Physics3D/PhysicsKit.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Utilities/dynamic_array.h"
 
 // The candidate filter of the scene queries: the layer mask, the trigger rule, the body's collision

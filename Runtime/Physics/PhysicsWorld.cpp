@@ -1,6 +1,6 @@
 #include "Runtime/Physics/PhysicsWorld.h"
 
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics/CharacterControllerCallbacks.h"
 #include "Runtime/Physics/ColliderFilterShader.h"
@@ -8,7 +8,7 @@
 #include "Runtime/Physics/PhysicsManager.h"
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/WheelVehicles.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Runtime/Time/TimeManager.h"
 

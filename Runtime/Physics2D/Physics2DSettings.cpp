@@ -6,7 +6,7 @@
 #include <box2d/b2_common.h>
 
 #include "Runtime/BaseClasses/ClassTable.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
 

@@ -13,8 +13,9 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GfxDevice.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/SceneManager/LevelTransitionHooks.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -92,4 +93,20 @@ void CleanupAfterSceneLoad()
 void RecordLoadedLevelPath(const std::string& levelPath)
 {
     (void)levelPath;
+}
+
+namespace
+{
+// The scene loader sits below the player and reaches these steps through its hooks.
+struct LevelTransitionRegistrar
+{
+    LevelTransitionRegistrar()
+    {
+        LevelTransitionHooks& hooks = GetLevelTransitionHooks();
+        hooks.unloadPreviousLevel = &UnloadPreviousLevel;
+        hooks.finishLevelLoad = &FinishLevelLoad;
+        hooks.cleanupAfterSceneLoad = &CleanupAfterSceneLoad;
+        hooks.recordLoadedLevelPath = &RecordLoadedLevelPath;
+    }
+} s_LevelTransitionRegistrar;
 }

@@ -30,12 +30,13 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Player/ApplicationHooks.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
-#include "Runtime/Preload/LoadSceneOperation.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerPauseQuery.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Shaders/BuiltinTimeParams.h"
@@ -551,4 +552,13 @@ bool PlayerCleanup(bool forceQuit)
     CleanupAsyncReadManager();
     PALVO_CALL_APPLICATION_HOOK(releaseHardwareReport);
     return true;
+}
+
+namespace
+{
+// The modules below the player (the audio mix) read the pause state through the hooks.
+struct PlayerPauseQueryRegistrar
+{
+    PlayerPauseQueryRegistrar() { SetPlayerPauseQuery(&GetPlayerPause); }
+} s_PlayerPauseQueryRegistrar;
 }

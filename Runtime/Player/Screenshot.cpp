@@ -12,7 +12,7 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Textures/ImagePNG.h"
 #include "Runtime/Textures/Texture.h"

@@ -3,9 +3,8 @@
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Graphics/AsyncUpload.h"
+#include "Runtime/Preload/PreloadHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Substance/SubstanceSystem.h"
 
 namespace
 {
@@ -20,8 +19,9 @@ double LoadNowMilliseconds()
 bool IsUploadComplete(const LoadOperation::UploadItem& item)
 {
     // A fence of two zero words stands for no upload.
-    const AsyncUploadCommand* command = reinterpret_cast<const AsyncUploadCommand*>(static_cast<uintptr_t>(item.fence[0]));
-    return AsyncUploadManager::IsUploadDone(command, static_cast<uint32_t>(item.fence[1]));
+    const void* command = reinterpret_cast<const void*>(static_cast<uintptr_t>(item.fence[0]));
+    const PreloadHooks& hooks = GetPreloadHooks();
+    return hooks.isUploadDone == nullptr || hooks.isUploadDone(command, static_cast<uint32_t>(item.fence[1]));
 }
 }
 
@@ -52,7 +52,8 @@ void LoadOperation::OnObjectLoaded(Object& object)
 {
     // A texture whose pixels are uploaded in the background is woken again once they are up.
     uint32_t completionValue = 0;
-    if (const AsyncUploadCommand* command = GetTextureAsyncUploadCommand(&object, completionValue))
+    const PreloadHooks& hooks = GetPreloadHooks();
+    if (const void* command = hooks.textureUploadCommand != nullptr ? hooks.textureUploadCommand(&object, completionValue) : nullptr)
         m_UploadQueue.Push(UploadItem{{static_cast<uint64_t>(reinterpret_cast<uintptr_t>(command)), completionValue}, object.GetInstanceID()});
     for (int32_t classID : kEarlyIntegratedClassIDs)
     {
@@ -74,8 +75,8 @@ void LoadOperation::PublishLoadedObjects()
 
 void LoadOperation::Perform()
 {
-    if (SubstanceSystem* substances = GetSubstanceSystem())
-        substances->IncrementLoadCount();
+    if (GetPreloadHooks().incrementSubstanceLoadCount != nullptr)
+        GetPreloadHooks().incrementSubstanceLoadCount();
     PersistentManager& pm = GetPersistentManager();
     LoadProgress record;
     PrepareProgress(record);
@@ -111,8 +112,8 @@ bool LoadOperation::IntegrateMainThread(int budgetMilliseconds)
         m_UploadQueue.Pop();
     }
     // Loaded procedural materials finish generating before the load reports done.
-    const SubstanceSystem* substances = GetSubstanceSystem();
-    return m_IDQueue.IsEmpty() && m_UploadQueue.IsEmpty() && (substances == nullptr || !substances->IsBusy());
+    const PreloadHooks& hooks = GetPreloadHooks();
+    return m_IDQueue.IsEmpty() && m_UploadQueue.IsEmpty() && !(hooks.substancesBusy != nullptr && hooks.substancesBusy());
 }
 
 void LoadOperation::FreeQueues()

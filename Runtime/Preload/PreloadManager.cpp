@@ -6,8 +6,7 @@
 
 #include "Platform/System/PlatformSystem.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Graphics/AsyncUpload.h"
-#include "Runtime/Substance/SubstanceSystem.h"
+#include "Runtime/Preload/PreloadHooks.h"
 
 namespace
 {
@@ -132,9 +131,11 @@ bool PreloadManager::UpdatePreloadingSingleStep(int flags, int budgetMillisecond
         StartLoadingThreadIfWorkIsPending();
     // Textures a load operation waits for are uploaded here too, so a load the main thread waits
     // on finishes; so is the procedural-material work.
-    AsyncUploadTimeSlicedUpdate();
-    if (SubstanceSystem* substances = GetSubstanceSystem(); substances != nullptr && substances->IsBusy())
-        substances->Update((flags & 1) != 0);
+    const PreloadHooks& hooks = GetPreloadHooks();
+    if (hooks.timeSlicedUploadUpdate != nullptr)
+        hooks.timeSlicedUploadUpdate();
+    if (hooks.substancesBusy != nullptr && hooks.substancesBusy())
+        hooks.updateSubstances((flags & 1) != 0);
 
     PreloadManagerOperation* operation = GetProcessingOperation();
     if (operation == nullptr)
@@ -260,4 +261,10 @@ void DestroyPreloadManager()
     PreloadManager* manager = s_PreloadManager;
     s_PreloadManager = nullptr;
     delete manager;
+}
+
+PreloadHooks& GetPreloadHooks()
+{
+    static PreloadHooks s_Hooks;
+    return s_Hooks;
 }

@@ -10,16 +10,17 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Utilities/PathNameUtility.h"
-#include "Runtime/Preload/LoadSceneOperation.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Preload/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Transform/SceneRootHooks.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -416,4 +417,32 @@ void RuntimeSceneManager::ClearScenes()
 RuntimeSceneManager* GetRuntimeSceneManager()
 {
     return s_SceneManager;
+}
+
+namespace
+{
+RuntimeScene* SceneForLoadedRoot()
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    if (scenes == nullptr)
+        return nullptr;
+    return scenes->GetSceneCount() > 0 ? scenes->GetSceneAt(scenes->GetSceneCount() - 1) : scenes->GetActiveScene();
+}
+
+RuntimeScene* ActiveSceneForRoot()
+{
+    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
+    return scenes != nullptr ? scenes->GetActiveScene() : nullptr;
+}
+
+// Transforms sit below the scene manager and find the scene a new root joins through these.
+struct SceneRootRegistrar
+{
+    SceneRootRegistrar()
+    {
+        SceneRootHooks& hooks = GetSceneRootHooks();
+        hooks.sceneForLoadedRoot = &SceneForLoadedRoot;
+        hooks.activeScene = &ActiveSceneForRoot;
+    }
+} s_SceneRootRegistrar;
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/RuntimeScene.h"
+#include "Runtime/Transform/RuntimeScene.h"
 
 class Object;
 

@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Mono/ScriptingPassCache.h"
+#include "Runtime/Hooks/ScriptingPassCache.h"
 #include "Runtime/Shaders/ShaderConversion.h"
 #include "Runtime/Shaders/ShaderParser.h"
 #include "Runtime/Shaders/VozoreVarPassState.h"

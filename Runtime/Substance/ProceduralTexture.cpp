@@ -7,7 +7,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Substance/ProceduralMaterial.h"

@@ -1,7 +1,7 @@
 // The system is made at engine start and stopped at shutdown, and fills the hooks through which
 // the texture and material code reach procedural materials.
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/SubstanceSystem.h"

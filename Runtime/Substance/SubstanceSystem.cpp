@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
+#include "Runtime/Preload/PreloadHooks.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Substance/ProceduralMaterial.h"
 #include "Runtime/Substance/ProceduralTexture.h"
@@ -786,4 +787,37 @@ void SubstanceSystem::WaitForAll(SubstanceProgress* progress)
         Thread::Sleep(0.001);
     }
     m_Waiting = false;
+}
+
+namespace
+{
+void PreloadIncrementSubstanceLoadCount()
+{
+    if (SubstanceSystem* substances = GetSubstanceSystem())
+        substances->IncrementLoadCount();
+}
+
+bool PreloadSubstancesBusy()
+{
+    const SubstanceSystem* substances = GetSubstanceSystem();
+    return substances != nullptr && substances->IsBusy();
+}
+
+void PreloadUpdateSubstances(bool loading)
+{
+    if (SubstanceSystem* substances = GetSubstanceSystem())
+        substances->Update(loading);
+}
+
+// Loading sits below the procedural materials and waits for their generation through its hooks.
+struct PreloadSubstanceRegistrar
+{
+    PreloadSubstanceRegistrar()
+    {
+        PreloadHooks& hooks = GetPreloadHooks();
+        hooks.incrementSubstanceLoadCount = &PreloadIncrementSubstanceLoadCount;
+        hooks.substancesBusy = &PreloadSubstancesBusy;
+        hooks.updateSubstances = &PreloadUpdateSubstances;
+    }
+} s_PreloadSubstanceRegistrar;
 }

@@ -9,7 +9,7 @@
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 
 class Mesh;
 namespace TextRenderingPrivate

@@ -3,7 +3,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Graphics/PixelAccess.h"
 #include "Runtime/Graphics/TextureFormat.h"
 

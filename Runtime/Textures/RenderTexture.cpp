@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Textures/CameraServices.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/GraphicsHelper.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Graphics/GfxDevice.h"

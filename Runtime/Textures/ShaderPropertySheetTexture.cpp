@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 
 #include "Runtime/Graphics/TextureDecodeValues.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/Texture.h"
 
 // The sheet is the device's record; what takes a texture object (its id, size and decode values)

@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/Sprite.h"
 #include "Runtime/Graphics/TextureUpload.h"
 #include "Runtime/Utilities/Word.h"

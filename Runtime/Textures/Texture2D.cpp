@@ -8,7 +8,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/PixelAccess.h"

@@ -10,7 +10,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Graphics/Image.h"
 
 PALVO_IMPLEMENT_CLASS(WebCamTexture)

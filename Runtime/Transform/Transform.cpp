@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Transform/SceneRootHooks.h"
 #include "Runtime/Transform/RectTransform.h"
 
 using Palvo::GameObject;
@@ -148,10 +148,8 @@ void Transform::OnAfterLoad(int mode)
     }
     if (m_RootNode.IsInList() || m_Father.Get() != nullptr)
         return;
-    RuntimeSceneManager* scenes = GetRuntimeSceneManager();
-    if (scenes == nullptr)
-        return;
-    RuntimeScene* scene = scenes->GetSceneCount() > 0 ? scenes->GetSceneAt(scenes->GetSceneCount() - 1) : scenes->GetActiveScene();
+    const SceneRootHooks& hooks = GetSceneRootHooks();
+    RuntimeScene* scene = hooks.sceneForLoadedRoot != nullptr ? hooks.sceneForLoadedRoot() : nullptr;
     if (scene != nullptr)
         scene->AddRoot(*this);
 }
@@ -949,8 +947,8 @@ bool Transform::SetParent(Transform* newParent, int flags)
         RuntimeScene::RemoveRoot(*this);
     if (newParent == nullptr)
     {
-        RuntimeSceneManager* scenes = GetRuntimeSceneManager();
-        if (RuntimeScene* scene = scenes != nullptr ? scenes->GetActiveScene() : nullptr)
+        const SceneRootHooks& hooks = GetSceneRootHooks();
+        if (RuntimeScene* scene = hooks.activeScene != nullptr ? hooks.activeScene() : nullptr)
             scene->AddRoot(*this);
     }
     InvalidateSubtree();
@@ -1140,4 +1138,10 @@ void RemoveHierarchyHooks(void*)
 }
 
 InitCleanupRegistrar s_HierarchyHooksRegistration(&InstallHierarchyHooks, &RemoveHierarchyHooks, 0, nullptr);
+}
+
+SceneRootHooks& GetSceneRootHooks()
+{
+    static SceneRootHooks s_Hooks;
+    return s_Hooks;
 }

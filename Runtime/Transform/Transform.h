@@ -6,7 +6,7 @@
 
 #include "Runtime/Core/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/RuntimeScene.h"
+#include "Runtime/Transform/RuntimeScene.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"

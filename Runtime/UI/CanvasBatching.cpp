@@ -20,7 +20,7 @@
 #include "Runtime/Jobs/JobSplit.h"
 #include "Runtime/Math/ColorRGBA32.h"
 #include "Runtime/Graphics/MeshVertexFormat.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/UI/CanvasRenderRecords.h"

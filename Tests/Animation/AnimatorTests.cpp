@@ -11,7 +11,7 @@
 #include "Runtime/Animation/Dezedaz/SampleHuman.h"
 #include "Runtime/Animation/Dezedaz/Skeleton.h"
 #include "Runtime/Math/Matrix4x4.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/Director/DirectorManager.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"

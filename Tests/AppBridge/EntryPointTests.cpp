@@ -7,7 +7,7 @@
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Tests/AppBridge/AppBridgeTestSupport.h"
 
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Platform/Crypto/PlatformCrypto.h"
-#include "Runtime/Player/NativeMessages.h"
+#include "Runtime/GameCode/NativeMessages.h"
 #include "Tests/AppBridge/AppBridgeTestSupport.h"
 #include "Tests/Common/FreshProcess.h"
 

@@ -6,7 +6,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 

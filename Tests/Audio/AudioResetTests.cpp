@@ -9,7 +9,7 @@
 #include "Runtime/Audio/AudioSource.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Tests/Audio/SoundTestSupport.h"

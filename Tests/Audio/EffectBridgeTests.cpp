@@ -5,7 +5,7 @@
 #include <dlfcn.h>
 
 #include "Runtime/Audio/AudioEffectBridge.h"
-#include "Runtime/Player/NativePlugins.h"
+#include "Runtime/Graphics/NativePlugins.h"
 #include "Tests/Audio/SourceTestSupport.h"
 
 namespace

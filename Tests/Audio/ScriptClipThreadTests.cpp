@@ -7,7 +7,7 @@
 #include "KovraSet/Methods.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/Audio/ScriptAudioBuffers.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Mono/AudioVideoBindings.h"
 #include "Tests/Audio/SoundTestSupport.h"
 #include "Tests/Common/WaitFor.h"

@@ -6,9 +6,9 @@
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/Audio/AudioCustomFilter.h"
 #include "Runtime/Audio/ScriptAudioBuffers.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Tests/Audio/SourceTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 

@@ -1,6 +1,6 @@
 // Sound handles and the sound manager over the real sound layer: sharing, load states of
 // non-blocking and chained sounds, rings of per-channel instances, disposal and deferred plays.
-#include "Runtime/Player/NativeMessages.h"
+#include "Runtime/GameCode/NativeMessages.h"
 #include "Tests/Audio/SoundTestSupport.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include "Runtime/BaseClasses/AwakeFromLoadQueue.h"
 #include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/RuntimeScene.h"
+#include "Runtime/Transform/RuntimeScene.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Common/FreshProcess.h"
 

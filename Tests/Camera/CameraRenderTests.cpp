@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/Camera/RenderingCommandBuffer.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Misc/PlayerSettings.h"

@@ -13,7 +13,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Shaders/RecordingShaderFixture.h"
 

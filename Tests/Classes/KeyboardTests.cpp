@@ -7,7 +7,7 @@
 #include "Classes/Palvo/TouchInput.h"
 #include "Platform/Application/PlatformInput.h"
 #include "Platform/System/PlatformDevice.h"
-#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Runtime/Math/ColorRGBA.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Tests/Classes/PlayerRunSupport.h"
 #include "Tests/VirtualFileSystem/TestFolder.h"
 #include "Tools/palvo-content/Commands.h"

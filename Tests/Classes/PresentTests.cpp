@@ -31,7 +31,7 @@
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Player/DeferredPlatformEvents.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Tests/GfxDeviceGLES/GLESTestContext.h"

@@ -9,7 +9,7 @@
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Player/NativeMessages.h"
+#include "Runtime/GameCode/NativeMessages.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 
 namespace

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Jobs/JobQueue.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Tests/Director/DirectorTestSupport.h"
 
 namespace director_tests

@@ -8,7 +8,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Graphics/GfxDeviceOperations.h"
 #include "Runtime/Graphics/PluginInterface.h"
-#include "Runtime/Player/NativePlugins.h"
+#include "Runtime/Graphics/NativePlugins.h"
 #include "Runtime/Core/MainThread.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 

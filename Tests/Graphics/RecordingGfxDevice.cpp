@@ -5,7 +5,7 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Graphics/VozoreVarSubProgram.h"
 

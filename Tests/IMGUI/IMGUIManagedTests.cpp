@@ -3,7 +3,7 @@
 // behaviour.
 #include <gtest/gtest.h>
 
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/IMGUI/IMGUIModule.h"
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"

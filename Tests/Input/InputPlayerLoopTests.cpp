@@ -5,7 +5,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 
 namespace

@@ -14,7 +14,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightCulling.h"
-#include "Runtime/Preload/LoadSceneOperation.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"

@@ -8,7 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Serialize/GenericBinding.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Camera/QualitySettings.h"
 #include "Runtime/GameCode/GameObjectUtility.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Animation/GenericBinding.h"
+#include "Runtime/Serialize/GenericBinding.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Camera/Renderer.h"
 #include "Runtime/Camera/RendererAnimationBinding.h"

@@ -12,7 +12,7 @@
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshFilter.h"
 #include "Runtime/Camera/MeshRenderer.h"
-#include "Runtime/Preload/LoadSceneOperation.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"

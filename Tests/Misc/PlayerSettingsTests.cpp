@@ -1,7 +1,7 @@
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 

@@ -17,7 +17,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ObjectBindings.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Tests/Mono/EngineCallTable.h"
 #include "Tests/Mono/EngineObjectsTestSupport.h"

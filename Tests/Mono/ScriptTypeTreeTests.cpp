@@ -11,7 +11,7 @@
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"

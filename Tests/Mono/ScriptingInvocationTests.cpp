@@ -7,7 +7,7 @@
 #include "KovraSet/Layouts.h"
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Mono/ScriptingInvocation.h"

@@ -3,7 +3,7 @@
 
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Networking/NetworkUtility.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Tests/Networking/NetworkManagerTestSupport.h"
 

@@ -14,7 +14,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Serialize/TransferStreams.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"

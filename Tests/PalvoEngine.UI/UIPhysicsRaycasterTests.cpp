@@ -10,7 +10,7 @@
 #include "Runtime/Camera/RenderLoopServices.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Physics/BoxCollider.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 
 namespace ui_physics_raycaster_tests

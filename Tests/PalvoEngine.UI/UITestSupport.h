@@ -6,7 +6,7 @@
 
 #include "Managed/PalvoEngine.UI/Core/UICode.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/UI/Canvas.h"

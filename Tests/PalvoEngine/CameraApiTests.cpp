@@ -14,7 +14,7 @@
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Lighting/CullingGroup.h"
 #include "Runtime/Physics2D/Physics2DManager.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Managed/ScriptTests/ScriptTestsCalls.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Mono/ScriptingInternalCalls.h"
 #include "Runtime/Utilities/Hashes.h"
 #include "Tests/PalvoEngine/EngineApiTestSupport.h"

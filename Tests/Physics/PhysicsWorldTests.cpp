@@ -2,11 +2,11 @@
 // player-loop hooks, the step through the job system, and the scene made afresh after an unload.
 #include <cmath>
 
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Physics/PhysicsAdapters.h"
 #include "Runtime/Physics/PhysicsModule.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Tests/Physics/PhysicsTestSupport.h"
 

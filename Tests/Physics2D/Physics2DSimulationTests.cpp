@@ -8,7 +8,7 @@
 
 #include "Runtime/BaseClasses/EngineMessageTable.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Tests/Physics2D/Physics2DTestSupport.h"
 
 namespace

@@ -9,10 +9,10 @@
 #include "Runtime/Core/CallbackArray.h"
 #include "Runtime/Graphics/GfxDevice.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Tests/Player/PlayerTestConsole.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/Player/Player.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Preload/LoadSceneOperation.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/Preload/PreloadManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/GlobalManagerLoading.h"

@@ -8,7 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Shaders/VozoreVarProgram.h"
-#include "Runtime/Mono/ScriptingPassCache.h"
+#include "Runtime/Hooks/ScriptingPassCache.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderProgramBlob.h"

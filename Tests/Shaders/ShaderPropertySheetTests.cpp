@@ -8,7 +8,7 @@
 
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Graphics/TextureDecodeValues.h"

@@ -16,7 +16,7 @@
 #include "Runtime/Graphics/Threaded/GfxDeviceClient.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Shaders/BuiltinTimeParams.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Tests/TextRendering/FontTestSupport.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Time/TimeManager.h"

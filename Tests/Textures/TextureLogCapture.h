@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 
 // Collects the log lines a test provokes; nothing reaches standard output.

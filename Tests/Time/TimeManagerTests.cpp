@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Runtime/Player/PlayerLoop.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 

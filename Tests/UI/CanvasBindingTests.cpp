@@ -6,7 +6,7 @@
 #include "KovraSet/InternalCalls.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Mono/TextManagedClasses.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Textures/Texture2D.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasFrame.h"

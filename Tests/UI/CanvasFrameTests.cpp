@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Graphics/PluginInterface.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/UI/CanvasFrame.h"
 #include "Tests/Lighting/StoredShaderSupport.h"
 #include "Tests/UI/UITestSupport.h"

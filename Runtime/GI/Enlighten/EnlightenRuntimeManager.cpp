@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Runtime/AppBridge/DeviceInfo.h"
+#include "Runtime/Hooks/DeviceInfo.h"
 #include "Runtime/Core/Allocator/MemoryManager.h"
-#include "Runtime/BaseClasses/RuntimeScene.h"
+#include "Runtime/Transform/RuntimeScene.h"
 #include "Runtime/Camera/EnlightenSceneMapping.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Camera/RenderLoopServices.h"
@@ -15,7 +15,7 @@
 #include "Runtime/GI/Enlighten/FastAlbedoUpdates.h"
 #include "Runtime/GI/Enlighten/GIDebugView.h"
 #include "Runtime/GI/Enlighten/GIEnvironment.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Lighting/Light.h"
 #include "Runtime/Lighting/LightmapSettings.h"
 #include "Runtime/Lighting/RenderSettings.h"

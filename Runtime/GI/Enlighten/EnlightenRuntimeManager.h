@@ -15,7 +15,7 @@
 #include "Runtime/GI/Enlighten/PalvoGPUTexture.h"
 #include "Runtime/GI/Enlighten/RadiosityData.h"
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/Player/PlayerLoopHooks.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 
 class LightmapSettings;
 

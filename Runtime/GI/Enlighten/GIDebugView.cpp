@@ -13,7 +13,7 @@
 #include "Runtime/Math/AABB.h"
 #include "Runtime/Mesh/Mesh.h"
 #include "Runtime/Camera/MeshRenderer.h"
-#include "Runtime/Player/NativeMessages.h"
+#include "Runtime/GameCode/NativeMessages.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Player/NativePlugins.h"
+#include "Runtime/Graphics/NativePlugins.h"
 
 #include <vector>
 
@@ -12,7 +12,7 @@ typedef std::vector<NativePluginRecord> NativePluginList;
 StaticObject<NativePluginList> s_Plugins("NativePlugins", "", kMemManager, 16, kStaticObjectCreateOnDemand, 0);
 
 // Renderer kinds whose device state a plug-in may change behind the engine's back.
-bool IsGLRenderer(int32_t renderer)
+bool IsPluginGLRenderer(int32_t renderer)
 {
     return renderer == kRendererOpenGLES2 || renderer == kRendererOpenGLES3 || renderer == kRendererOpenGLCore;
 }
@@ -57,7 +57,7 @@ void RegisterNativePlugin(void* handle, const NativePluginEntryPoints& entries)
         DeviceOwnershipBracket bracket;
         entries.load(GetPluginInterfaceRegistry());
         // Without a device there is no state to reset.
-        if (IsGfxDevice() && IsGLRenderer(GetRealGfxDevice().GetRenderer()))
+        if (IsGfxDevice() && IsPluginGLRenderer(GetRealGfxDevice().GetRenderer()))
             GetRealGfxDevice().InvalidateState();
     }
     if (IsGfxDevice() && entries.deviceEvent != nullptr)

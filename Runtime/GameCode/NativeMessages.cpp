@@ -1,4 +1,4 @@
-#include "Runtime/Player/NativeMessages.h"
+#include "Runtime/GameCode/NativeMessages.h"
 
 #include <atomic>
 #include <cstdio>

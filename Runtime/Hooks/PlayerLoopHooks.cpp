@@ -1,9 +1,7 @@
-#include "Runtime/Player/PlayerLoopHooks.h"
-
-#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Hooks/PlayerLoopHooks.h"
 
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Player/ApplicationHooks.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
 
 namespace
 {
@@ -21,7 +19,6 @@ ITextRendering* s_TextRendering;
 IRaycast* s_Raycast;
 IAudio* s_Audio;
 IImageEffects* s_ImageEffects;
-int s_CachedColorSpace = -1;
 
 const StaticModuleRegistration* s_ModuleRegistrations;
 int s_ModuleRegistrationCount;
@@ -31,13 +28,6 @@ StaticModuleRegistration s_AddedModuleRegistrations[kMaxAddedModuleRegistrations
 int s_AddedModuleRegistrationCount;
 
 StaticObject<ModuleCallbacks> s_ModuleCallbacks("ModuleCallbacks", "", kMemDefault, 16, kStaticObjectCreateOnDemand);
-
-// The colour space last worked out is that engine's: a later start knows none until it asks.
-void ForgetCachedColorSpace(void*)
-{
-    s_CachedColorSpace = -1;
-}
-InitCleanupRegistrar s_CachedColorSpaceCleanup(nullptr, &ForgetCachedColorSpace);
 
 void RunOneTimeModuleInitialization(ModuleCallbacks& callbacks)
 {
@@ -103,20 +93,6 @@ IOcclusionCulling* GetOcclusionCullingInterface()
 IVRInterface* GetVRInterface()
 {
     return nullptr;
-}
-
-int GetActiveColorSpace()
-{
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    if (settings == nullptr)
-        return -1;
-    s_CachedColorSpace = settings->GetDesiredColorSpace();
-    return s_CachedColorSpace;
-}
-
-int GetCachedActiveColorSpace()
-{
-    return s_CachedColorSpace;
 }
 
 ModuleCallbacks& GetModuleCallbacks()

@@ -1,4 +1,4 @@
-#include "Runtime/AppBridge/DeviceInfo.h"
+#include "Runtime/Hooks/DeviceInfo.h"
 
 #include "Platform/System/PlatformDevice.h"
 #include "Platform/System/PlatformSystem.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Preload/LoadSceneOperation.h"
+#include "Runtime/SceneManager/LoadSceneOperation.h"
 
 #include <algorithm>
 #include <set>
@@ -10,12 +10,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/InstanceIDMap.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/BaseClasses/RuntimeScene.h"
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Transform/RuntimeScene.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Player/ApplicationHooks.h"
-#include "Runtime/Player/LevelTransition.h"
+#include "Runtime/Hooks/ApplicationHooks.h"
+#include "Runtime/SceneManager/LevelTransitionHooks.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Time/TimeManager.h"
@@ -261,7 +261,9 @@ void LoadSceneOperation::ActivateSingle()
         }
     }
     PALVO_CALL_APPLICATION_HOOK(sceneWillActivate);
-    UnloadPreviousLevel();
+    const LevelTransitionHooks& transition = GetLevelTransitionHooks();
+    if (transition.unloadPreviousLevel != nullptr)
+        transition.unloadPreviousLevel();
     for (int32_t id : marked)
     {
         if (Object* object = ResolveInstanceID(id))
@@ -270,8 +272,10 @@ void LoadSceneOperation::ActivateSingle()
 
     m_AwakeQueue.RegisterAll();
     AwakeScene();
-    FinishLevelLoad();
-    CleanupAfterSceneLoad();
+    if (transition.finishLevelLoad != nullptr)
+        transition.finishLevelLoad();
+    if (transition.cleanupAfterSceneLoad != nullptr)
+        transition.cleanupAfterSceneLoad();
 
     int32_t buildIndex = m_Scene->GetBuildIndex();
     MessageData data(kMessageDataInt, &buildIndex);
@@ -299,14 +303,21 @@ void LoadSceneOperation::IntegrationFinished()
         case kLoadAdditiveNoPlayerStep:
             m_AwakeQueue.RegisterAll();
             AwakeScene();
-            if (m_Mode == kLoadAdditive)
-                FinishLevelLoad();
+            if (m_Mode == kLoadAdditive && GetLevelTransitionHooks().finishLevelLoad != nullptr)
+                GetLevelTransitionHooks().finishLevelLoad();
             break;
         default:
             break;
     }
-    RecordLoadedLevelPath(m_LevelPath);
+    if (GetLevelTransitionHooks().recordLoadedLevelPath != nullptr)
+        GetLevelTransitionHooks().recordLoadedLevelPath(m_LevelPath);
     scenes->PopActivatingScene();
     m_AwakeQueue.Clear();
     SetProgress(1.0f);
+}
+
+LevelTransitionHooks& GetLevelTransitionHooks()
+{
+    static LevelTransitionHooks s_Hooks;
+    return s_Hooks;
 }

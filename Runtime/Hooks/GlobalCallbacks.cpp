@@ -1,4 +1,4 @@
-#include "Runtime/Graphics/GlobalCallbacks.h"
+#include "Runtime/Hooks/GlobalCallbacks.h"
 
 #include <cstddef>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/RuntimeScene.h"
+#include "Runtime/Transform/RuntimeScene.h"
 
 #include <cstdio>
 #include <cstring>
