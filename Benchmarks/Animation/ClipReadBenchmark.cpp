@@ -13,7 +13,7 @@
 #include "Benchmarks/Common/RatioReport.h"
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Dezedaz/Clip.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 
 namespace

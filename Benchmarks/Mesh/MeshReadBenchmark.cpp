@@ -8,7 +8,7 @@
 
 #include "Benchmarks/Common/RatioReport.h"
 #include "Runtime/Mesh/MeshTransfer.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 
 namespace

@@ -21,9 +21,9 @@
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Core/MainThread.h"
 
 #include "KovraSet/Layouts.h"

@@ -29,7 +29,7 @@
 #include "Runtime/Animation/Dezedaz/HumanClip.h"
 #include "Runtime/Animation/Dezedaz/HumanRetarget.h"
 #include "Runtime/Animation/Dezedaz/SampleHuman.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/SerializedFile.h"
 
 namespace

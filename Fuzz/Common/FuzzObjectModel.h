@@ -15,7 +15,7 @@
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Core/MainThread.h"
 
 namespace fuzz

@@ -13,9 +13,9 @@
 
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Mesh/MeshTransfer.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 
 namespace
 {

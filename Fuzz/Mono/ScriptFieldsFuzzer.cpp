@@ -16,10 +16,10 @@
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/TransferStreams.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 
 namespace
 {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "Fuzz/Common/FuzzObjectModel.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileRead.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Serialize/TypeTreeStorage.h"
 
 namespace

@@ -20,7 +20,7 @@
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Serialize/ObjectStreams.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/RichTextMarkup.h"
 #include "Runtime/TextRendering/TextLayout.h"

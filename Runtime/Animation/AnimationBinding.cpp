@@ -12,7 +12,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Serialize/ObjectStreams.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/Hashes.h"
 

@@ -10,7 +10,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mesh/CompressedMesh.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 
 // The script of a script property, stored as "PPtr<MonoScript>"; the script class itself lives
 // with the script host, so only its instance ID is kept here.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 
 class AnimationState;
 struct StateInfoRecord;

@@ -7,7 +7,7 @@
 
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/TransferTraits.h"
+#include "Runtime/BaseClasses/TransferTraits.h"
 
 class ArchiveStorageReader;
 

@@ -14,7 +14,7 @@
 // What a transfer function may ask of its stream: Transfer(value, name[, metaFlags]),
 // SetVersion(version), Align(), GetFlags() (the option word), IsVersionSmallerOrEqual(version)
 // (only a reader of stored data answers true), IsReading() and IsByteSwapped() (a reader of data
-// stored in the other byte order). The streams live in Runtime/Serialize/TransferStreams.h.
+// stored in the other byte order). The streams live in TransferStreams.h beside it.
 class StreamedWriteTransfer;
 class StreamedReadTransfer;
 class RemapTransfer;
@@ -56,4 +56,4 @@ private:
     void Class::TransferStreamedReadSwapped(StreamedReadSwappedTransfer& stream) { Transfer(stream); } \
     void Class::TransferChecked(CheckedReadTransfer& stream) { Transfer(stream); }
 
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"

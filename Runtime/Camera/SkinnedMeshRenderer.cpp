@@ -22,7 +22,7 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Utilities/Hashes.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Lighting/LensFlare.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
 #include "Runtime/Lighting/RenderSettings.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Transform/Transform.h"
 
 PALVO_IMPLEMENT_CLASS(Light)

@@ -12,7 +12,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"

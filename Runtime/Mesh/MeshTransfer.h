@@ -10,7 +10,7 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mesh/CompressedMesh.h"
 #include "Runtime/Mesh/Mesh.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 
 namespace MeshTransferDetail
 {

@@ -14,7 +14,7 @@
 #include "Runtime/Core/InitCleanup.h"
 #include "Runtime/Hooks/GlobalCallbacks.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Threads/StreamingRingBuffer.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Transform/Transform.h"

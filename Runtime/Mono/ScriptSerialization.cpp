@@ -21,7 +21,7 @@
 #include "Runtime/Mono/ScriptingInvocation.h"
 #include "Runtime/Mono/ScriptingRuntime.h"
 #include "Runtime/Hooks/PlayerLoopHooks.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Core/MainThread.h"
 #include "libkovra/vm/EmbeddingApi.h"
 

@@ -24,7 +24,7 @@
 #include "Runtime/Mono/ScriptSerializationCommands.h"
 #include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Utilities/BitField.h"
 #include "libkovra/vm/EmbeddingApi.h"
 

@@ -21,7 +21,7 @@
 #include "Runtime/Mono/ScriptSerializationCommands.h"
 #include "Runtime/Mono/ScriptValueClasses.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Utilities/BitField.h"
 
 namespace ScriptStreamedRead

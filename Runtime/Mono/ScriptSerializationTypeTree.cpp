@@ -11,7 +11,7 @@
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/ScriptSerializationCommands.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 
 namespace
 {

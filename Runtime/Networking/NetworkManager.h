@@ -14,7 +14,7 @@
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Networking/NetworkViewID.h"
-#include "Runtime/Serialize/TransferTraits.h"
+#include "Runtime/BaseClasses/TransferTraits.h"
 #include "Runtime/Threads/Thread.h"
 
 namespace Palvo

@@ -9,7 +9,7 @@
 #include "Runtime/Physics/PhysXRaycast.h"
 #include "Runtime/Physics/WheelVehicles.h"
 #include "Runtime/Hooks/PlayerLoopHooks.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Time/TimeManager.h"
 
 namespace

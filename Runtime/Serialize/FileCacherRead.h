@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Runtime/Files/AsyncReadManager.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 
 class File;
 

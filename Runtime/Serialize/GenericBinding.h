@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 
 // One animated property named by hashes: the CRC-32 of the target transform's path, the
 // property (for transforms 1 position, 2 rotation, 3 scale, 4 Euler rotation; else a hash or a

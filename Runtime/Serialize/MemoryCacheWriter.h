@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 
 // A sink that writes into a growable byte buffer, block by block; completing it trims the
 // buffer to the written size.

@@ -4,7 +4,7 @@
 #include <set>
 #include <vector>
 
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 
 class Object;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 
 class Object;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/TypeTreeStorage.h"
 #include "Runtime/Utilities/Word.h"
 #include <cstdarg>

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/Serialize/CacheStream.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/CacheStream.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Runtime/Utilities/Hash128.h"
 
 class CacheReaderBase;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 
 // The stored forms of a type tree inside a serialized file's metadata, name interning against
 // the common string buffer, and tree comparison.

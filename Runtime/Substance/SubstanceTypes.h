@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Serialize/TransferTraits.h"
+#include "Runtime/BaseClasses/TransferTraits.h"
 #include "Runtime/Utilities/Hash128.h"
 
 class Texture2D;

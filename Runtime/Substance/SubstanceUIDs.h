@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Serialize/TransferTraits.h"
+#include "Runtime/BaseClasses/TransferTraits.h"
 
 inline uint32_t SubstanceLowUID(uint64_t uid)
 {

@@ -7,7 +7,7 @@
 #include "Runtime/Core/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/Core/Logging/LogAssert.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Textures/Texture.h"

@@ -10,7 +10,7 @@
 #include "Runtime/BaseClasses/ObjectTransfer.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Serialize/TransferTraits.h"
+#include "Runtime/BaseClasses/TransferTraits.h"
 #include "Runtime/TextRendering/RichTextMarkup.h"
 
 class Material;

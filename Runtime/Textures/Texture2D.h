@@ -7,7 +7,7 @@
 #include "Runtime/Graphics/AsyncUpload.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Math/ColorRGBA32.h"
-#include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/BaseClasses/StreamingInfo.h"
 #include "Runtime/Textures/Texture.h"
 #include "Runtime/Threads/ThreadSharedObject.h"
 

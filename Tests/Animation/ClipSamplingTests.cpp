@@ -9,7 +9,7 @@
 
 #include "Runtime/Animation/Dezedaz/BlobTransfer.h"
 #include "Runtime/Animation/Dezedaz/ClipSampling.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Tests/Animation/DezedazTestSupport.h"
 
 using namespace dezedaz;

@@ -2,7 +2,7 @@
 // of their data, encoder-delay loop points and byte ranges of data files.
 #include <cstdio>
 
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Tests/Audio/SoundTestSupport.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 

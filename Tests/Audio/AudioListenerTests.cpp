@@ -1,6 +1,6 @@
 // The audio listener: which one is active, the attributes it sends (velocity from the way moved
 // in a frame, forward and up from its transform), the update it sends them in, its stored form.
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Tests/Audio/SourceTestSupport.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 

@@ -9,7 +9,7 @@
 
 #include "Platform/Audio/PlatformAudio.h"
 #include "Runtime/Audio/AudioManager.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Tests/Audio/WaveBytes.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/MemoryStreams.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Tests/Audio/SourceTestSupport.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 

@@ -15,7 +15,7 @@
 #include "Runtime/Camera/RenderingCommandBuffer.h"
 #include "Runtime/Camera/ScreenManager.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Tests/Camera/CameraTestSupport.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Runtime/Lighting/LightProbes.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 

@@ -17,7 +17,7 @@
 #include "Runtime/Lighting/LightManager.h"
 #include "Runtime/Lighting/LightPropertyBinding.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Textures/BuiltinTextures.h"
 #include "Runtime/Textures/Cubemap.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Camera/CullingUtility.h"
 #include "Runtime/Lighting/Projector.h"
 #include "Runtime/Math/Quaternion.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Camera/RenderLoopTestSupport.h"

@@ -14,7 +14,7 @@
 #include "Runtime/Lighting/RenderSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Runtime/Graphics/ShaderKeywords.h"
 #include "Runtime/Graphics/FastPropertyName.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"

@@ -7,7 +7,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mesh/MeshTransfer.h"
 #include "Runtime/Hooks/PlayerLoopHooks.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileRead.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"

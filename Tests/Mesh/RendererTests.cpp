@@ -14,7 +14,7 @@
 #include "Runtime/Camera/MeshFilter.h"
 #include "Runtime/Camera/MeshRenderer.h"
 #include "Runtime/Camera/Renderer.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"

@@ -21,7 +21,7 @@
 #include "Runtime/Mesh/Skinning.h"
 #include "Runtime/Camera/SkinnedMeshRenderer.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Transform/TransformTestSupport.h"

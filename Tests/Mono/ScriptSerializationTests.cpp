@@ -18,7 +18,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
 #include "Runtime/Serialize/SerializedFileRead.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Tests/Mono/ScriptFieldTestSupport.h"

@@ -21,7 +21,7 @@
 #include "Runtime/Mono/ScriptingApi.h"
 #include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
 #include "Tests/Misc/SettingsTestSupport.h"

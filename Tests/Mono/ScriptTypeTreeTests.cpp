@@ -13,7 +13,7 @@
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Serialize/ObjectStreams.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Tests/GameCode/GameCodeTestSupport.h"
 #include "Tests/Mono/ScriptingHostTestSupport.h"
 

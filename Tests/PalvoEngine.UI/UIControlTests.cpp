@@ -18,7 +18,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Mono/ScriptSerialization.h"
 #include "Runtime/Serialize/MemoryCacheWriter.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/Misc/SettingsTestSupport.h"

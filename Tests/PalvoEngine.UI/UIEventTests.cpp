@@ -16,7 +16,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Hooks/PlayerLoopHooks.h"
 #include "Runtime/Mono/ScriptSerialization.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Tests/PalvoEngine.UI/UITestSupport.h"
 #include "Tests/Misc/SettingsTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"

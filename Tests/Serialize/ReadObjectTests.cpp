@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Misc/BuildSettings.h"
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Serialize/ObjectStreams.h"
 #include "Runtime/Serialize/SerializedFileRead.h"

@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/BaseClasses/StreamingInfo.h"
 #include "Tests/Serialize/PersistentManagerTestSupport.h"
 #include "Tools/ContentLib/ResourceImageWriter.h"
 

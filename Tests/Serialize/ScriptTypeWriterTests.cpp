@@ -9,7 +9,7 @@
 
 #include "Runtime/Serialize/MemoryStreams.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Runtime/Time/TimeManager.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"
 #include "Tools/ContentLib/SerializedFileWriter.h"

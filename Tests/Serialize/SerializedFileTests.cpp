@@ -5,7 +5,7 @@
 #include <iterator>
 #include <memory>
 
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 #include "Runtime/Serialize/TypeTreeStorage.h"
 #include "Tests/Allocator/AllocationProbe.h"
 #include "Tests/BaseClasses/ObjectModelTestSupport.h"

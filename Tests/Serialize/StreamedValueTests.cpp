@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Core/InitCleanup.h"
-#include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/BaseClasses/StreamingInfo.h"
 #include "Runtime/Utilities/StreamedResource.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 

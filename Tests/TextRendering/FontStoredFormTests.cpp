@@ -7,7 +7,7 @@
 #include "Tests/TextRendering/FontTestSupport.h"
 
 #include "Runtime/Serialize/ObjectStreams.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Serialize/SerializeTestSupport.h"
 

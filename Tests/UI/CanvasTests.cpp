@@ -9,7 +9,7 @@
 
 #include "Tests/UI/UITestSupport.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Tests/Serialize/ObjectStreamTestSupport.h"
 #include "Tests/Transform/TransformTestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/BaseClasses/StreamingInfo.h"
 
 // Collects data kept outside objects into one resource image: the "resG" or "res" companion of a
 // serialized file, which the player hands to the streamed reader of that file's objects. Each

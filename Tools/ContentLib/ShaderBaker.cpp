@@ -5,7 +5,7 @@
 
 #include "Platform/Metal/PlatformMetal.h"
 #include "Runtime/Compression/Compression.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderParser.h"
 #include "Runtime/Shaders/ShaderProgramBlob.h"

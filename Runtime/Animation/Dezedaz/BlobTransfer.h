@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Dezedaz/Memory.h"
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 
 namespace dezedaz
 {

@@ -11,7 +11,7 @@
 #include "Runtime/Animation/Dezedaz/ClipMuscle.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 #include "Tools/palvo-content/Recipes/Recipes.h"
 
 namespace

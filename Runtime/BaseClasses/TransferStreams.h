@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
-#include "Runtime/Serialize/CacheStream.h"
-#include "Runtime/Serialize/StreamingInfo.h"
-#include "Runtime/Serialize/TransferTraits.h"
-#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/BaseClasses/CacheStream.h"
+#include "Runtime/BaseClasses/StreamingInfo.h"
+#include "Runtime/BaseClasses/TransferTraits.h"
+#include "Runtime/BaseClasses/TypeTree.h"
 
 // The six stream kinds that run a class's one Transfer function: type-tree generation, checked
 // reading against a stored type tree, streamed reading in either byte order, streamed writing,

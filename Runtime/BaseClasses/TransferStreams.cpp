@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/TransferStreams.h"
+#include "Runtime/BaseClasses/TransferStreams.h"
 
 #include <cstring>
 #include <map>

@@ -1,4 +1,4 @@
-#include "Runtime/Serialize/CacheStream.h"
+#include "Runtime/BaseClasses/CacheStream.h"
 
 #include <algorithm>
 
