@@ -31,6 +31,14 @@
 
 namespace
 {
+// Constant-initialised, so a file initialiser of the render loops may fill it in any order.
+ReflectionProbeCameraRenderer s_CameraRenderer = {nullptr, nullptr};
+}
+
+void SetReflectionProbeCameraRenderer(const ReflectionProbeCameraRenderer& renderer) { s_CameraRenderer = renderer; }
+
+namespace
+{
 ReflectionProbes* s_ReflectionProbes = nullptr;
 int s_ReflectionProbeRenderDepth = 0;
 
@@ -662,7 +670,8 @@ void ReflectionProbes::RenderFaces(ReflectionProbe& probe, int32_t faceMask)
     t.SetWorldPosition(probe.GetPosition());
     const float oldShadowDistance = ApplyProbeCameraSettings(*camera, probe);
     camera->SetAspect(1.0f);
-    camera->RenderToCubemap(context->target, faceMask, nullptr, nullptr);
+    if (s_CameraRenderer.renderToCubemap != nullptr)
+        s_CameraRenderer.renderToCubemap(*camera, context->target, faceMask);
     RestoreShadowDistance(oldShadowDistance);
     SetReflectionProbeRenderDepth(GetReflectionProbeRenderDepth() - 1);
 }
@@ -688,7 +697,8 @@ void ReflectionProbes::RenderCard(ReflectionProbe& probe)
     camera->SetOrthographicSize(f.sy);
     camera->SetAspect(f.sx / f.sy);
     camera->SetTargetTexture(context->target);
-    camera->StandaloneRender(2, nullptr, std::string());
+    if (s_CameraRenderer.renderToTarget != nullptr)
+        s_CameraRenderer.renderToTarget(*camera);
     camera->SetTargetTexture(nullptr);
     RestoreShadowDistance(oldShadowDistance);
 }

@@ -207,3 +207,13 @@ ReflectionProbes* GetReflectionProbes();
 // Non-zero while a cube reflection probe is being rendered.
 int GetReflectionProbeRenderDepth();
 void SetReflectionProbeRenderDepth(int depth);
+
+// How a realtime probe's camera renders: the render loops sit above this module and fill these at
+// start-up; a probe renders nothing while they are empty.
+class Texture;
+struct ReflectionProbeCameraRenderer
+{
+    void (*renderToCubemap)(Camera& camera, Texture* target, int faceMask);
+    void (*renderToTarget)(Camera& camera);
+};
+void SetReflectionProbeCameraRenderer(const ReflectionProbeCameraRenderer& renderer);

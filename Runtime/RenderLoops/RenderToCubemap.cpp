@@ -1,4 +1,5 @@
 #include <cstring>
+#include <string>
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CullResults.h"
@@ -13,6 +14,7 @@
 #include "Runtime/Textures/Cubemap.h"
 #include "Runtime/Textures/RenderTexture.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Lighting/ReflectionProbes.h"
 
 namespace
 {
@@ -167,4 +169,14 @@ bool Camera::RenderToCubemap(Texture* texture, int faceMask, CullingCallbackFunc
     if (beganFrame)
         device.EndFrame();
     return true;
+}
+
+// A realtime reflection probe renders its hidden camera through these.
+namespace
+{
+const bool s_ReflectionProbeRendererSet = (SetReflectionProbeCameraRenderer({
+                                               [](Camera& camera, Texture* target, int faceMask) { camera.RenderToCubemap(target, faceMask, nullptr, nullptr); },
+                                               [](Camera& camera) { camera.StandaloneRender(2, nullptr, std::string()); },
+                                           }),
+                                           true);
 }

@@ -1,16 +1,11 @@
-// The camera registry: depth-ordered camera lists with changes deferred while a list renders,
-// and the per-frame culling of every enabled camera.
+// The camera registry's lists: depth-ordered on-screen and off-screen cameras with changes deferred
+// while a list renders, the current camera, and the renderables of the render-object pass.
 #include <algorithm>
 #include <iterator>
 
-#include "Platform/Application/PlatformServices.h"
-#include "Platform/System/PlatformSystem.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderLoopServices.h"
-#include "Runtime/Graphics/ShaderPropertySheet.h"
-#include "Runtime/Lighting/ReflectionProbes.h"
 #include "Runtime/Camera/RendererScene.h"
 
 namespace
@@ -27,38 +22,12 @@ void Erase(std::vector<int32_t>& list, int32_t id)
     list.erase(std::remove(list.begin(), list.end(), id), list.end());
 }
 
-// Culls an enabled camera and, when it is still enabled, renders it.
-void CullAndRenderCamera(Camera& camera)
-{
-    if (camera.GetEnabled() && camera.GetStereoEnabled())
-    {
-        camera.StereoRender(kRenderFlagSetupTarget);
-        return;
-    }
-    CullResults results;
-    if (camera.GetEnabled())
-    {
-        camera.Cull(results);
-        if (camera.GetEnabled())
-            camera.RenderWithCullResults(results, GetGlobalShaderState(), kRenderFlagSetupTarget);
-    }
-    results.Clear();
-}
 }
 
 void CameraRegistry::PrepareCurrentCamera()
 {
     if (GetCurrentCamera() == nullptr)
         m_CurrentCamera = m_Onscreen.empty() ? 0 : m_Onscreen.front();
-}
-
-void CameraRegistry::RenderWithoutPresent()
-{
-    RenderOffscreenCameras();
-    const int displays = PalvoGetDisplayCount();
-    for (int display = 0; display < displays; ++display)
-        if (PalvoIsDisplayActive(display))
-            RenderCamerasForDisplay(display);
 }
 
 Camera* CameraRegistry::GetCurrentCamera() const
@@ -132,42 +101,6 @@ void CameraRegistry::ApplyPendingChanges()
     m_PendingAdditions.clear();
     for (int32_t id : additions)
         AddCamera(Resolve(id));
-}
-
-void CameraRegistry::RenderOffscreenCameras()
-{
-    m_Rendering = true;
-    for (size_t i = 0; i < m_Offscreen.size(); ++i)
-    {
-        Camera* camera = Resolve(m_Offscreen[i]);
-        m_CurrentCamera = camera != nullptr ? m_Offscreen[i] : 0;
-        if (camera != nullptr)
-            CullAndRenderCamera(*camera);
-    }
-    // Realtime probes render between the off-screen cameras and the display cameras, one queued
-    // step a frame.
-    if (ReflectionProbes* probes = GetReflectionProbes())
-        probes->Update();
-    m_Rendering = false;
-    ApplyPendingChanges();
-}
-
-void CameraRegistry::RenderCamerasForDisplay(int display)
-{
-    m_Rendering = true;
-    RendererScene& scene = GetRendererScene();
-    for (size_t i = 0; i < m_Onscreen.size(); ++i)
-    {
-        Camera* camera = Resolve(m_Onscreen[i]);
-        if (camera == nullptr || camera->GetTargetDisplay() != display || !PalvoIsDisplayActive(display))
-            continue;
-        scene.RebuildStaticPartIfDirty();
-        m_CurrentCamera = m_Onscreen[i];
-        CullAndRenderCamera(*camera);
-        scene.ApplyPendingRemovals();
-    }
-    m_Rendering = false;
-    ApplyPendingChanges();
 }
 
 void CameraRegistry::NotifyScreenSizeChanged()
