@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Graphics/GfxDeviceTypes.h"
 #include "Runtime/Math/Rect.h"
 
 class Camera;
