@@ -301,9 +301,14 @@ def check(root):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--root", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    parser = argparse.ArgumentParser(description="Checks every quoted include against the layer rows of "
+                                     f"{DOC} and its module map against the tree; exits 1 on any problem.")
+    parser.add_argument("--root", metavar="DIR", help="the source tree to check (default: this script's tree)",
+                        default=os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
     root = os.path.abspath(parser.parse_args().root)
+    if not os.path.isfile(os.path.join(root, DOC)):
+        print(f"check-layers: {os.path.join(root, DOC)}: no such file (is --root a source tree?)", file=sys.stderr)
+        return 2
     failures = check(root)
     for failure in failures:
         print(failure)
