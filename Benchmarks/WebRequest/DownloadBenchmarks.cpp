@@ -202,6 +202,12 @@ void BM_CurlThenLz4Decode(benchmark::State& state)
         waitpid(pid, &status, 0);
         std::string file;
         ReadStringFromFile(&file, setup.downloaded);
+        // A short file (a full disk) must not be decoded past its end.
+        if (file.size() != setup.bytes.size())
+        {
+            state.SkipWithError("curl did not fetch the whole file");
+            break;
+        }
         uint64_t out = 0;
         for (size_t i = 0; i < setup.blocks.size(); ++i)
         {
@@ -213,7 +219,7 @@ void BM_CurlThenLz4Decode(benchmark::State& state)
                 LZ4_decompress_safe(in, decoded.data() + out, static_cast<int>(block.compressedSize), static_cast<int>(block.uncompressedSize));
             out += block.uncompressedSize;
         }
-        if (file.size() != setup.bytes.size() || out != kDataSize)
+        if (out != kDataSize)
         {
             state.SkipWithError("curl did not fetch the whole file");
             break;
