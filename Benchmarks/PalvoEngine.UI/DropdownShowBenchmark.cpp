@@ -50,7 +50,7 @@ Scene& TheScene()
     static Scene scene = [] {
         UIBench::StartUIScriptHost();
         // The fades' coroutines read the clock and the delayed-call manager runs them.
-        UIBench::StartClockAndDelayedCalls();
+        StartGameClockAndDelayedCalls();
         for (const char* name : {"Toggle", "Text", "DropdownItem"})
             GetMonoManager().AddScript(*MonoScript::CreateForClass(FindScriptingClass("PalvoEngine.UI.dll", "PalvoEngine.UI", name)));
         Scene s;

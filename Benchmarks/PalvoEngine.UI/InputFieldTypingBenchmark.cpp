@@ -64,7 +64,7 @@ Scene& TheScene()
 {
     static Scene scene = [] {
         UIBench::StartUIScriptHost();
-        UIBench::StartClockAndDelayedCalls();
+        StartGameClockAndDelayedCalls();
         auto* input = static_cast<InputManager*>(Object::Produce(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
         input->ResetToDefaults();
         SetManagerByIndex(kInputManager, input);

@@ -7,12 +7,11 @@
 
 #include "Benchmarks/Common/ScriptHostStartup.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/ScriptingApi.h"
-#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Tests/PalvoEngine.UI/GameClockSupport.h"
 
 namespace UIBench
 {
@@ -31,17 +30,6 @@ inline void StartUIScriptHost()
     auto* tags = static_cast<TagManager*>(Object::Produce(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     tags->ResetToDefaults();
     SetManagerByIndex(kTagManager, tags);
-}
-
-// The game clock and the delayed-call manager that runs coroutines (fades, the caret's blink).
-inline void StartClockAndDelayedCalls()
-{
-    auto* time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
-    time->ResetToDefaults();
-    time->OnAfterLoad(kDefaultAwakeFromLoad);
-    SetManagerByIndex(kTimeManager, time);
-    time->ResetTime(true);
-    SetManagerByIndex(kDelayedCallManager, NewObjectWithInstanceID<DelayedCallManager>(kMemBaseObject));
 }
 
 // A game object with a rect transform, under the parent when there is one.

@@ -22,7 +22,6 @@
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/AppBridge/PlayerEntryPoints.h"
 #include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GameCode/GameObjectUtility.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
 #include "Runtime/Input/InputManager.h"
@@ -35,11 +34,11 @@
 #include "Runtime/TextRendering/Font.h"
 #include "Runtime/TextRendering/TextRenderingModule.h"
 #include "Runtime/Textures/Texture2D.h"
-#include "Runtime/Time/TimeManager.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/Graphics/RecordingGfxDevice.h"
+#include "Tests/PalvoEngine.UI/GameClockSupport.h"
 #include "Tests/PalvoEngine.UI/MonoFontSupport.h"
 #include "libkovra/utils/StringUtils.h"
 #include "libkovra/vm/TranslatedCode.h"
@@ -142,12 +141,7 @@ void Start()
     auto* tags = static_cast<TagManager*>(Object::Produce(TagManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     tags->ResetToDefaults();
     SetManagerByIndex(kTagManager, tags);
-    auto* time = NewObjectWithInstanceID<TimeManager>(kMemBaseObject);
-    time->ResetToDefaults();
-    time->OnAfterLoad(kDefaultAwakeFromLoad);
-    SetManagerByIndex(kTimeManager, time);
-    time->ResetTime(true);
-    SetManagerByIndex(kDelayedCallManager, NewObjectWithInstanceID<DelayedCallManager>(kMemBaseObject));
+    StartGameClockAndDelayedCalls();
     auto* input = static_cast<InputManager*>(Object::Produce(InputManager::kClassID, 0, kMemBaseObject, kCreateObjectDefault));
     input->ResetToDefaults();
     SetManagerByIndex(kInputManager, input);
