@@ -58,6 +58,10 @@ void* ForgetClassesOfTypedObjects(void*)
     GC_enumerate_reachable_objects_inner(ForgetClassOfTypedObject, nullptr);
     return nullptr;
 }
+// Any stop function but the collector's own never-stop one makes a collection sweep every block a
+// lazy sweep left before it marks; this one never stops it.
+int GC_CALLBACK SweepFirst() { return 0; }
+
 constexpr size_t kInitialHeapBytes = size_t(32) << 20;
 
 // Finalizer thread state; created once and kept for the life of the process.
@@ -249,15 +253,18 @@ void GarbageCollector::ForgetTypedObjects()
         return;
     // The first collection marks what is still reachable (the classes are still there to read)
     // and leaves the rest to be swept; the queued finalizers are dropped (their runtime is gone,
-    // see RunFinalizer). The second sweeps that garbage before it marks (swept typed objects are
-    // cleared), so the reachable objects it marks are all the typed objects there are.
+    // see RunFinalizer). The collector sweeps lazily, and a plain collection does not finish the
+    // sweep before it marks: a dead, unswept typed object that a stale word reaches again would be
+    // marked through its released class. So the second collection sweeps every block first
+    // (swept typed objects are cleared), and the reachable objects it marks are all the typed
+    // objects there are.
     GC_gcollect();
     GC_invoke_finalizers();
-    GC_gcollect();
+    GC_try_to_collect(SweepFirst);
     GC_call_with_alloc_lock(ForgetClassesOfTypedObjects, nullptr);
-    // The third sweeps, before it marks, what the second found dead: no typed object of the
+    // The third sweeps what the second found dead, again before it marks: no typed object of the
     // stopped runtime keeps its class pointer after it.
-    GC_gcollect();
+    GC_try_to_collect(SweepFirst);
 }
 
 bool GarbageCollector::IsFinalizerThread(void* managedThread)

@@ -247,6 +247,40 @@ TEST_F(Collector, TypedDescriptors)
     EXPECT_EQ(GarbageCollector::BuildTypedDescriptor(bitmap, 64), 0u);
 }
 
+// A stopped runtime's class record: word 1 is the mark descriptor (32 bytes, scanned
+// conservatively), as a class gives it to typed objects.
+uintptr_t s_StoppedClass[2] = {0, 32};
+
+// Typed objects of one block: every other one kept, the rest dropped. The dropped ones' addresses
+// are kept hidden (complemented), so that no word the collector scans reaches them.
+__attribute__((noinline)) void MakeTypedBlock(void** kept, uintptr_t* hidden, int pairs)
+{
+    for (int i = 0; i < pairs; ++i)
+    {
+        kept[i] = GarbageCollector::AllocateTyped(32, s_StoppedClass);
+        hidden[i] = ~reinterpret_cast<uintptr_t>(GarbageCollector::AllocateTyped(32, s_StoppedClass));
+    }
+}
+
+TEST_F(Collector, AfterForgettingTypedObjectsNoneKeepsItsClassDeadOrAlive)
+{
+    // A dead object left unswept would be marked through its class again once a stale word on a
+    // stack reached it: after the runtime stopped, that class is released memory.
+    constexpr int kPairs = 64;
+    void** kept = static_cast<void**>(AllocateFixed(kPairs * sizeof(void*), 0));
+    uintptr_t hidden[kPairs];
+    MakeTypedBlock(kept, hidden, kPairs);
+    GarbageCollector::ForgetTypedObjects();
+    int keepingClass = 0;
+    for (int i = 0; i < kPairs; ++i)
+    {
+        keepingClass += *static_cast<void**>(kept[i]) == s_StoppedClass;
+        keepingClass += *reinterpret_cast<void**>(~hidden[i]) == s_StoppedClass;
+    }
+    EXPECT_EQ(keepingClass, 0);
+    FreeFixed(kept);
+}
+
 TEST_F(Collector, StopWorldSuspendsRegisteredThreads)
 {
     std::atomic<uint64_t> counter{0};
