@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Runtime/Shaders/Parser/ShaderParserInternal.h"
 #include "Runtime/Shaders/ShaderParserTypes.h"
 
 // Combiner operations of a texture stage, in the operation byte's low nibble.
@@ -24,14 +26,23 @@ namespace ShaderParse
 extern ParserProperty property;
 extern ParserColorValue color;
 extern float vector[4];
-extern VozoreVar::TagMap tagList;
+// The entries of one tags block, each name once (a later entry replaces the value).
+extern std::vector<std::pair<int32_t, int32_t>> tagList;
 extern std::vector<VozoreVar::ParserBasePass*> passes;
 extern VozoreVar::ParserGrabPass* grabPass;
 extern ParserTextureStage stage;
 extern std::vector<ParserTextureStage> stages;
 extern ParserSubProgram* subProgram;
 
-ParserShaderState& Top();
+inline ParserShaderState& Top()
+{
+    return (*gShaderParse.states)[gShaderParse.depth];
+}
+// The block under the top one.
+inline ParserShaderState& Outer()
+{
+    return (*gShaderParse.states)[gShaderParse.depth - 1];
+}
 void PushState();
 void PopState();
 void PopMaterial();
