@@ -286,10 +286,50 @@ void SetPropertyVector(int kind)
         property.defaults[i] = vector[i];
 }
 
+namespace
+{
+// The few tag texts of one parse repeat in every block: their ids, by their exact bytes. Cleared
+// at both ends of a parse, so no id outlives the table it came from.
+struct TagText
+{
+    size_t length;
+    char text[24];
+    int32_t id;
+};
+TagText sTagTexts[8];
+int sTagTextCount = 0;
+int sTagTextNext = 0;
+
+int32_t TagID(const char* text)
+{
+    const size_t length = std::strlen(text);
+    const bool cacheable = length <= sizeof(TagText::text);
+    if (cacheable)
+        for (int i = 0; i < sTagTextCount; ++i)
+            if (sTagTexts[i].length == length && std::memcmp(sTagTexts[i].text, text, length) == 0)
+                return sTagTexts[i].id;
+    const int32_t id = VozoreVar::GetShaderTagID(std::string_view(text, length));
+    if (cacheable)
+    {
+        TagText& slot = sTagTexts[sTagTextCount < 8 ? sTagTextCount++ : (sTagTextNext++ & 7)];
+        slot.length = length;
+        std::memcpy(slot.text, text, length);
+        slot.id = id;
+    }
+    return id;
+}
+}
+
+void ForgetTagTexts()
+{
+    sTagTextCount = 0;
+    sTagTextNext = 0;
+}
+
 void AddTag(char* name, char* value)
 {
-    const int32_t id = VozoreVar::GetShaderTagID(std::string_view(name));
-    const int32_t valueId = VozoreVar::GetShaderTagID(std::string_view(value));
+    const int32_t id = TagID(name);
+    const int32_t valueId = TagID(value);
     bool found = false;
     for (auto& tag : tagList)
         if (tag.first == id)
@@ -467,6 +507,7 @@ int32_t AlphaForm(int32_t combiner)
 
 void Reset()
 {
+    ForgetTagTexts();
     ClearSlots();
     DeleteParserSubProgramList(sProgram);
     sProgram = nullptr;
@@ -535,6 +576,7 @@ ParserShader* ParseShaderText(const char* text, size_t length, int apiKind, Vozo
     states.back().Reset();
 
     VozoreVar::SetCurrentShaderName(std::string());
+    ShaderParse::ForgetTagTexts();
     auto* result = new ParserShader();
     StackAllocator strings(0x8000, "ALLOC_TEMP_STRINGS");
     gShaderParse.result = result;

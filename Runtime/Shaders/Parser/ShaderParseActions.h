@@ -63,6 +63,8 @@ void SetPropertyVector(int kind);
 
 // Each frees its texts.
 void AddTag(char* name, char* value);
+// Drops the tag ids remembered by their texts.
+void ForgetTagTexts();
 void BindChannel(const char* sourceName, int target);
 
 void BeginPass();
