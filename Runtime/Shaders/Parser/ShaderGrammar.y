@@ -46,7 +46,7 @@ static void palvo_shader_yyerror(const char* message) { ReportShaderParseError(m
 %token <token> NUMBER STRING IDENT BRACKETED
 
 %type <value> value onoff compare_value blend_factor blend_op stencil_op cull_face
-%type <integer> combiner combiner_source scale opt_int
+%type <integer> combiner combiner_source scale
 
 %%
 
@@ -130,21 +130,17 @@ texture_option:
 
 body_items:
     %empty
-    | body_items body_item
-    ;
-
-body_item:
-    category
-    | subshader
-    | FALLBACK STRING { gShaderParse.result->fallbackName = $2.text; FreeShaderTempString($2.text); }
-    | FALLBACK STRING ',' NUMBER { gShaderParse.result->fallbackName = $2.text; FreeShaderTempString($2.text); }
-    | FALLBACK OFF { gShaderParse.result->fallbackOff = true; }
-    | DEPENDENCY STRING '=' STRING {
-        gShaderParse.result->dependencies.emplace_back($2.text, $4.text);
-        FreeShaderTempString($2.text);
-        FreeShaderTempString($4.text);
+    | body_items category
+    | body_items subshader
+    | body_items FALLBACK STRING { gShaderParse.result->fallbackName = $3.text; FreeShaderTempString($3.text); }
+    | body_items FALLBACK STRING ',' NUMBER { gShaderParse.result->fallbackName = $3.text; FreeShaderTempString($3.text); }
+    | body_items FALLBACK OFF { gShaderParse.result->fallbackOff = true; }
+    | body_items DEPENDENCY STRING '=' STRING {
+        gShaderParse.result->dependencies.emplace_back($3.text, $5.text);
+        FreeShaderTempString($3.text);
+        FreeShaderTempString($5.text);
     }
-    | CUSTOMEDITOR STRING { gShaderParse.result->customEditorName = $2.text; FreeShaderTempString($2.text); }
+    | body_items CUSTOMEDITOR STRING { gShaderParse.result->customEditorName = $3.text; FreeShaderTempString($3.text); }
     ;
 
 category:
@@ -161,7 +157,7 @@ subshader_items:
     ;
 
 any_pass:
-    pass
+    PASS '{' { ShaderParse::BeginPass(); } state_commands texture_stages '}' { ShaderParse::EndPass(); }
     | USEPASS STRING {
         ShaderParse::passes.push_back(new VozoreVar::ParserUsePass($2.text));
         FreeShaderTempString($2.text);
@@ -181,10 +177,6 @@ grab_item:
     }
     | NAME STRING { ShaderParse::grabPass->name = ShaderParse::UpperCase($2.text); FreeShaderTempString($2.text); }
     | STRING { ShaderParse::grabPass->textureName = $1.text; FreeShaderTempString($1.text); }
-    ;
-
-pass:
-    PASS '{' { ShaderParse::BeginPass(); } state_commands texture_stages '}' { ShaderParse::EndPass(); }
     ;
 
 // Items written into the list rule itself: one reduction per item.
@@ -302,12 +294,8 @@ color:
 
 tag_items:
     %empty
-    | tag_items tag_item
-    ;
-
-tag_item:
-    IDENT '=' IDENT { ShaderParse::AddTag($1.text, $3.text); }
-    | STRING '=' STRING { ShaderParse::AddTag($1.text, $3.text); }
+    | tag_items IDENT '=' IDENT { ShaderParse::AddTag($2.text, $4.text); }
+    | tag_items STRING '=' STRING { ShaderParse::AddTag($2.text, $4.text); }
     ;
 
 channel_bindings:
@@ -366,17 +354,12 @@ stencil_items:
     | stencil_items ZFAILBACK stencil_op { ShaderParse::Top().stencilOpBack.zFail = $3; }
     ;
 
-
 sub_programs:
     %empty
-    | sub_programs sub_program
-    ;
-
-sub_program:
-    SUBPROGRAM STRING '{' { ShaderParse::BeginSubProgram($2.text); FreeShaderTempString($2.text); } sub_program_statements '}' {
+    | sub_programs SUBPROGRAM STRING '{' { ShaderParse::BeginSubProgram($3.text); FreeShaderTempString($3.text); } sub_program_statements '}' {
         ShaderParse::EndSubProgram();
     }
-    | SUBPROGRAM '{' { ShaderParse::BeginSubProgram(nullptr); } sub_program_statements '}' { ShaderParse::EndSubProgram(); }
+    | sub_programs SUBPROGRAM '{' { ShaderParse::BeginSubProgram(nullptr); } sub_program_statements '}' { ShaderParse::EndSubProgram(); }
     ;
 
 sub_program_statements:
@@ -389,7 +372,10 @@ sub_program_statements:
         FreeShaderTempString($3.text);
     }
     | sub_program_statements FLOAT NUMBER BRACKETED { ShaderParse::ValueParam($4.text, kParserValueFloat, $3.number, 1); }
-    | sub_program_statements VECTOR NUMBER BRACKETED opt_int { ShaderParse::ValueParam($4.text, kParserValueFloat, $3.number, $5 < 0 ? 4 : $5); }
+    | sub_program_statements VECTOR NUMBER BRACKETED { ShaderParse::ValueParam($4.text, kParserValueFloat, $3.number, 4); }
+    | sub_program_statements VECTOR NUMBER BRACKETED NUMBER {
+        ShaderParse::ValueParam($4.text, kParserValueFloat, $3.number, ShaderParse::CountOr($5.number, 4));
+    }
     | sub_program_statements SCALARINT NUMBER BRACKETED { ShaderParse::ValueParam($4.text, kParserValueInt, $3.number, 1); }
     | sub_program_statements SCALARBOOL NUMBER BRACKETED { ShaderParse::ValueParam($4.text, kParserValueBool, $3.number, 1); }
     | sub_program_statements SCALARHALF NUMBER BRACKETED { ShaderParse::ValueParam($4.text, kParserValueHalf, $3.number, 1); }
@@ -398,11 +384,21 @@ sub_program_statements:
     | sub_program_statements VECTORBOOL NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($4.text, kParserValueBool, $3.number, ShaderParse::ToInt($5.number)); }
     | sub_program_statements VECTORHALF NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($4.text, kParserValueHalf, $3.number, ShaderParse::ToInt($5.number)); }
     | sub_program_statements VECTORSHORT NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($4.text, kParserValueShort, $3.number, ShaderParse::ToInt($5.number)); }
-    | sub_program_statements MATRIX NUMBER BRACKETED opt_int { ShaderParse::MatrixParam($4.text, kParserValueFloat, $3.number, $5 < 0 ? 4 : $5); }
-    | sub_program_statements MATRIXHALF NUMBER BRACKETED opt_int { ShaderParse::MatrixParam($4.text, kParserValueHalf, $3.number, $5 < 0 ? 4 : $5); }
-    | sub_program_statements SETTEXTURE NUMBER BRACKETED TEXDIM opt_int {
+    | sub_program_statements MATRIX NUMBER BRACKETED { ShaderParse::MatrixParam($4.text, kParserValueFloat, $3.number, 4); }
+    | sub_program_statements MATRIX NUMBER BRACKETED NUMBER {
+        ShaderParse::MatrixParam($4.text, kParserValueFloat, $3.number, ShaderParse::CountOr($5.number, 4));
+    }
+    | sub_program_statements MATRIXHALF NUMBER BRACKETED { ShaderParse::MatrixParam($4.text, kParserValueHalf, $3.number, 4); }
+    | sub_program_statements MATRIXHALF NUMBER BRACKETED NUMBER {
+        ShaderParse::MatrixParam($4.text, kParserValueHalf, $3.number, ShaderParse::CountOr($5.number, 4));
+    }
+    | sub_program_statements SETTEXTURE NUMBER BRACKETED TEXDIM {
         int index = ShaderParse::ToInt($3.number);
-        ShaderParse::TextureParam($4.text, index, $6 < 0 ? index : $6, $5.code);
+        ShaderParse::TextureParam($4.text, index, index, $5.code);
+    }
+    | sub_program_statements SETTEXTURE NUMBER BRACKETED TEXDIM NUMBER {
+        int index = ShaderParse::ToInt($3.number);
+        ShaderParse::TextureParam($4.text, index, ShaderParse::CountOr($6.number, index), $5.code);
     }
     | sub_program_statements SETTEXTURE BRACKETED TEXDIM {
         int index = ShaderParse::subProgram ? static_cast<int>(ShaderParse::subProgram->textureParams.size()) : 0;
@@ -425,12 +421,6 @@ sub_program_statements:
         FreeShaderTempString($4.text);
     }
     ;
-
-opt_int:
-    %empty { $$ = -1; }
-    | NUMBER { $$ = ShaderParse::ToInt($1.number); }
-    ;
-
 
 keyword_names:
     STRING { ShaderParse::AddKeyword($1.text); }

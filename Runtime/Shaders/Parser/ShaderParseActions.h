@@ -54,6 +54,12 @@ void MatrixWarning(const char* name);
 std::string UpperCase(const char* text);
 // Numbers written as integers: truncated, saturating at the int range (NaN gives 0).
 int32_t ToInt(float value);
+// A written count as an integer, or fallback when it is negative.
+inline int32_t CountOr(float value, int32_t fallback)
+{
+    const int32_t count = ToInt(value);
+    return count < 0 ? fallback : count;
+}
 // (0, id of name); frees the text.
 ParserValue Reference(char* text);
 
