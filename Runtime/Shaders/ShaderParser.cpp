@@ -154,7 +154,7 @@ namespace ShaderParse
 ParserProperty property;
 ParserColorValue color;
 float vector[4];
-VozoreVar::TagMap tagList;
+std::vector<std::pair<int32_t, int32_t>> tagList;
 std::vector<VozoreVar::ParserBasePass*> passes;
 VozoreVar::ParserGrabPass* grabPass = nullptr;
 ParserTextureStage stage;
@@ -168,57 +168,56 @@ ParserSubProgramList* sProgram = nullptr;
 bool sSkip = false;
 }
 
-ParserShaderState& Top()
-{
-    return gShaderParse.states->back();
-}
-
 void PushState()
 {
-    ParserShaderState copy = Top();
-    gShaderParse.states->push_back(std::move(copy));
+    std::vector<ParserShaderState>& states = *gShaderParse.states;
+    // Slots above the top stay filled: assigning over one reuses its tag nodes and name buffer.
+    if (gShaderParse.depth + 1 == states.size())
+        states.emplace_back();
+    states[gShaderParse.depth + 1] = states[gShaderParse.depth];
+    ++gShaderParse.depth;
 }
 
 void PopState()
 {
-    gShaderParse.states->pop_back();
+    --gShaderParse.depth;
 }
 
 void PopMaterial()
 {
-    ParserShaderState inner = std::move(Top());
-    PopState();
-    ParserShaderState& outer = Top();
+    const ParserShaderState& inner = Top();
+    ParserShaderState& outer = Outer();
     outer.ambient = inner.ambient;
     outer.diffuse = inner.diffuse;
     outer.specular = inner.specular;
     outer.emission = inner.emission;
     outer.shininess = inner.shininess;
+    PopState();
 }
 
 void PopFog()
 {
-    ParserShaderState inner = std::move(Top());
-    PopState();
-    ParserShaderState& outer = Top();
+    const ParserShaderState& inner = Top();
+    ParserShaderState& outer = Outer();
     outer.fogColor = inner.fogColor;
     outer.fogMode = inner.fogMode;
     outer.fogDensity = inner.fogDensity;
     outer.fogStart = inner.fogStart;
     outer.fogEnd = inner.fogEnd;
+    PopState();
 }
 
 void PopStencil()
 {
-    ParserShaderState inner = std::move(Top());
-    PopState();
-    ParserShaderState& outer = Top();
+    const ParserShaderState& inner = Top();
+    ParserShaderState& outer = Outer();
     outer.stencilRef = inner.stencilRef;
     outer.stencilReadMask = inner.stencilReadMask;
     outer.stencilWriteMask = inner.stencilWriteMask;
     outer.stencilOp = inner.stencilOp;
     outer.stencilOpFront = inner.stencilOpFront;
     outer.stencilOpBack = inner.stencilOpBack;
+    PopState();
 }
 
 void Warning(const std::string& message)
@@ -287,9 +286,60 @@ void SetPropertyVector(int kind)
         property.defaults[i] = vector[i];
 }
 
+namespace
+{
+// The few tag texts of one parse repeat in every block: their ids, by their exact bytes. Cleared
+// at both ends of a parse, so no id outlives the table it came from.
+struct TagText
+{
+    size_t length;
+    char text[24];
+    int32_t id;
+};
+TagText sTagTexts[8];
+int sTagTextCount = 0;
+int sTagTextNext = 0;
+
+int32_t TagID(const char* text)
+{
+    const size_t length = std::strlen(text);
+    const bool cacheable = length <= sizeof(TagText::text);
+    if (cacheable)
+        for (int i = 0; i < sTagTextCount; ++i)
+            if (sTagTexts[i].length == length && std::memcmp(sTagTexts[i].text, text, length) == 0)
+                return sTagTexts[i].id;
+    const int32_t id = VozoreVar::GetShaderTagID(std::string_view(text, length));
+    if (cacheable)
+    {
+        TagText& slot = sTagTexts[sTagTextCount < 8 ? sTagTextCount++ : (sTagTextNext++ & 7)];
+        slot.length = length;
+        std::memcpy(slot.text, text, length);
+        slot.id = id;
+    }
+    return id;
+}
+}
+
+void ForgetTagTexts()
+{
+    sTagTextCount = 0;
+    sTagTextNext = 0;
+}
+
 void AddTag(char* name, char* value)
 {
-    tagList[VozoreVar::GetShaderTagID(name)] = VozoreVar::GetShaderTagID(value);
+    const int32_t id = TagID(name);
+    const int32_t valueId = TagID(value);
+    bool found = false;
+    for (auto& tag : tagList)
+        if (tag.first == id)
+        {
+            tag.second = valueId;
+            found = true;
+            break;
+        }
+    if (!found)
+        tagList.emplace_back(id, valueId);
     FreeShaderTempString(name);
     FreeShaderTempString(value);
 }
@@ -457,6 +507,7 @@ int32_t AlphaForm(int32_t combiner)
 
 void Reset()
 {
+    ForgetTagTexts();
     ClearSlots();
     DeleteParserSubProgramList(sProgram);
     sProgram = nullptr;
@@ -469,7 +520,7 @@ void Reset()
     delete grabPass;
     grabPass = nullptr;
     stages.clear();
-    tagList.clear();
+    std::vector<std::pair<int32_t, int32_t>>().swap(tagList);
     property = ParserProperty();
 }
 }
@@ -525,12 +576,14 @@ ParserShader* ParseShaderText(const char* text, size_t length, int apiKind, Vozo
     states.back().Reset();
 
     VozoreVar::SetCurrentShaderName(std::string());
+    ShaderParse::ForgetTagTexts();
     auto* result = new ParserShader();
     StackAllocator strings(0x8000, "ALLOC_TEMP_STRINGS");
     gShaderParse.result = result;
     gShaderParse.errors = &errors;
     gShaderParse.strings = &strings;
     gShaderParse.states = &states;
+    gShaderParse.depth = 0;
     gShaderParse.apiKind = apiKind;
 
     BeginShaderTextScan(text, length);

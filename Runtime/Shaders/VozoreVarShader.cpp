@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "Runtime/Textures/CameraServices.h"
 #include "Runtime/Core/InitCleanup.h"
@@ -50,14 +52,36 @@ std::string UpperCopy(const std::string& s)
     return out;
 }
 
-struct IgnoringCaseLess
+// Every parsed tags block looks its names up: hashed, and found by a view of the text.
+struct IgnoringCaseHash
 {
-    bool operator()(const std::string& a, const std::string& b) const { return CompareIgnoringCase(a, b) < 0; }
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const
+    {
+        size_t h = 14695981039346656037ull;
+        for (char c : s)
+            h = (h ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+        return h;
+    }
+};
+
+struct IgnoringCaseEqual
+{
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (LowerAscii(a[i]) != LowerAscii(b[i]))
+                return false;
+        return true;
+    }
 };
 
 struct TagTable
 {
-    std::map<std::string, int32_t, IgnoringCaseLess> ids;
+    std::unordered_map<std::string, int32_t, IgnoringCaseHash, IgnoringCaseEqual> ids;
     std::vector<std::string> names;
 };
 TagTable* s_Tags;
@@ -117,15 +141,15 @@ InitCleanupRegistrar s_VozoreVarRegistration(&InitCallback, &CleanupCallback, 0,
 
 // --- Tags, queues, light modes ---
 
-int32_t GetShaderTagID(const std::string& name)
+int32_t GetShaderTagID(std::string_view name)
 {
     CreateTagTable();
     auto found = s_Tags->ids.find(name);
     if (found != s_Tags->ids.end())
         return found->second;
     const int32_t id = static_cast<int32_t>(s_Tags->names.size());
-    s_Tags->ids.emplace(name, id);
-    s_Tags->names.push_back(name);
+    s_Tags->ids.emplace(std::string(name), id);
+    s_Tags->names.emplace_back(name);
     return id;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,7 +38,7 @@ enum ShaderTag : int32_t
 };
 
 // Tags compare ignoring ASCII case; a new string gets the table's size as its id.
-int32_t GetShaderTagID(const std::string& name);
+int32_t GetShaderTagID(std::string_view name);
 // "<unknown tag>" for an id no string has.
 const char* GetShaderTagName(int32_t id);
 

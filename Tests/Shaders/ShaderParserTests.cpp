@@ -331,6 +331,43 @@ TEST_F(ShaderParserTest, StateIsInheritedThroughCategorySubShaderAndPass)
     EXPECT_TRUE(outer.state.tags.empty());
 }
 
+TEST_F(ShaderParserTest, TagEntriesOfOneBlockAndBlocksEnteredAgain)
+{
+    auto shader = Parse(R"(Shader "T" {
+        SubShader {
+            Tags { "Queue"="Geometry" "RenderType"="Opaque" "QUEUE"="Overlay" }
+            Tags { "Queue"="Background" Extra=Yes }
+            Pass { Tags { "RenderType"="Transparent" "LightMode"="Always" "LightMode"="ForwardAdd" } Stencil { Ref 3 Comp Less } }
+            Pass { Stencil { Comp Never } }
+            GrabPass { Tags { "a"="b" "a"="c" } Tags { "a"="d" } }
+        }
+        SubShader { Pass { } }
+    })");
+    ASSERT_NE(shader, nullptr) << Messages(errors).size();
+    auto id = [](const char* text) { return VozoreVar::GetShaderTagID(text); };
+    ASSERT_EQ(shader->subShaders.size(), 2u);
+    const ParserSubShader& first = *shader->subShaders[0];
+    EXPECT_EQ(first.tags, (VozoreVar::TagMap{{id("Queue"), id("Overlay")}, {id("RenderType"), id("Opaque")}, {id("Extra"), id("Yes")}}))
+        << "a later entry of a block replaces, a later block keeps what is there";
+    ASSERT_EQ(first.passes.size(), 3u);
+    const auto& a = static_cast<const VozoreVar::ParserPass&>(*first.passes[0]);
+    const auto& b = static_cast<const VozoreVar::ParserPass&>(*first.passes[1]);
+    EXPECT_EQ(a.state.tags, (VozoreVar::TagMap{{id("Queue"), id("Overlay")},
+                                               {id("RenderType"), id("Opaque")},
+                                               {id("Extra"), id("Yes")},
+                                               {id("LightMode"), id("ForwardAdd")}}));
+    EXPECT_EQ(a.state.stencilRef.val, 3);
+    EXPECT_EQ(a.state.stencilOp.comp.val, 2);
+    EXPECT_EQ(b.state.tags, first.tags) << "the first pass's tags were its own";
+    EXPECT_EQ(b.state.stencilRef.val, 0) << "the first pass's stencil block was its own";
+    EXPECT_EQ(b.state.stencilOp.comp.val, 1);
+    const auto& grab = static_cast<const VozoreVar::ParserGrabPass&>(*first.passes[2]);
+    EXPECT_EQ(grab.tags, (VozoreVar::TagMap{{id("a"), id("d")}})) << "a grab pass's blocks replace";
+    const ParserSubShader& second = *shader->subShaders[1];
+    EXPECT_TRUE(second.tags.empty());
+    EXPECT_TRUE(static_cast<const VozoreVar::ParserPass&>(*second.passes[0]).state.tags.empty());
+}
+
 TEST_F(ShaderParserTest, StateCommandForms)
 {
     const int32_t ref = FastPropertyName::FromString("_Ref");

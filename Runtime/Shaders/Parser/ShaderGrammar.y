@@ -46,7 +46,7 @@ static void palvo_shader_yyerror(const char* message) { ReportShaderParseError(m
 %token <token> NUMBER STRING IDENT BRACKETED
 
 %type <value> value onoff compare_value blend_factor blend_op stencil_op cull_face
-%type <integer> combiner combiner_source scale opt_int
+%type <integer> combiner combiner_source scale
 
 %%
 
@@ -130,21 +130,17 @@ texture_option:
 
 body_items:
     %empty
-    | body_items body_item
-    ;
-
-body_item:
-    category
-    | subshader
-    | FALLBACK STRING { gShaderParse.result->fallbackName = $2.text; FreeShaderTempString($2.text); }
-    | FALLBACK STRING ',' NUMBER { gShaderParse.result->fallbackName = $2.text; FreeShaderTempString($2.text); }
-    | FALLBACK OFF { gShaderParse.result->fallbackOff = true; }
-    | DEPENDENCY STRING '=' STRING {
-        gShaderParse.result->dependencies.emplace_back($2.text, $4.text);
-        FreeShaderTempString($2.text);
-        FreeShaderTempString($4.text);
+    | body_items category
+    | body_items subshader
+    | body_items FALLBACK STRING { gShaderParse.result->fallbackName = $3.text; FreeShaderTempString($3.text); }
+    | body_items FALLBACK STRING ',' NUMBER { gShaderParse.result->fallbackName = $3.text; FreeShaderTempString($3.text); }
+    | body_items FALLBACK OFF { gShaderParse.result->fallbackOff = true; }
+    | body_items DEPENDENCY STRING '=' STRING {
+        gShaderParse.result->dependencies.emplace_back($3.text, $5.text);
+        FreeShaderTempString($3.text);
+        FreeShaderTempString($5.text);
     }
-    | CUSTOMEDITOR STRING { gShaderParse.result->customEditorName = $2.text; FreeShaderTempString($2.text); }
+    | body_items CUSTOMEDITOR STRING { gShaderParse.result->customEditorName = $3.text; FreeShaderTempString($3.text); }
     ;
 
 category:
@@ -161,7 +157,7 @@ subshader_items:
     ;
 
 any_pass:
-    pass
+    PASS '{' { ShaderParse::BeginPass(); } state_commands texture_stages '}' { ShaderParse::EndPass(); }
     | USEPASS STRING {
         ShaderParse::passes.push_back(new VozoreVar::ParserUsePass($2.text));
         FreeShaderTempString($2.text);
@@ -183,80 +179,74 @@ grab_item:
     | STRING { ShaderParse::grabPass->textureName = $1.text; FreeShaderTempString($1.text); }
     ;
 
-pass:
-    PASS '{' { ShaderParse::BeginPass(); } state_commands texture_stages '}' { ShaderParse::EndPass(); }
-    ;
-
+// Items written into the list rule itself: one reduction per item.
 state_commands:
     %empty
-    | state_commands state_command
-    ;
-
-state_command:
-    LOD NUMBER { ShaderParse::Top().lod = ShaderParse::ToInt($2.number); }
-    | NAME STRING { ShaderParse::Top().name = ShaderParse::UpperCase($2.text); FreeShaderTempString($2.text); }
-    | TAGS '{' { ShaderParse::tagList.clear(); } tag_items '}' {
+    | state_commands LOD NUMBER { ShaderParse::Top().lod = ShaderParse::ToInt($3.number); }
+    | state_commands NAME STRING { ShaderParse::Top().name = ShaderParse::UpperCase($3.text); FreeShaderTempString($3.text); }
+    | state_commands TAGS '{' { ShaderParse::tagList.clear(); } tag_items '}' {
         for (const auto& tag : ShaderParse::tagList)
             ShaderParse::Top().tags.insert(tag);
     }
-    | BINDCHANNELS '{' channel_bindings '}'
-    | MATERIAL '{' { ShaderParse::PushState(); } material_items '}' { ShaderParse::PopMaterial(); }
-    | FOG '{' { ShaderParse::PushState(); } fog_items '}' { ShaderParse::PopFog(); }
-    | STENCIL '{' { ShaderParse::PushState(); } stencil_items '}' { ShaderParse::PopStencil(); }
-    | COLOR color { ShaderParse::Top().color = ShaderParse::color; }
-    | LIGHTING onoff { ShaderParse::Top().lighting = $2.val != 0; }
-    | SEPARATESPECULAR onoff { ShaderParse::Top().separateSpecular = $2.val != 0; }
-    | COLORMATERIAL COLORMATERIALMODE { ShaderParse::Top().colorMaterial = $2.code; }
-    | ALPHATOMASK onoff { ShaderParse::Top().alphaToMask = $2; }
-    | ALPHATOMASK BRACKETED { ShaderParse::Top().alphaToMask = ShaderParse::Reference($2.text); }
-    | ZTEST compare_value { ShaderParse::Top().zTest = $2; }
-    | ZTEST ON { ShaderParse::Top().zTest = ParserValue::Literal(4); }
-    | ZTEST OFF { ShaderParse::Top().zTest = ParserValue::Literal(0); }
-    | ZWRITE onoff { ShaderParse::Top().zWrite = $2; }
-    | ZWRITE BRACKETED { ShaderParse::Top().zWrite = ShaderParse::Reference($2.text); }
-    | COLORMASK COLORMASK { ShaderParse::Top().colorMask = ParserValue::Literal(static_cast<float>($2.code)); }
-    | COLORMASK BRACKETED { ShaderParse::Top().colorMask = ShaderParse::Reference($2.text); }
-    | COLORMASK OFF { ShaderParse::Top().colorMask = ParserValue::Literal(0); }
-    | ALPHATEST compare_value value {
-        ShaderParse::Top().alphaTest = ShaderParse::ToInt($2.val);
-        ShaderParse::Top().alphaTestRef = $3;
+    | state_commands BINDCHANNELS '{' channel_bindings '}'
+    | state_commands MATERIAL '{' { ShaderParse::PushState(); } material_items '}' { ShaderParse::PopMaterial(); }
+    | state_commands FOG '{' { ShaderParse::PushState(); } fog_items '}' { ShaderParse::PopFog(); }
+    | state_commands STENCIL '{' { ShaderParse::PushState(); } stencil_items '}' { ShaderParse::PopStencil(); }
+    | state_commands COLOR color { ShaderParse::Top().color = ShaderParse::color; }
+    | state_commands LIGHTING onoff { ShaderParse::Top().lighting = $3.val != 0; }
+    | state_commands SEPARATESPECULAR onoff { ShaderParse::Top().separateSpecular = $3.val != 0; }
+    | state_commands COLORMATERIAL COLORMATERIALMODE { ShaderParse::Top().colorMaterial = $3.code; }
+    | state_commands ALPHATOMASK onoff { ShaderParse::Top().alphaToMask = $3; }
+    | state_commands ALPHATOMASK BRACKETED { ShaderParse::Top().alphaToMask = ShaderParse::Reference($3.text); }
+    | state_commands ZTEST compare_value { ShaderParse::Top().zTest = $3; }
+    | state_commands ZTEST ON { ShaderParse::Top().zTest = ParserValue::Literal(4); }
+    | state_commands ZTEST OFF { ShaderParse::Top().zTest = ParserValue::Literal(0); }
+    | state_commands ZWRITE onoff { ShaderParse::Top().zWrite = $3; }
+    | state_commands ZWRITE BRACKETED { ShaderParse::Top().zWrite = ShaderParse::Reference($3.text); }
+    | state_commands COLORMASK COLORMASK { ShaderParse::Top().colorMask = ParserValue::Literal(static_cast<float>($3.code)); }
+    | state_commands COLORMASK BRACKETED { ShaderParse::Top().colorMask = ShaderParse::Reference($3.text); }
+    | state_commands COLORMASK OFF { ShaderParse::Top().colorMask = ParserValue::Literal(0); }
+    | state_commands ALPHATEST compare_value value {
+        ShaderParse::Top().alphaTest = ShaderParse::ToInt($3.val);
+        ShaderParse::Top().alphaTestRef = $4;
     }
-    | ALPHATEST ON value {
+    | state_commands ALPHATEST ON value {
         ShaderParse::Top().alphaTest = 4;
-        ShaderParse::Top().alphaTestRef = $3;
+        ShaderParse::Top().alphaTestRef = $4;
     }
-    | ALPHATEST OFF { ShaderParse::Top().alphaTest = 0; }
-    | CULL cull_face { ShaderParse::Top().cull = $2; }
-    | CULL OFF { ShaderParse::Top().cull = ParserValue::Literal(0); }
-    | BLEND blend_factor blend_factor {
-        ShaderParse::Top().srcBlend = ShaderParse::Top().srcBlendAlpha = $2;
-        ShaderParse::Top().destBlend = ShaderParse::Top().destBlendAlpha = $3;
+    | state_commands ALPHATEST OFF { ShaderParse::Top().alphaTest = 0; }
+    | state_commands CULL cull_face { ShaderParse::Top().cull = $3; }
+    | state_commands CULL OFF { ShaderParse::Top().cull = ParserValue::Literal(0); }
+    | state_commands BLEND blend_factor blend_factor {
+        ShaderParse::Top().srcBlend = ShaderParse::Top().srcBlendAlpha = $3;
+        ShaderParse::Top().destBlend = ShaderParse::Top().destBlendAlpha = $4;
     }
-    | BLEND blend_factor blend_factor ',' blend_factor blend_factor {
-        ShaderParse::Top().srcBlend = $2;
-        ShaderParse::Top().destBlend = $3;
-        ShaderParse::Top().srcBlendAlpha = $5;
-        ShaderParse::Top().destBlendAlpha = $6;
+    | state_commands BLEND blend_factor blend_factor ',' blend_factor blend_factor {
+        ShaderParse::Top().srcBlend = $3;
+        ShaderParse::Top().destBlend = $4;
+        ShaderParse::Top().srcBlendAlpha = $6;
+        ShaderParse::Top().destBlendAlpha = $7;
     }
-    | BLEND OFF {
+    | state_commands BLEND OFF {
         ShaderParse::Top().srcBlend = ShaderParse::Top().srcBlendAlpha = ParserValue::Literal(1);
         ShaderParse::Top().destBlend = ShaderParse::Top().destBlendAlpha = ParserValue::Literal(0);
     }
-    | BLENDOP blend_op { ShaderParse::Top().blendOp = ShaderParse::Top().blendOpAlpha = $2; }
-    | BLENDOP blend_op ',' blend_op {
-        ShaderParse::Top().blendOp = $2;
-        ShaderParse::Top().blendOpAlpha = $4;
+    | state_commands BLENDOP blend_op { ShaderParse::Top().blendOp = ShaderParse::Top().blendOpAlpha = $3; }
+    | state_commands BLENDOP blend_op ',' blend_op {
+        ShaderParse::Top().blendOp = $3;
+        ShaderParse::Top().blendOpAlpha = $5;
     }
-    | OFFSET value ',' value {
-        ShaderParse::Top().offsetFactor = $2;
-        ShaderParse::Top().offsetUnits = $4;
+    | state_commands OFFSET value ',' value {
+        ShaderParse::Top().offsetFactor = $3;
+        ShaderParse::Top().offsetUnits = $5;
     }
-    | GPUPROGRAMID NUMBER { ShaderParse::Top().gpuProgramID = ShaderParse::ToInt($2.number); }
-    | PROGRAM STRING '{' { ShaderParse::BeginProgram(); } sub_programs '}' {
-        ShaderParse::EndProgram($2.text);
-        FreeShaderTempString($2.text);
+    | state_commands GPUPROGRAMID NUMBER { ShaderParse::Top().gpuProgramID = ShaderParse::ToInt($3.number); }
+    | state_commands PROGRAM STRING '{' { ShaderParse::BeginProgram(); } sub_programs '}' {
+        ShaderParse::EndProgram($3.text);
+        FreeShaderTempString($3.text);
     }
     ;
+
 
 value:
     NUMBER { $$ = ParserValue::Literal($1.number); }
@@ -304,12 +294,8 @@ color:
 
 tag_items:
     %empty
-    | tag_items tag_item
-    ;
-
-tag_item:
-    IDENT '=' IDENT { ShaderParse::AddTag($1.text, $3.text); }
-    | STRING '=' STRING { ShaderParse::AddTag($1.text, $3.text); }
+    | tag_items IDENT '=' IDENT { ShaderParse::AddTag($2.text, $4.text); }
+    | tag_items STRING '=' STRING { ShaderParse::AddTag($2.text, $4.text); }
     ;
 
 channel_bindings:
@@ -351,92 +337,88 @@ fog_item:
 
 stencil_items:
     %empty
-    | stencil_items stencil_item
-    ;
-
-stencil_item:
-    REF value { ShaderParse::Top().stencilRef = $2; }
-    | READMASK value { ShaderParse::Top().stencilReadMask = $2; }
-    | WRITEMASK value { ShaderParse::Top().stencilWriteMask = $2; }
-    | COMP compare_value { ShaderParse::Top().stencilOp.comp = $2; }
-    | COMPFRONT compare_value { ShaderParse::Top().stencilOpFront.comp = $2; }
-    | COMPBACK compare_value { ShaderParse::Top().stencilOpBack.comp = $2; }
-    | STENCILPASS stencil_op { ShaderParse::Top().stencilOp.pass = $2; }
-    | FAIL stencil_op { ShaderParse::Top().stencilOp.fail = $2; }
-    | ZFAIL stencil_op { ShaderParse::Top().stencilOp.zFail = $2; }
-    | PASSFRONT stencil_op { ShaderParse::Top().stencilOpFront.pass = $2; }
-    | FAILFRONT stencil_op { ShaderParse::Top().stencilOpFront.fail = $2; }
-    | ZFAILFRONT stencil_op { ShaderParse::Top().stencilOpFront.zFail = $2; }
-    | PASSBACK stencil_op { ShaderParse::Top().stencilOpBack.pass = $2; }
-    | FAILBACK stencil_op { ShaderParse::Top().stencilOpBack.fail = $2; }
-    | ZFAILBACK stencil_op { ShaderParse::Top().stencilOpBack.zFail = $2; }
+    | stencil_items REF value { ShaderParse::Top().stencilRef = $3; }
+    | stencil_items READMASK value { ShaderParse::Top().stencilReadMask = $3; }
+    | stencil_items WRITEMASK value { ShaderParse::Top().stencilWriteMask = $3; }
+    | stencil_items COMP compare_value { ShaderParse::Top().stencilOp.comp = $3; }
+    | stencil_items COMPFRONT compare_value { ShaderParse::Top().stencilOpFront.comp = $3; }
+    | stencil_items COMPBACK compare_value { ShaderParse::Top().stencilOpBack.comp = $3; }
+    | stencil_items STENCILPASS stencil_op { ShaderParse::Top().stencilOp.pass = $3; }
+    | stencil_items FAIL stencil_op { ShaderParse::Top().stencilOp.fail = $3; }
+    | stencil_items ZFAIL stencil_op { ShaderParse::Top().stencilOp.zFail = $3; }
+    | stencil_items PASSFRONT stencil_op { ShaderParse::Top().stencilOpFront.pass = $3; }
+    | stencil_items FAILFRONT stencil_op { ShaderParse::Top().stencilOpFront.fail = $3; }
+    | stencil_items ZFAILFRONT stencil_op { ShaderParse::Top().stencilOpFront.zFail = $3; }
+    | stencil_items PASSBACK stencil_op { ShaderParse::Top().stencilOpBack.pass = $3; }
+    | stencil_items FAILBACK stencil_op { ShaderParse::Top().stencilOpBack.fail = $3; }
+    | stencil_items ZFAILBACK stencil_op { ShaderParse::Top().stencilOpBack.zFail = $3; }
     ;
 
 sub_programs:
     %empty
-    | sub_programs sub_program
-    ;
-
-sub_program:
-    SUBPROGRAM STRING '{' { ShaderParse::BeginSubProgram($2.text); FreeShaderTempString($2.text); } sub_program_statements '}' {
+    | sub_programs SUBPROGRAM STRING '{' { ShaderParse::BeginSubProgram($3.text); FreeShaderTempString($3.text); } sub_program_statements '}' {
         ShaderParse::EndSubProgram();
     }
-    | SUBPROGRAM '{' { ShaderParse::BeginSubProgram(nullptr); } sub_program_statements '}' { ShaderParse::EndSubProgram(); }
+    | sub_programs SUBPROGRAM '{' { ShaderParse::BeginSubProgram(nullptr); } sub_program_statements '}' { ShaderParse::EndSubProgram(); }
     ;
 
 sub_program_statements:
     %empty
-    | sub_program_statements sub_program_statement
-    ;
-
-opt_int:
-    %empty { $$ = -1; }
-    | NUMBER { $$ = ShaderParse::ToInt($1.number); }
-    ;
-
-sub_program_statement:
-    STRING { ShaderParse::SetSource($1.text); }
-    | GPUPROGRAMINDEX NUMBER { if (ShaderParse::subProgram) ShaderParse::subProgram->gpuProgramIndex = ShaderParse::ToInt($2.number); }
-    | BIND STRING CHANNEL {
+    | sub_program_statements STRING { ShaderParse::SetSource($2.text); }
+    | sub_program_statements GPUPROGRAMINDEX NUMBER { if (ShaderParse::subProgram) ShaderParse::subProgram->gpuProgramIndex = ShaderParse::ToInt($3.number); }
+    | sub_program_statements BIND STRING CHANNEL {
         if (ShaderParse::subProgram)
-            ShaderParse::subProgram->channels.Bind(GetShaderChannelFromName($2.text), $3.code);
-        FreeShaderTempString($2.text);
-    }
-    | FLOAT NUMBER BRACKETED { ShaderParse::ValueParam($3.text, kParserValueFloat, $2.number, 1); }
-    | VECTOR NUMBER BRACKETED opt_int { ShaderParse::ValueParam($3.text, kParserValueFloat, $2.number, $4 < 0 ? 4 : $4); }
-    | SCALARINT NUMBER BRACKETED { ShaderParse::ValueParam($3.text, kParserValueInt, $2.number, 1); }
-    | SCALARBOOL NUMBER BRACKETED { ShaderParse::ValueParam($3.text, kParserValueBool, $2.number, 1); }
-    | SCALARHALF NUMBER BRACKETED { ShaderParse::ValueParam($3.text, kParserValueHalf, $2.number, 1); }
-    | SCALARSHORT NUMBER BRACKETED { ShaderParse::ValueParam($3.text, kParserValueShort, $2.number, 1); }
-    | VECTORINT NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueInt, $2.number, ShaderParse::ToInt($4.number)); }
-    | VECTORBOOL NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueBool, $2.number, ShaderParse::ToInt($4.number)); }
-    | VECTORHALF NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueHalf, $2.number, ShaderParse::ToInt($4.number)); }
-    | VECTORSHORT NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($3.text, kParserValueShort, $2.number, ShaderParse::ToInt($4.number)); }
-    | MATRIX NUMBER BRACKETED opt_int { ShaderParse::MatrixParam($3.text, kParserValueFloat, $2.number, $4 < 0 ? 4 : $4); }
-    | MATRIXHALF NUMBER BRACKETED opt_int { ShaderParse::MatrixParam($3.text, kParserValueHalf, $2.number, $4 < 0 ? 4 : $4); }
-    | SETTEXTURE NUMBER BRACKETED TEXDIM opt_int {
-        int index = ShaderParse::ToInt($2.number);
-        ShaderParse::TextureParam($3.text, index, $5 < 0 ? index : $5, $4.code);
-    }
-    | SETTEXTURE BRACKETED TEXDIM {
-        int index = ShaderParse::subProgram ? static_cast<int>(ShaderParse::subProgram->textureParams.size()) : 0;
-        ShaderParse::TextureParam($2.text, index, index, $3.code);
-    }
-    | KEYWORDS '{' { if (ShaderParse::subProgram) ShaderParse::subProgram->keywords.Reset(); } keyword_names '}'
-    | CONSTBUFFER STRING NUMBER {
-        if (ShaderParse::subProgram)
-            ShaderParse::subProgram->constantBuffers.push_back(ParserConstantBuffer{$2.text, ShaderParse::ToInt($3.number), {}, {}});
-        FreeShaderTempString($2.text);
-    }
-    | BINDCB STRING NUMBER {
-        if (ShaderParse::subProgram)
-            ShaderParse::subProgram->constantBufferBindings.push_back(ParserConstantBufferBinding{$2.text, ShaderParse::ToInt($3.number)});
-        FreeShaderTempString($2.text);
-    }
-    | SETBUFFER NUMBER BRACKETED {
-        if (ShaderParse::subProgram)
-            ShaderParse::subProgram->bufferParams.push_back(ParserBufferParam{$3.text, ShaderParse::ToInt($2.number)});
+            ShaderParse::subProgram->channels.Bind(GetShaderChannelFromName($3.text), $4.code);
         FreeShaderTempString($3.text);
+    }
+    | sub_program_statements FLOAT NUMBER BRACKETED { ShaderParse::ValueParam($4.text, kParserValueFloat, $3.number, 1); }
+    | sub_program_statements VECTOR NUMBER BRACKETED { ShaderParse::ValueParam($4.text, kParserValueFloat, $3.number, 4); }
+    | sub_program_statements VECTOR NUMBER BRACKETED NUMBER {
+        ShaderParse::ValueParam($4.text, kParserValueFloat, $3.number, ShaderParse::CountOr($5.number, 4));
+    }
+    | sub_program_statements SCALARINT NUMBER BRACKETED { ShaderParse::ValueParam($4.text, kParserValueInt, $3.number, 1); }
+    | sub_program_statements SCALARBOOL NUMBER BRACKETED { ShaderParse::ValueParam($4.text, kParserValueBool, $3.number, 1); }
+    | sub_program_statements SCALARHALF NUMBER BRACKETED { ShaderParse::ValueParam($4.text, kParserValueHalf, $3.number, 1); }
+    | sub_program_statements SCALARSHORT NUMBER BRACKETED { ShaderParse::ValueParam($4.text, kParserValueShort, $3.number, 1); }
+    | sub_program_statements VECTORINT NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($4.text, kParserValueInt, $3.number, ShaderParse::ToInt($5.number)); }
+    | sub_program_statements VECTORBOOL NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($4.text, kParserValueBool, $3.number, ShaderParse::ToInt($5.number)); }
+    | sub_program_statements VECTORHALF NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($4.text, kParserValueHalf, $3.number, ShaderParse::ToInt($5.number)); }
+    | sub_program_statements VECTORSHORT NUMBER BRACKETED NUMBER { ShaderParse::ValueParam($4.text, kParserValueShort, $3.number, ShaderParse::ToInt($5.number)); }
+    | sub_program_statements MATRIX NUMBER BRACKETED { ShaderParse::MatrixParam($4.text, kParserValueFloat, $3.number, 4); }
+    | sub_program_statements MATRIX NUMBER BRACKETED NUMBER {
+        ShaderParse::MatrixParam($4.text, kParserValueFloat, $3.number, ShaderParse::CountOr($5.number, 4));
+    }
+    | sub_program_statements MATRIXHALF NUMBER BRACKETED { ShaderParse::MatrixParam($4.text, kParserValueHalf, $3.number, 4); }
+    | sub_program_statements MATRIXHALF NUMBER BRACKETED NUMBER {
+        ShaderParse::MatrixParam($4.text, kParserValueHalf, $3.number, ShaderParse::CountOr($5.number, 4));
+    }
+    | sub_program_statements SETTEXTURE NUMBER BRACKETED TEXDIM {
+        int index = ShaderParse::ToInt($3.number);
+        ShaderParse::TextureParam($4.text, index, index, $5.code);
+    }
+    | sub_program_statements SETTEXTURE NUMBER BRACKETED TEXDIM NUMBER {
+        int index = ShaderParse::ToInt($3.number);
+        ShaderParse::TextureParam($4.text, index, ShaderParse::CountOr($6.number, index), $5.code);
+    }
+    | sub_program_statements SETTEXTURE BRACKETED TEXDIM {
+        int index = ShaderParse::subProgram ? static_cast<int>(ShaderParse::subProgram->textureParams.size()) : 0;
+        ShaderParse::TextureParam($3.text, index, index, $4.code);
+    }
+    | sub_program_statements KEYWORDS '{' { if (ShaderParse::subProgram) ShaderParse::subProgram->keywords.Reset(); } keyword_names '}'
+    | sub_program_statements CONSTBUFFER STRING NUMBER {
+        if (ShaderParse::subProgram)
+            ShaderParse::subProgram->constantBuffers.push_back(ParserConstantBuffer{$3.text, ShaderParse::ToInt($4.number), {}, {}});
+        FreeShaderTempString($3.text);
+    }
+    | sub_program_statements BINDCB STRING NUMBER {
+        if (ShaderParse::subProgram)
+            ShaderParse::subProgram->constantBufferBindings.push_back(ParserConstantBufferBinding{$3.text, ShaderParse::ToInt($4.number)});
+        FreeShaderTempString($3.text);
+    }
+    | sub_program_statements SETBUFFER NUMBER BRACKETED {
+        if (ShaderParse::subProgram)
+            ShaderParse::subProgram->bufferParams.push_back(ParserBufferParam{$4.text, ShaderParse::ToInt($3.number)});
+        FreeShaderTempString($4.text);
     }
     ;
 

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Runtime/Shaders/Parser/ShaderParserInternal.h"
 #include "Runtime/Shaders/ShaderParserTypes.h"
 
 // Combiner operations of a texture stage, in the operation byte's low nibble.
@@ -24,14 +26,23 @@ namespace ShaderParse
 extern ParserProperty property;
 extern ParserColorValue color;
 extern float vector[4];
-extern VozoreVar::TagMap tagList;
+// The entries of one tags block, each name once (a later entry replaces the value).
+extern std::vector<std::pair<int32_t, int32_t>> tagList;
 extern std::vector<VozoreVar::ParserBasePass*> passes;
 extern VozoreVar::ParserGrabPass* grabPass;
 extern ParserTextureStage stage;
 extern std::vector<ParserTextureStage> stages;
 extern ParserSubProgram* subProgram;
 
-ParserShaderState& Top();
+inline ParserShaderState& Top()
+{
+    return (*gShaderParse.states)[gShaderParse.depth];
+}
+// The block under the top one.
+inline ParserShaderState& Outer()
+{
+    return (*gShaderParse.states)[gShaderParse.depth - 1];
+}
 void PushState();
 void PopState();
 void PopMaterial();
@@ -43,6 +54,12 @@ void MatrixWarning(const char* name);
 std::string UpperCase(const char* text);
 // Numbers written as integers: truncated, saturating at the int range (NaN gives 0).
 int32_t ToInt(float value);
+// A written count as an integer, or fallback when it is negative.
+inline int32_t CountOr(float value, int32_t fallback)
+{
+    const int32_t count = ToInt(value);
+    return count < 0 ? fallback : count;
+}
 // (0, id of name); frees the text.
 ParserValue Reference(char* text);
 
@@ -52,6 +69,8 @@ void SetPropertyVector(int kind);
 
 // Each frees its texts.
 void AddTag(char* name, char* value);
+// Drops the tag ids remembered by their texts.
+void ForgetTagTexts();
 void BindChannel(const char* sourceName, int target);
 
 void BeginPass();

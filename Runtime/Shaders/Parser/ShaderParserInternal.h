@@ -39,6 +39,8 @@ struct ShaderParseContext
     // A vector held in reserve: a deque would take and give back a block for every block entered.
     std::vector<ParserShaderState>* states = nullptr;
     int apiKind = -1;
+    // The top block's index in states; the slots above it are kept for the next pushes.
+    size_t depth = 0;
 };
 extern ShaderParseContext gShaderParse;
 
