@@ -29,6 +29,20 @@ constexpr uint64_t kStreamedDirectoryBlockSize = 8192;
 constexpr int kBlockListUnreadable = 2;
 constexpr uint64_t kLargePageArchiveGranules = 4;
 
+// The compressed bytes of the blocks after the one being decoded, read with it in one positional
+// read: a walk through an archive of small blocks then costs one system call per span instead of
+// one per block. Kept by the decoding thread, so decoding never waits on another thread's span.
+struct ReadAheadSpan
+{
+    uint64_t reader = 0;   // the serial of the reader whose file the bytes are from; 0 for none
+    uint64_t fileStart = 0;
+    uint64_t length = 0;
+    std::vector<uint8_t, DefaultInitAllocator<uint8_t>> bytes;
+};
+constexpr uint64_t kReadAheadSize = 256 * 1024;
+thread_local ReadAheadSpan t_ReadAhead;
+std::atomic<uint64_t> s_NextReaderSerial{1};
+
 double Now()
 {
     return PalvoGetTimeSinceStartup();
@@ -138,7 +152,7 @@ struct ArchiveStorageReader::CachedBlock
 
 const ArchiveNodeList ArchiveStorageReader::s_NoNodes;
 
-ArchiveStorageReader::ArchiveStorageReader() : ThreadSharedObject(kMemFile)
+ArchiveStorageReader::ArchiveStorageReader() : ThreadSharedObject(kMemFile), m_Serial(s_NextReaderSerial.fetch_add(1))
 {
 }
 
@@ -703,21 +717,59 @@ int ArchiveStorageReader::DecodeWholeBlock(CachedBlock* entry)
             return -2;
         return read == block.compressedSize ? 0 : 1;
     }
-    // A whole block's compressed bytes are needed only while it is decoded: they go through a
-    // buffer of the decoding thread, reused block after block, rather than one kept per entry.
-    static thread_local CachedBlock::Bytes t_Input;
-    if (t_Input.size() < block.compressedSize)
-        t_Input.resize(block.compressedSize);
-    if (!ReadRaw(start, block.compressedSize, t_Input.data(), &read))
-        return -2;
-    if (read != block.compressedSize)
-        return 1;
+    const uint8_t* source = m_LegacyLzmaHeaderSkip ? nullptr : FromReadAhead(fileStart, block.compressedSize, fileSize);
+    if (source == nullptr)
+    {
+        // A whole block's compressed bytes are needed only while it is decoded: they go through a
+        // buffer of the decoding thread, reused block after block, rather than one kept per entry.
+        static thread_local CachedBlock::Bytes t_Input;
+        if (t_Input.size() < block.compressedSize)
+            t_Input.resize(block.compressedSize);
+        if (!ReadRaw(start, block.compressedSize, t_Input.data(), &read))
+            return -2;
+        if (read != block.compressedSize)
+            return 1;
+        source = t_Input.data();
+    }
     uint32_t sourceSize = block.compressedSize;
     uint32_t produced = block.uncompressedSize;
-    if (!decompressor->Decompress(t_Input.data(), &sourceSize, entry->decoded.data(), &produced) ||
+    if (!decompressor->Decompress(source, &sourceSize, entry->decoded.data(), &produced) ||
         produced != block.uncompressedSize)
         return -1;
     return 0;
+}
+
+const uint8_t* ArchiveStorageReader::FromReadAhead(uint64_t fileStart, uint64_t size, uint64_t knownFileSize)
+{
+    ReadAheadSpan& span = t_ReadAhead;
+    if (span.reader == m_Serial && fileStart >= span.fileStart && size <= span.length && fileStart - span.fileStart <= span.length - size)
+        return span.bytes.data() + (fileStart - span.fileStart);
+    // Only a block that starts where the last raw read of the file ended (a walk through the
+    // archive) begins a span, and only one much smaller than it.
+    if (size > kReadAheadSize / 4 || fileStart != GetFilePosition())
+        return nullptr;
+    // Never past the data area, nor past what the file was known to hold (a converter may still
+    // be writing the rest).
+    const uint64_t end = std::min(knownFileSize, GetFileOffsetOfRaw(m_CompressedStarts.back()));
+    if (end < fileStart || end - fileStart < size)
+        return nullptr;
+    const uint64_t length = std::min(kReadAheadSize, end - fileStart);
+    span.reader = 0;
+    if (span.bytes.size() < kReadAheadSize)
+        span.bytes.resize(kReadAheadSize);
+    uint64_t read = 0;
+    bool ok = true;
+    {
+        std::lock_guard<std::mutex> lock(m_FileMutex);
+        ReadRawUnlocked(fileStart, length, span.bytes.data(), &read, &ok);
+    }
+    // A failed or short span leaves the block to the plain read, which reports it.
+    if (!ok || read < size)
+        return nullptr;
+    span.reader = m_Serial;
+    span.fileStart = fileStart;
+    span.length = read;
+    return span.bytes.data();
 }
 
 int ArchiveStorageReader::DecodeNextWindow(CachedBlock* entry)

@@ -79,11 +79,13 @@ private:
     uint8_t* TakeFromArena(size_t size);
     int DecodeWholeBlock(CachedBlock* entry);
     int DecodeNextWindow(CachedBlock* entry);
+    const uint8_t* FromReadAhead(uint64_t fileStart, uint64_t size, uint64_t knownFileSize);
     bool ReadRaw(uint64_t offset, uint64_t length, void* buffer, uint64_t* bytesRead);
     void ReadRawUnlocked(uint64_t offset, uint64_t length, uint8_t* buffer, uint64_t* bytesRead, bool* ok);
     void AddToStreamedDirectory(uint64_t offset, const void* data, uint64_t size);
     IDecompressor* GetDecompressor(uint32_t kind);
 
+    const uint64_t m_Serial;   // never reused: tells a thread's read-ahead span whose it is
     ArchiveHeader m_Header;
     uint8_t m_Reserved[16] = {};
     ArchiveBlockList m_Blocks;

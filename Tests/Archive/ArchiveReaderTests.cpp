@@ -189,6 +189,85 @@ TEST(ArchiveReader, NodeFilesKeepBlocksForHalfASecond)
     EXPECT_TRUE(fs.RemoveReader(reader));
 }
 
+// A walk through many small LZ4 blocks reads their compressed bytes many blocks at a time. A
+// damaged block among them still fails on its own, the blocks around it still read right, and two
+// archives of the same layout walked in turn on one thread each give their own bytes, also after
+// one of them has gone and another took its place.
+TEST(ArchiveReader, WalkThroughSmallBlocks)
+{
+    constexpr uint32_t kBlock = 4096;
+    constexpr uint64_t kSize = kBlock * 300 + 17;
+    TestFolder folder;
+    auto write = [&](const std::string& path, uint64_t start) {
+        const Bytes data = PatternBytes(start, kSize);
+        ArchiveStorageWriter writer;
+        ASSERT_TRUE(writer.Open(path.c_str(), true, false));
+        ASSERT_TRUE(writer.BeginBlock(false, kCompressionLz4, 1, kBlock));
+        ASSERT_TRUE(writer.AddData(data.data(), kSize));
+        ASSERT_TRUE(writer.Finish(nullptr));
+    };
+    write(folder / "a.palvo3d", 0);
+    write(folder / "b.palvo3d", 5);
+    write(folder / "c.palvo3d", 11);
+    // Block 150 of a copy of a: all 0xFF, a literal run longer than the block, which LZ4 refuses.
+    Bytes damaged = ReadFileBytes(folder / "a.palvo3d");
+    {
+        ReaderHolder probe;
+        ASSERT_EQ(probe.Open(folder / "a.palvo3d"), 0);
+        ASSERT_EQ(probe->GetBlocks().size(), 301u);
+        ASSERT_LT(probe->GetBlocks()[150].compressedSize, kBlock);
+        const uint64_t at = probe->GetDataOffset() + probe->GetCompressedStart(150);
+        std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(at), damaged.begin() + static_cast<std::ptrdiff_t>(at + probe->GetBlocks()[150].compressedSize), 0xFF);
+    }
+    WriteFileBytes(folder / "damaged.palvo3d", damaged);
+
+    {
+        ReaderHolder reader;
+        ASSERT_EQ(reader.Open(folder / "damaged.palvo3d"), 0);
+        for (uint64_t block = 0; block < 301; ++block)
+        {
+            bool ok = true;
+            const uint64_t size = std::min<uint64_t>(kBlock, kSize - block * kBlock);
+            const Bytes got = reader.Read(block * kBlock, size, &ok);
+            EXPECT_EQ(ok, block != 150) << block;
+            if (block != 150)
+            {
+                EXPECT_TRUE(got == PatternBytes(block * kBlock, size)) << block;
+            }
+        }
+        // Asked again, the damaged block fails again.
+        bool ok = true;
+        reader.Read(150 * kBlock + 10, 10, &ok);
+        EXPECT_FALSE(ok);
+    }
+
+    auto walkInTurn = [&](ReaderHolder& x, uint64_t xStart, ReaderHolder& y, uint64_t yStart) {
+        for (uint64_t at = 0; at < kSize; at += kBlock)
+        {
+            const uint64_t size = std::min<uint64_t>(kBlock, kSize - at);
+            EXPECT_TRUE(x.Read(at, size) == PatternBytes(xStart + at, size)) << at;
+            EXPECT_TRUE(y.Read(at, size) == PatternBytes(yStart + at, size)) << at;
+        }
+    };
+    {
+        ReaderHolder a;
+        ASSERT_EQ(a.Open(folder / "a.palvo3d"), 0);
+        ReaderHolder b;
+        ASSERT_EQ(b.Open(folder / "b.palvo3d"), 0);
+        walkInTurn(a, 0, b, 5);
+    }
+    {
+        ReaderHolder b;
+        ASSERT_EQ(b.Open(folder / "b.palvo3d"), 0);
+        EXPECT_TRUE(b.Read(0, kBlock) == PatternBytes(5, kBlock));
+    }
+    // Perhaps where b was, over a file laid out like b's: its second block is its own.
+    ReaderHolder c;
+    ASSERT_EQ(c.Open(folder / "c.palvo3d"), 0);
+    EXPECT_TRUE(c.Read(kBlock, kBlock) == PatternBytes(11 + kBlock, kBlock));
+    EXPECT_TRUE(c.Read(0, kSize) == PatternBytes(11, kSize));
+}
+
 // Big archives decode into large pages, which a reader that goes leaves for the next one: a second
 // big archive read after the first has gone (and a third beside it) gets every byte right.
 TEST(ArchiveReader, BigArchivesReadOneAfterAnother)
