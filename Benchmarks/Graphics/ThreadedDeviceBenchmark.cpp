@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -218,7 +219,18 @@ int main(int argc, char** argv)
 {
     SetCurrentThreadAsMainThread();
     InitializeMainThreadMemory();
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of the two sides take turns, so that a change of load on a shared machine
+    // falls on both sides of the ratio alike.
+    std::vector<char*> args(argv, argv + argc);
+    bool interleavingGiven = false;
+    for (int i = 1; i < argc; ++i)
+        interleavingGiven = interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!interleavingGiven)
+        args.push_back(interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (s_Medians[0] > 0 && s_Medians[1] > 0)
