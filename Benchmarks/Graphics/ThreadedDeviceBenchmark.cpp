@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Tests/Graphics/RecordingGfxDevice.h"
@@ -170,11 +169,14 @@ void BM_FrameThreaded(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         frame.Frame(*client);
         ++presents;
-        while (worker.GetLastPresent() != presents)
-            std::this_thread::yield();
-        latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        // The device's log is emptied by the worker's own thread order: after the frame ran.
+        // The engine's own wait for the worker: every call of the frame has run, the present too.
         client->FinishRendering();
+        latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (worker.GetLastPresent() != presents)
+        {
+            state.SkipWithError("the worker did not present the frame");
+            break;
+        }
         real->ClearCalls();
         client->BeginFrame();  // takes the present back before the next frame
         client->EndFrame();
