@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Tests/Graphics/RecordingGfxDevice.h"
@@ -169,11 +169,14 @@ void BM_FrameThreaded(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         frame.Frame(*client);
         ++presents;
-        while (worker.GetLastPresent() != presents)
-            std::this_thread::yield();
-        latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-        // The device's log is emptied by the worker's own thread order: after the frame ran.
+        // The engine's own wait for the worker: every call of the frame has run, the present too.
         client->FinishRendering();
+        latencies.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        if (worker.GetLastPresent() != presents)
+        {
+            state.SkipWithError("the worker did not present the frame");
+            break;
+        }
         real->ClearCalls();
         client->BeginFrame();  // takes the present back before the next frame
         client->EndFrame();
@@ -218,7 +221,18 @@ int main(int argc, char** argv)
 {
     SetCurrentThreadAsMainThread();
     InitializeMainThreadMemory();
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of the two sides take turns, so that a change of load on a shared machine
+    // falls on both sides of the ratio alike.
+    std::vector<char*> args(argv, argv + argc);
+    bool interleavingGiven = false;
+    for (int i = 1; i < argc; ++i)
+        interleavingGiven = interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!interleavingGiven)
+        args.push_back(interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (s_Medians[0] > 0 && s_Medians[1] > 0)

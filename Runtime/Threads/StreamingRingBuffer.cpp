@@ -38,9 +38,13 @@ uint32_t Clamp(int64_t value, uint32_t bufferSize)
     return value > static_cast<int64_t>(bufferSize) ? bufferSize : static_cast<uint32_t>(value);
 }
 
-// Wakes the other side if it sleeps: only the thread that clears its flag signals.
+// Wakes the other side if it sleeps: only the thread that clears its flag signals. The flag is
+// read first: it is raised only before a sleep, so a submit that finds it down leaves its cache
+// line shared instead of taking it over with a locked exchange.
 void WakeIfWaiting(std::atomic<int32_t>& waiting, PlatformSemaphore& semaphore)
 {
+    if (waiting.load() != 1)
+        return;
     int32_t expected = 1;
     if (waiting.compare_exchange_strong(expected, 0))
         semaphore.Signal();

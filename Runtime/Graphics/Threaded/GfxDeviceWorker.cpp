@@ -133,6 +133,30 @@ void GfxDeviceWorker::WaitOnCPUFence(uint32_t fence)
         m_Semaphores[2].WaitForSignal();
 }
 
+void GfxDeviceWorker::SignalCompletion()
+{
+    m_CompletionsSignalled.fetch_add(1, std::memory_order_release);
+    m_Completion.Signal();
+}
+
+void GfxDeviceWorker::WaitForCompletion()
+{
+    // The worker usually answers within microseconds. Sleeping at once would hand the wake-up to
+    // the scheduler, which on a busy machine can take milliseconds; the semaphore is still taken
+    // afterwards (then without blocking), so its count stays what it always was.
+    constexpr int kSpins = 2000;
+    const uint32_t awaited = m_CompletionsAwaited.fetch_add(1, std::memory_order_relaxed) + 1;
+    for (int spin = 0; spin < kSpins && static_cast<int32_t>(m_CompletionsSignalled.load(std::memory_order_acquire) - awaited) < 0; ++spin)
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+    m_Completion.WaitForSignal();
+}
+
 void GfxDeviceWorker::GetLastFrameStats(GfxDeviceStats& destination)
 {
     Mutex::AutoLock lock(m_StatsMutex);
@@ -324,7 +348,7 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             GpuProgram* program = device.CreateGpuProgram(c.type, source.data(), static_cast<size_t>(std::max(c.length, 0)), *c.output);
             *c.result = program;  // published by the completion signal below
             stream.ReadReleaseData();
-            m_Completion.Signal();
+            SignalCompletion();
             break;
         }
         case kGfxCmdSetShaders:
@@ -568,7 +592,7 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             const GfxCmdCreateSparseTexture c = ITEM(0);
             *c.result = device.CreateSparseTexture(c.texture, c.width, c.height, c.format, c.mipCount, c.colorSpace);
             stream.ReadReleaseData();
-            m_Completion.Signal();
+            SignalCompletion();
             break;
         }
         case kGfxCmdUploadSparseTextureTile:
@@ -606,10 +630,10 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
         {
             ITEMS(kGfxCmdHandleInvalidState);
             *static_cast<uint8_t*>(const_cast<void*>(ITEM(0))) = device.HandleInvalidState() ? 1 : 0;
-            m_Completion.Signal();
+            SignalCompletion();
             break;
         }
-        case kGfxCmdFinishRendering: device.FinishRendering(); m_Completion.Signal(); break;
+        case kGfxCmdFinishRendering: device.FinishRendering(); SignalCompletion(); break;
         case kGfxCmdInsertCPUFence:
             stream.ReadReleaseData();
             m_FencesExecuted.fetch_add(1, std::memory_order_release);
@@ -643,7 +667,7 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             const GfxCmdCaptureScreenshot c = ITEM(0);
             *c.result = device.CaptureScreenshot(c.x, c.y, c.width, c.height, c.destination) ? 1 : 0;
             stream.ReadReleaseData();
-            m_Completion.Signal();
+            SignalCompletion();
             break;
         }
         case kGfxCmdReadbackImage:
@@ -651,7 +675,7 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             ITEMS(kGfxCmdReadbackImage);
             const GfxCmdReadbackImage c = ITEM(0);
             *c.result = device.ReadbackImage(*c.image, c.x, c.y, c.width, c.height, c.destX, c.destY) ? 1 : 0;
-            m_Completion.Signal();
+            SignalCompletion();
             break;
         }
         case kGfxCmdGrabIntoRenderTexture:
@@ -662,7 +686,7 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             release = true;
             break;
         }
-        case kGfxCmdRefreshContextState: { ReadGfxCommand<kGfxCmdRefreshContextState>(stream); device.RefreshContextState(); m_Completion.Signal(); break; }
+        case kGfxCmdRefreshContextState: { ReadGfxCommand<kGfxCmdRefreshContextState>(stream); device.RefreshContextState(); SignalCompletion(); break; }
         case kGfxCmdResetFrameStats: device.ResetFrameStats(); break;
         case kGfxCmdBeginRenderTiming:
             device.GetFrameStats().BeginRenderTiming();
@@ -682,7 +706,7 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
         case kGfxCmdSetWireframe: { ITEMS(kGfxCmdSetWireframe); device.SetWireframe(ITEM(0) != 0); break; }
         case kGfxCmdQuit:
             m_StopRequested = true;
-            m_Completion.Signal();
+            SignalCompletion();
             break;
         case kGfxCmdCreateIndexBuffer: { ITEMS(kGfxCmdCreateIndexBuffer); Proxy(ITEM(0))->realBuffer = device.CreateIndexBuffer(); break; }
         case kGfxCmdCreateVertexBuffer: { ITEMS(kGfxCmdCreateVertexBuffer); Proxy(ITEM(0))->realBuffer = device.CreateVertexBuffer(); break; }
@@ -824,12 +848,12 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             device.AcquireThreadOwnership();
             SetRealGfxDeviceThreadOwnership();
             m_OwnsDevice = true;
-            m_Completion.Signal();
+            SignalCompletion();
             break;
         case kGfxCmdAcquireThreadOwnership:
             device.ReleaseThreadOwnership();
             m_OwnsDevice = false;
-            m_Completion.Signal();
+            SignalCompletion();
             break;
         case kGfxCmdIssuePluginEvent: { ITEMS(kGfxCmdIssuePluginEvent); device.IssuePluginEvent(ITEM(0)); break; }
         case kGfxCmdIssuePluginEventCallback:
@@ -851,7 +875,7 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
             ITEMS(kGfxCmdGetComputeBufferData);
             device.GetComputeBufferData(ITEM(0), const_cast<void*>(ITEM(2)), ITEM(1));
             stream.ReadReleaseData();
-            m_Completion.Signal();
+            SignalCompletion();
             break;
         }
         case kGfxCmdSetComputeUniform:
@@ -894,7 +918,7 @@ void GfxDeviceWorker::ExecuteCommand(CommandStreamBuffer& stream)
                                                   *reinterpret_cast<ComputeConstantBufferList*>(r.constantBuffers),
                                                   *reinterpret_cast<ComputeUniformList*>(r.uniforms), *reinterpret_cast<ComputeResourceList*>(r.resources),
                                                   r.flag != 0);
-            m_Completion.Signal();
+            SignalCompletion();
             break;
         }
         case kGfxCmdCreateComputeConstantBuffers:

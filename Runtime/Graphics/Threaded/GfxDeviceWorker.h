@@ -34,7 +34,7 @@ public:
     // Starts the render thread, which takes the real device over from the calling thread.
     void StartThread();
     void ExecuteCommand(CommandStreamBuffer& stream);
-    void WaitForCompletion() { m_Completion.WaitForSignal(); }
+    void WaitForCompletion();
     void WaitForSemaphore(int index) { m_Semaphores[index].WaitForSignal(); }
     void WaitOnCPUFence(uint32_t fence);
     void GetLastFrameStats(GfxDeviceStats& destination);
@@ -54,6 +54,7 @@ private:
     bool PushDisplayList(ThreadedDisplayList* list);
     void PopDisplayList();
     void FreePayloadBuffer();
+    void SignalCompletion();
 
     std::vector<uint8_t> m_PayloadBuffer;
     PlatformSemaphore m_Semaphores[3];  // 0 present, 1 spare, 2 fences
@@ -70,6 +71,10 @@ private:
     int m_Levels;
     std::atomic<uint32_t> m_FencesExecuted{0};
     std::atomic<uint32_t> m_LastPresent{0};
+    // Completions signalled by the worker and waited for by clients: the waiter spins on the
+    // first before it sleeps on the semaphore.
+    alignas(64) std::atomic<uint32_t> m_CompletionsSignalled{0};
+    std::atomic<uint32_t> m_CompletionsAwaited{0};
     bool m_OwnsDevice = true;
     bool m_StopRequested = false;
 };
