@@ -3,6 +3,7 @@
 #define GC_THREADS 1
 #include <gc/gc.h>
 #include <gc/gc_gcj.h>
+#include <gc/gc_inline.h>
 #include <gc/gc_mark.h>
 #include <gc/gc_typed.h>
 
@@ -64,6 +65,98 @@ int GC_CALLBACK SweepFirst() { return 0; }
 
 constexpr size_t kInitialHeapBytes = size_t(32) << 20;
 
+// The threads' free lists, changed and read only under the allocation lock.
+ThreadFreeLists* g_ListedFreeLists = nullptr;
+// Set at set-up when the collector is not incremental (the lists take no dirty-page notes).
+bool g_FreeListsUsable = false;
+GC_push_other_roots_proc g_PreviousPushOtherRoots = nullptr;
+constexpr uint8_t kDirectObjects = 8;
+
+void MarkList(void* object)
+{
+    for (; object != nullptr; object = *static_cast<void**>(object))
+        GC_set_mark_bit(object);
+}
+
+// Runs while the collector pushes its roots, the world stopped and the allocation lock held: the
+// listed objects stay allocated, and their contents (links) are never scanned.
+void GC_CALLBACK MarkThreadFreeLists()
+{
+    for (ThreadFreeLists* lists = g_ListedFreeLists; lists != nullptr; lists = lists->next)
+        for (size_t sizeClass = 0; sizeClass < ThreadFreeLists::kClasses; ++sizeClass)
+        {
+            MarkList(lists->pointerFree[sizeClass]);
+            MarkList(lists->typed[sizeClass]);
+        }
+    if (g_PreviousPushOtherRoots != nullptr)
+        g_PreviousPushOtherRoots();
+}
+
+void* ListFreeLists(void* data)
+{
+    auto* lists = static_cast<ThreadFreeLists*>(data);
+    lists->next = g_ListedFreeLists;
+    g_ListedFreeLists = lists;
+    lists->listed = true;
+    return nullptr;
+}
+
+// A thread that ends drops its lists; the collector takes their objects back at its next sweep.
+void* UnlistFreeLists(void* data)
+{
+    auto* lists = static_cast<ThreadFreeLists*>(data);
+    for (ThreadFreeLists** link = &g_ListedFreeLists; *link != nullptr; link = &(*link)->next)
+        if (*link == lists)
+        {
+            *link = lists->next;
+            break;
+        }
+    for (size_t sizeClass = 0; sizeClass < ThreadFreeLists::kClasses; ++sizeClass)
+        lists->pointerFree[sizeClass] = lists->typed[sizeClass] = nullptr;
+    lists->listed = false;
+    lists->ending = true;
+    return nullptr;
+}
+
+struct FreeListsOwner
+{
+    bool armed = false;
+    ~FreeListsOwner()
+    {
+        if (armed)
+            GC_call_with_alloc_lock(UnlistFreeLists, &t_FreeLists);
+    }
+};
+thread_local FreeListsOwner t_FreeListsOwner;
+
+// The class's list refilled with a block of objects (the collector stores the list under its lock,
+// so a collection always finds it) and its first object taken; null when the collector has none.
+void* RefillAndTake(void** list, size_t sizeClass, int kind)
+{
+    ThreadFreeLists& lists = t_FreeLists;
+    if (!lists.listed)
+    {
+        t_FreeListsOwner.armed = true;
+        GC_call_with_alloc_lock(ListFreeLists, &lists);
+    }
+    GC_generic_malloc_many(sizeClass * ThreadFreeLists::kGranuleBytes, kind, list);
+    return TakeFromList(list);
+}
+
+// True when this request should take a whole block into the thread's list.
+bool UsesFreeList(size_t sizeClass, int listIndex)
+{
+    ThreadFreeLists& lists = t_FreeLists;
+    if (!g_FreeListsUsable || sizeClass == 0 || sizeClass >= ThreadFreeLists::kClasses || lists.ending)
+        return false;
+    if (lists.direct[listIndex][sizeClass] < kDirectObjects)
+    {
+        ++lists.direct[listIndex][sizeClass];
+        return false;
+    }
+    return true;
+}
+
 // Finalizer thread state; created once and kept for the life of the process.
 struct FinalizerState
 {
@@ -116,6 +209,28 @@ void* RevealLink(void* link)
 }
 }
 
+__thread ThreadFreeLists t_FreeLists;
+size_t g_ExtraBytes = 1;
+
+void* AllocatePointerFreeSlow(size_t size)
+{
+    const size_t sizeClass = SizeClassOf(size);
+    if (!UsesFreeList(sizeClass, 0))
+        return GC_malloc_atomic(size);
+    return RefillAndTake(&t_FreeLists.pointerFree[sizeClass], sizeClass, GC_I_PTRFREE);
+}
+
+void* AllocateTypedSlow(size_t size, const void* descriptorRecord)
+{
+    const size_t sizeClass = SizeClassOf(size);
+    if (!UsesFreeList(sizeClass, 1))
+        return GC_gcj_malloc(size, const_cast<void*>(descriptorRecord));
+    void* object = RefillAndTake(&t_FreeLists.typed[sizeClass], sizeClass, g_TypedKind);
+    if (object != nullptr)
+        *static_cast<const void**>(object) = descriptorRecord;
+    return object;
+}
+
 void SetRuntimeHooks(const RuntimeHooks& hooks) { g_Hooks = hooks; }
 const RuntimeHooks& GetRuntimeHooks() { return g_Hooks; }
 
@@ -148,6 +263,10 @@ void GarbageCollector::Initialize()
         // A record whose descriptor is 0 (nothing to scan): the probe only names the kind.
         static const GC_word kProbeRecord[2] = {0, 0};
         g_TypedKind = GC_get_kind_and_size(GC_gcj_malloc(2 * sizeof(void*), const_cast<GC_word*>(kProbeRecord)), nullptr);
+        g_ExtraBytes = GC_get_all_interior_pointers() ? 1 : 0;
+        g_PreviousPushOtherRoots = GC_get_push_other_roots();
+        GC_set_push_other_roots(MarkThreadFreeLists);
+        g_FreeListsUsable = !GC_is_incremental_mode();
     });
 }
 

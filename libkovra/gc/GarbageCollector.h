@@ -36,6 +36,47 @@ const RuntimeHooks& GetRuntimeHooks();
 void* AllocateFixed(size_t size, Descriptor descriptor);
 void FreeFixed(void* pointer);
 
+// Small pointer-free and typed objects come from free lists of the calling thread, taken inline.
+// Each list holds objects of one collector size class, linked through their first word and handed
+// out by the collector a block at a time; a collection marks every object on them (the lists are
+// not otherwise traced). An empty list, a larger size or a thread that is ending goes out of line.
+struct ThreadFreeLists
+{
+    static constexpr size_t kGranuleBytes = 16;
+    // Size classes up to 24 granules (384 bytes), as the collector keeps for its own threads.
+    static constexpr size_t kClasses = 25;
+    void* pointerFree[kClasses];
+    void* typed[kClasses];
+    // Objects handed out one at a time before a class gets a whole block: rare sizes reserve none.
+    uint8_t direct[2][kClasses];
+    ThreadFreeLists* next;
+    bool listed;
+    bool ending;
+};
+extern __thread ThreadFreeLists t_FreeLists;
+// The bytes the collector adds to every request (one when interior pointers count).
+extern size_t g_ExtraBytes;
+
+void* AllocatePointerFreeSlow(size_t size);
+void* AllocateTypedSlow(size_t size, const void* descriptorRecord);
+
+inline size_t SizeClassOf(size_t size) { return (size + g_ExtraBytes + ThreadFreeLists::kGranuleBytes - 1) / ThreadFreeLists::kGranuleBytes; }
+
+// The first object of the list, or null; the list moves on before the object is written, so that a
+// collection stopping the thread in between never reads a class word as a link.
+inline void* TakeFromList(void** list)
+{
+    void* object = *list;
+    if (__builtin_expect(object == nullptr, 0))
+        return nullptr;
+    void* next = *static_cast<void**>(object);
+    *list = next;
+    asm volatile("" ::: "memory");
+    // The next object is written soon: its line is fetched while this one is used.
+    __builtin_prefetch(next, 1);
+    return object;
+}
+
 // With this collector a reference store needs no barrier.
 inline void** StoreObjectReference(void** slot, void* object)
 {
@@ -51,8 +92,26 @@ public:
     // cleared; pointer-free memory is neither; typed memory is cleared, its first word set to the
     // record whose second word is the object's mark descriptor.
     static void* AllocateNormal(size_t size) { return GC_malloc(size); }
-    static void* AllocatePointerFree(size_t size) { return GC_malloc_atomic(size); }
-    static void* AllocateTyped(size_t size, const void* descriptorRecord) { return GC_gcj_malloc(size, const_cast<void*>(descriptorRecord)); }
+    static void* AllocatePointerFree(size_t size)
+    {
+        const size_t sizeClass = SizeClassOf(size);
+        if (__builtin_expect(sizeClass < ThreadFreeLists::kClasses, 1))
+            if (void* object = TakeFromList(&t_FreeLists.pointerFree[sizeClass]))
+                return object;
+        return AllocatePointerFreeSlow(size);
+    }
+    static void* AllocateTyped(size_t size, const void* descriptorRecord)
+    {
+        const size_t sizeClass = SizeClassOf(size);
+        if (__builtin_expect(sizeClass < ThreadFreeLists::kClasses, 1))
+            if (void* object = TakeFromList(&t_FreeLists.typed[sizeClass]))
+            {
+                // The rest is cleared: the collector clears typed memory before it lists it.
+                *static_cast<const void**>(object) = descriptorRecord;
+                return object;
+            }
+        return AllocateTypedSlow(size, descriptorRecord);
+    }
     static void Collect();
     static void Disable();
     static void Enable();

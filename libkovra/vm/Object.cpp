@@ -1,5 +1,7 @@
 #include "libkovra/vm/Object.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 #include <vector>
 
@@ -42,8 +44,25 @@ namespace kovra::vm
             else
             {
                 object = AllocatePointerFree(size, klass);
-                // The collector does not clear pointer-free memory.
-                if (size > sizeof(KovraObject)) std::memset(object + 1, 0, size - sizeof(KovraObject));
+                // The collector does not clear pointer-free memory. Its objects are 16-byte aligned
+                // and reach at least the next multiple of 16 past the size: small ones are cleared
+                // in whole 16-byte stores.
+                if (size > sizeof(KovraObject))
+                {
+                    if (size <= 256)
+                    {
+                        auto* chunk = reinterpret_cast<__m128i*>(object + 1);
+                        auto* end = chunk + (size - 1) / 16;
+                        // Kept a loop of stores: a string instruction costs more to start than so few.
+                        for (; chunk < end; ++chunk)
+                        {
+                            _mm_store_si128(chunk, _mm_setzero_si128());
+                            asm("" : "+r"(chunk));
+                        }
+                    }
+                    else
+                        std::memset(object + 1, 0, size - sizeof(KovraObject));
+                }
             }
             if (flags & kClassHasFinalizer) gc::GarbageCollector::RegisterFinalizer(object);
             if (__builtin_expect(Profiler::AllocationsWatched(), 0)) Profiler::Allocation(object, klass);

@@ -2,11 +2,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Tests/Common/WaitFor.h"
 #include "Tests/Kovra/Gc/GcTestSupport.h"
@@ -317,4 +321,158 @@ TEST_F(Collector, DisableSuppressesCollection)
     GarbageCollector::Enable();
     GarbageCollector::Collect();
     EXPECT_GT(GC_get_gc_no(), before);
+}
+
+// Small pointer-free and typed objects come from lists each thread keeps. A collection must keep
+// every listed object allocated (nothing else traces the lists), so no object is handed out twice,
+// even when the collector's own allocation of the same size competes for the swept memory.
+namespace
+{
+const GC_word kNoReferencesRecord[2] = {0, 0};
+
+struct Allocation
+{
+    bool typed;
+    size_t size;
+};
+constexpr Allocation kAllocations[] = {{false, 24}, {false, 32}, {false, 58}, {false, 100}, {true, 32}, {true, 48}, {true, 120}};
+
+void* AllocateListed(const Allocation& allocation)
+{
+    return allocation.typed ? GarbageCollector::AllocateTyped(allocation.size, kNoReferencesRecord) : GarbageCollector::AllocatePointerFree(allocation.size);
+}
+
+void* AllocateByCollector(const Allocation& allocation)
+{
+    return allocation.typed ? GC_gcj_malloc(allocation.size, const_cast<GC_word*>(kNoReferencesRecord)) : GC_malloc_atomic(allocation.size);
+}
+
+// Fills slots [begin, end) of the fixed array, every object tagged with its slot in its third word.
+void AllocateTagged(void** fixed, size_t begin, size_t end, bool listed)
+{
+    for (size_t i = begin; i < end; ++i)
+    {
+        const Allocation& allocation = kAllocations[i % std::size(kAllocations)];
+        auto* object = static_cast<uintptr_t*>(listed ? AllocateListed(allocation) : AllocateByCollector(allocation));
+        ASSERT_NE(object, nullptr);
+        object[2] = i;
+        fixed[i] = object;
+    }
+}
+
+::testing::AssertionResult TagsIntactAndDistinct(void* const* fixed, size_t count)
+{
+    std::set<const void*> seen;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!seen.insert(fixed[i]).second)
+            return ::testing::AssertionFailure() << "object " << i << " was handed out twice";
+        if (static_cast<const uintptr_t*>(fixed[i])[2] != i)
+            return ::testing::AssertionFailure() << "object " << i << " was overwritten";
+    }
+    return ::testing::AssertionSuccess();
+}
+}
+
+TEST_F(Collector, ListedObjectsSurviveCollectionsAndAreHandedOutOnce)
+{
+    constexpr size_t kRounds = 6, kPerRound = 4000, kObjects = kRounds * kPerRound;
+    auto** fixed = static_cast<void**>(AllocateFixed(kObjects * sizeof(void*), 0));
+    OnCollectorThread([&] {
+        for (size_t round = 0; round < kRounds; ++round)
+        {
+            const size_t begin = round * kPerRound, middle = begin + kPerRound / 2;
+            AllocateTagged(fixed, begin, middle, true);
+            // Garbage of the same sizes, so that the sweep has memory to give back.
+            for (size_t i = 0; i < kPerRound; ++i)
+            {
+                const Allocation& allocation = kAllocations[i % std::size(kAllocations)];
+                std::memset(AllocateListed(allocation), 0xab, allocation.size);
+                std::memset(AllocateByCollector(allocation), 0xab, allocation.size);
+            }
+            GC_gcollect();
+            AllocateTagged(fixed, middle, middle + kPerRound / 4, false);
+            AllocateTagged(fixed, middle + kPerRound / 4, begin + kPerRound, true);
+        }
+    });
+    GarbageCollector::Collect();
+    EXPECT_TRUE(TagsIntactAndDistinct(fixed, kObjects));
+    FreeFixed(fixed);
+}
+
+// Typed memory comes back cleared with the record in its first word, also when it is memory
+// that garbage filled before a collection swept it.
+TEST_F(Collector, ListedTypedObjectsAreClearedAndCarryTheirRecord)
+{
+    constexpr size_t kSize = 64, kObjects = 3000;
+    OnCollectorThread([&] {
+        for (size_t i = 0; i < kObjects; ++i)
+            std::memset(static_cast<char*>(GarbageCollector::AllocateTyped(kSize, kNoReferencesRecord)) + sizeof(void*), 0xab, kSize - sizeof(void*));
+    });
+    GarbageCollector::Collect();
+    OnCollectorThread([&] {
+        size_t dirty = 0;
+        for (size_t i = 0; i < kObjects; ++i)
+        {
+            auto* words = static_cast<const uintptr_t*>(GarbageCollector::AllocateTyped(kSize, kNoReferencesRecord));
+            ASSERT_EQ(words[0], reinterpret_cast<uintptr_t>(kNoReferencesRecord)) << i;
+            for (size_t w = 1; w < kSize / sizeof(void*); ++w)
+                dirty += words[w] != 0;
+        }
+        EXPECT_EQ(dirty, 0u);
+    });
+}
+
+// An object handed out is no longer held by the list: once nothing references it, it goes.
+TEST_F(Collector, ObjectsTakenFromTheListsAreCollected)
+{
+    constexpr int kObjects = 64;
+    void** links = static_cast<void**>(calloc(kObjects, sizeof(void*)));
+    OnCollectorThread([&] {
+        for (int i = 0; i < kObjects; ++i)
+            GarbageCollector::AddWeakLink(&links[i], i % 2 ? GarbageCollector::AllocatePointerFree(40) : GarbageCollector::AllocateTyped(40, kNoReferencesRecord));
+    });
+    GarbageCollector::Collect();
+    int cleared = 0;
+    for (int i = 0; i < kObjects; ++i)
+    {
+        cleared += GarbageCollector::GetWeakLink(&links[i]) == nullptr;
+        GarbageCollector::RemoveWeakLink(&links[i]);
+    }
+    EXPECT_GT(cleared, kObjects / 2);
+    free(links);
+}
+
+// Threads that allocate from their lists, and threads that end and drop theirs, while the others
+// collect: a collection may stop a thread in the middle of taking an object.
+TEST_F(Collector, ListsStaySoundWhileOtherThreadsCollect)
+{
+    constexpr size_t kThreads = 4, kWaves = 2, kRounds = 6, kPerRound = 1500;
+    std::atomic<size_t> faults{0};
+    auto work = [&] {
+        GarbageCollector::RegisterThread(nullptr);
+        auto** fixed = static_cast<void**>(AllocateFixed(kPerRound * sizeof(void*), 0));
+        for (size_t round = 0; round < kRounds; ++round)
+        {
+            AllocateTagged(fixed, 0, kPerRound / 2, true);
+            GarbageCollector::Collect();
+            AllocateTagged(fixed, kPerRound / 2, kPerRound, true);
+            if (!TagsIntactAndDistinct(fixed, kPerRound))
+                faults.fetch_add(1);
+        }
+        FreeFixed(fixed);
+        GarbageCollector::UnregisterThread();
+    };
+    for (size_t wave = 0; wave < kWaves; ++wave)
+    {
+        std::vector<std::unique_ptr<kovra::os::Thread>> threads;
+        for (size_t t = 0; t < kThreads; ++t)
+        {
+            threads.push_back(std::make_unique<kovra::os::Thread>());
+            threads.back()->Run([](void* f) { (*static_cast<decltype(work)*>(f))(); }, &work);
+        }
+        for (auto& thread : threads)
+            thread->Join();
+    }
+    EXPECT_EQ(faults.load(), 0u);
 }
