@@ -634,16 +634,25 @@ void MeshStreams::Resolve(const SharedMeshData& data)
     const uint8_t* start = v.GetDataPtr();
     if (m_HaveLayout && start != nullptr && SameLayout(v, m_Layout))
     {
-        const auto move = [start, this](const uint8_t*& stream) {
-            if (stream != nullptr)
-                stream = start + (stream - m_Data);
-        };
-        move(positions);
-        move(normals);
-        move(colors);
-        move(uv0);
-        move(uv1);
-        move(tangents);
+        // The streams present are those the channel bits name (and positions in a valid mesh):
+        // one test for the streams UI meshes lack.
+        const uint8_t* const from = m_Data;
+        const auto move = [start, from](const uint8_t*& stream) { stream = start + (stream - from); };
+        if (positions != nullptr)
+            move(positions);
+        if ((channels & ~12u) != 0)
+        {
+            if ((channels & 1) != 0)
+                move(normals);
+            if ((channels & 2) != 0)
+                move(colors);
+            if ((channels & 16) != 0)
+                move(tangents);
+        }
+        if ((channels & 4) != 0)
+            move(uv0);
+        if ((channels & 8) != 0)
+            move(uv1);
         m_Data = start;
         return;
     }
@@ -738,12 +747,12 @@ void WriteItemVertices(UIVertex* out, uint32_t vertexCount, const MeshStreams& s
 // together in four registers and written in four stores. The position is summed in the scalar
 // loop's order, so the values are the same.
 template<unsigned kChannels>
-void WriteFlatItemVertices(UIVertex* out, uint32_t vertexCount, const MeshStreams& s, size_t first, const ItemVertexValues& c)
+__attribute__((always_inline)) inline void WriteFlatItemVertices(UIVertex* out, uint32_t vertexCount, const MeshStreams& s, size_t first, const ItemVertexValues& c)
 {
     static_assert((kChannels & (1u | 2u | 16u)) == 0, "no normals, colours or tangents");
     const float* const m = c.m;
-    const __m128 c0 = _mm_setr_ps(m[0], m[1], m[2], 0.0f), c1 = _mm_setr_ps(m[4], m[5], m[6], 0.0f);
-    const __m128 c2 = _mm_setr_ps(m[8], m[9], m[10], 0.0f), c3 = _mm_setr_ps(m[12], m[13], m[14], 0.0f);
+    // Whole columns: the sum's fourth lane is never stored.
+    const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8), c3 = _mm_loadu_ps(m + 12);
     float colorBits;
     std::memcpy(&colorBits, &c.itemColor, sizeof(colorBits));
     // Floats 3-5 (normal), 6 (colour), 11-14 (tangent) are the same for every vertex.
@@ -1356,7 +1365,13 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             if (item.meshData != streams.mesh)
                 streams.Resolve(*item.meshData);
             const ItemVertexValues values{m, n, defaultNormal, defaultTangent, itemColor, item.color, build.linear};
-            kWriteItemVertices[streams.channels](vertices + vertexCursor, vertexCount, streams, item.firstVertex, values);
+#if defined(__SSE2__)
+            // What UI elements hand over (positions and uv0), written in place: no call per item.
+            if (streams.channels == 4)
+                WriteFlatItemVertices<4>(vertices + vertexCursor, vertexCount, streams, item.firstVertex, values);
+            else
+#endif
+                kWriteItemVertices[streams.channels](vertices + vertexCursor, vertexCount, streams, item.firstVertex, values);
             // Indices count from the sub-batch's first vertex; one outside the item's vertices
             // points at its first, so nothing reads past what was written.
             const uint8_t* sourceBytes = item.meshData->m_IndexBuffer.data() + item.firstIndexByte;
