@@ -154,7 +154,29 @@ void PrefetchRecordHead(const CanvasRenderRecord& record)
     __builtin_prefetch(end - 1);
 }
 
-void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBuild& build, BatchElement& e)
+// CellsOf, or what the memo kept for the same corners.
+[[gnu::always_inline]] inline bool MemoCellsOf(BatchElement& e, BatchCellMemo& memo)
+{
+    uint32_t key[4];
+    std::memcpy(key, &e.overlapA.x, 8);
+    std::memcpy(key + 2, &e.overlapB.x, 8);
+    if (memo.state != 0 && std::memcmp(key, memo.key, sizeof(key)) == 0)
+    {
+        if (memo.state != 1)
+            return false;
+        e.cells = memo.cells;
+        e.subCells = memo.subCells;
+        return true;
+    }
+    const bool gridded = CellsOf(e, e.cells, e.subCells);
+    std::memcpy(memo.key, key, sizeof(key));
+    memo.cells = gridded ? e.cells : BatchCellRange{0, 0, 0, 0};
+    memo.subCells = e.subCells;
+    memo.state = gridded ? 1 : 2;
+    return gridded;
+}
+
+void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBuild& build, BatchElement& e, BatchCellMemo& memo)
 {
     const bool inSlots = slot < record.slotCount;
     e.record = &record;
@@ -199,7 +221,7 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
         if (build.holdsMeshReferences)
             e.meshData->AddRef();
         e.subCells = ~uint64_t(0);
-        e.gridded = e.flat && !e.nestedCanvasMarker && CellsOf(e, e.cells, e.subCells) ? 1 : 0;
+        e.gridded = e.flat && !e.nestedCanvasMarker && MemoCellsOf(e, memo) ? 1 : 0;
     }
     else
         e.meshData = nullptr;
@@ -978,6 +1000,8 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
     BatchElement* out = build.elements + block.first;
     // Counted here and stored once: the blocks' records share cache lines.
     uint32_t count = 0, vertices = 0, indices = 0;
+    // Each slot's own place, valid or not: the places stay while the records do.
+    BatchCellMemo* memo = build.cellMemo + block.first;
     for (uint32_t r = first; r < last; ++r)
     {
         // The mesh records are spread over the heap: asked for a few records ahead, the line of
@@ -999,7 +1023,7 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
         for (int k = 0; k < slots; ++k)
         {
             BatchElement& e = out[count];
-            MakeElement(record, k, build, e);
+            MakeElement(record, k, build, e, *memo++);
             if (!e.valid)
                 continue;
             // Its place in the array: the combine step renumbers only the blocks it moves.
@@ -1505,6 +1529,10 @@ void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t rec
     }
     build.elementCapacity = capacity;
     build.elements = AllocateJobArray<BatchElement>(capacity);
+    // What is kept stays right for any element (it is keyed by the corners), so growing keeps it.
+    if (m_CellMemo.size() < capacity)
+        m_CellMemo.resize(capacity);
+    build.cellMemo = m_CellMemo.data();
     std::sort(m_MaterialIDs.begin(), m_MaterialIDs.end());
     m_MaterialIDs.erase(std::unique(m_MaterialIDs.begin(), m_MaterialIDs.end()), m_MaterialIDs.end());
     build.liveMaterials = AllocateJobArray<int32_t>(m_MaterialIDs.size());
@@ -1628,6 +1656,7 @@ void CanvasDrawData::Free()
             sub.properties->Release();
     std::vector<CanvasSubBatch>().swap(m_SubBatches);
     std::vector<CanvasDrawGroup>().swap(m_DrawGroups);
+    std::vector<BatchCellMemo>().swap(m_CellMemo);
     m_SubBatchesInUse = 0;
     m_Bounds = EmptyCanvasBounds();
     if (IsGfxDevice())
