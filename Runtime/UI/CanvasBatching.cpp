@@ -154,7 +154,29 @@ void PrefetchRecordHead(const CanvasRenderRecord& record)
     __builtin_prefetch(end - 1);
 }
 
-void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBuild& build, BatchElement& e)
+// CellsOf, or what the memo kept for the same corners.
+[[gnu::always_inline]] inline bool MemoCellsOf(BatchElement& e, BatchCellMemo& memo)
+{
+    uint32_t key[4];
+    std::memcpy(key, &e.overlapA.x, 8);
+    std::memcpy(key + 2, &e.overlapB.x, 8);
+    if (memo.state != 0 && std::memcmp(key, memo.key, sizeof(key)) == 0)
+    {
+        if (memo.state != 1)
+            return false;
+        e.cells = memo.cells;
+        e.subCells = memo.subCells;
+        return true;
+    }
+    const bool gridded = CellsOf(e, e.cells, e.subCells);
+    std::memcpy(memo.key, key, sizeof(key));
+    memo.cells = gridded ? e.cells : BatchCellRange{0, 0, 0, 0};
+    memo.subCells = e.subCells;
+    memo.state = gridded ? 1 : 2;
+    return gridded;
+}
+
+void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBuild& build, BatchElement& e, BatchCellMemo& memo)
 {
     const bool inSlots = slot < record.slotCount;
     e.record = &record;
@@ -199,7 +221,7 @@ void MakeElement(const CanvasRenderRecord& record, int slot, const CanvasBatchBu
         if (build.holdsMeshReferences)
             e.meshData->AddRef();
         e.subCells = ~uint64_t(0);
-        e.gridded = e.flat && !e.nestedCanvasMarker && CellsOf(e, e.cells, e.subCells) ? 1 : 0;
+        e.gridded = e.flat && !e.nestedCanvasMarker && MemoCellsOf(e, memo) ? 1 : 0;
     }
     else
         e.meshData = nullptr;
@@ -634,16 +656,25 @@ void MeshStreams::Resolve(const SharedMeshData& data)
     const uint8_t* start = v.GetDataPtr();
     if (m_HaveLayout && start != nullptr && SameLayout(v, m_Layout))
     {
-        const auto move = [start, this](const uint8_t*& stream) {
-            if (stream != nullptr)
-                stream = start + (stream - m_Data);
-        };
-        move(positions);
-        move(normals);
-        move(colors);
-        move(uv0);
-        move(uv1);
-        move(tangents);
+        // The streams present are those the channel bits name (and positions in a valid mesh):
+        // one test for the streams UI meshes lack.
+        const uint8_t* const from = m_Data;
+        const auto move = [start, from](const uint8_t*& stream) { stream = start + (stream - from); };
+        if (positions != nullptr)
+            move(positions);
+        if ((channels & ~12u) != 0)
+        {
+            if ((channels & 1) != 0)
+                move(normals);
+            if ((channels & 2) != 0)
+                move(colors);
+            if ((channels & 16) != 0)
+                move(tangents);
+        }
+        if ((channels & 4) != 0)
+            move(uv0);
+        if ((channels & 8) != 0)
+            move(uv1);
         m_Data = start;
         return;
     }
@@ -738,12 +769,12 @@ void WriteItemVertices(UIVertex* out, uint32_t vertexCount, const MeshStreams& s
 // together in four registers and written in four stores. The position is summed in the scalar
 // loop's order, so the values are the same.
 template<unsigned kChannels>
-void WriteFlatItemVertices(UIVertex* out, uint32_t vertexCount, const MeshStreams& s, size_t first, const ItemVertexValues& c)
+__attribute__((always_inline)) inline void WriteFlatItemVertices(UIVertex* out, uint32_t vertexCount, const MeshStreams& s, size_t first, const ItemVertexValues& c)
 {
     static_assert((kChannels & (1u | 2u | 16u)) == 0, "no normals, colours or tangents");
     const float* const m = c.m;
-    const __m128 c0 = _mm_setr_ps(m[0], m[1], m[2], 0.0f), c1 = _mm_setr_ps(m[4], m[5], m[6], 0.0f);
-    const __m128 c2 = _mm_setr_ps(m[8], m[9], m[10], 0.0f), c3 = _mm_setr_ps(m[12], m[13], m[14], 0.0f);
+    // Whole columns: the sum's fourth lane is never stored.
+    const __m128 c0 = _mm_loadu_ps(m), c1 = _mm_loadu_ps(m + 4), c2 = _mm_loadu_ps(m + 8), c3 = _mm_loadu_ps(m + 12);
     float colorBits;
     std::memcpy(&colorBits, &c.itemColor, sizeof(colorBits));
     // Floats 3-5 (normal), 6 (colour), 11-14 (tangent) are the same for every vertex.
@@ -969,6 +1000,8 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
     BatchElement* out = build.elements + block.first;
     // Counted here and stored once: the blocks' records share cache lines.
     uint32_t count = 0, vertices = 0, indices = 0;
+    // Each slot's own place, valid or not: the places stay while the records do.
+    BatchCellMemo* memo = build.cellMemo + block.first;
     for (uint32_t r = first; r < last; ++r)
     {
         // The mesh records are spread over the heap: asked for a few records ahead, the line of
@@ -990,7 +1023,7 @@ void CanvasBatchBuild::ElementJob(void* data, uint32_t blockIndex)
         for (int k = 0; k < slots; ++k)
         {
             BatchElement& e = out[count];
-            MakeElement(record, k, build, e);
+            MakeElement(record, k, build, e, *memo++);
             if (!e.valid)
                 continue;
             // Its place in the array: the combine step renumbers only the blocks it moves.
@@ -1356,7 +1389,13 @@ void CanvasBatchBuild::Generate(CanvasBatchBuild& build, void* vertexData, void*
             if (item.meshData != streams.mesh)
                 streams.Resolve(*item.meshData);
             const ItemVertexValues values{m, n, defaultNormal, defaultTangent, itemColor, item.color, build.linear};
-            kWriteItemVertices[streams.channels](vertices + vertexCursor, vertexCount, streams, item.firstVertex, values);
+#if defined(__SSE2__)
+            // What UI elements hand over (positions and uv0), written in place: no call per item.
+            if (streams.channels == 4)
+                WriteFlatItemVertices<4>(vertices + vertexCursor, vertexCount, streams, item.firstVertex, values);
+            else
+#endif
+                kWriteItemVertices[streams.channels](vertices + vertexCursor, vertexCount, streams, item.firstVertex, values);
             // Indices count from the sub-batch's first vertex; one outside the item's vertices
             // points at its first, so nothing reads past what was written.
             const uint8_t* sourceBytes = item.meshData->m_IndexBuffer.data() + item.firstIndexByte;
@@ -1490,6 +1529,10 @@ void CanvasDrawData::PrepareBuild(const CanvasRenderRecord* records, int32_t rec
     }
     build.elementCapacity = capacity;
     build.elements = AllocateJobArray<BatchElement>(capacity);
+    // What is kept stays right for any element (it is keyed by the corners), so growing keeps it.
+    if (m_CellMemo.size() < capacity)
+        m_CellMemo.resize(capacity);
+    build.cellMemo = m_CellMemo.data();
     std::sort(m_MaterialIDs.begin(), m_MaterialIDs.end());
     m_MaterialIDs.erase(std::unique(m_MaterialIDs.begin(), m_MaterialIDs.end()), m_MaterialIDs.end());
     build.liveMaterials = AllocateJobArray<int32_t>(m_MaterialIDs.size());
@@ -1613,6 +1656,7 @@ void CanvasDrawData::Free()
             sub.properties->Release();
     std::vector<CanvasSubBatch>().swap(m_SubBatches);
     std::vector<CanvasDrawGroup>().swap(m_DrawGroups);
+    std::vector<BatchCellMemo>().swap(m_CellMemo);
     m_SubBatchesInUse = 0;
     m_Bounds = EmptyCanvasBounds();
     if (IsGfxDevice())

@@ -92,6 +92,17 @@ struct alignas(64) BatchElement
 };
 static_assert(offsetof(BatchElement, record) == 64 && sizeof(BatchElement) == 128, "the sort job's fields fill the first line, the rest the second");
 
+// What the element job last found for one slot's place in the element array: the cells and
+// squares follow from the overlap corners' x and y alone, so a rebuild of an element that did not
+// move takes them from here. Kept by the draw data between builds.
+struct BatchCellMemo
+{
+    uint32_t key[4];  // the bits of overlapA.x, overlapA.y, overlapB.x, overlapB.y
+    BatchCellRange cells;
+    uint64_t subCells;
+    uint32_t state;  // 0 nothing kept, 1 in the grid, 2 not
+};
+
 struct BatchSortRecord
 {
     int32_t elementIndex;
@@ -176,6 +187,7 @@ private:
     std::vector<CanvasDrawGroup> m_DrawGroups;
     std::vector<CanvasSubBatch> m_SubBatches;
     std::vector<int32_t> m_MaterialIDs;  // the last build's, kept for its storage
+    std::vector<BatchCellMemo> m_CellMemo;  // by place in the element array; the jobs write it, and no two builds run at once
     int32_t m_SubBatchesInUse = 0;
     MinMaxAABB m_Bounds;
     GfxBuffer* m_VertexBuffer = nullptr;
@@ -217,6 +229,7 @@ struct CanvasBatchBuild
     } blocks[16];
     BatchElement* elements;
     uint32_t elementCapacity;
+    BatchCellMemo* cellMemo;  // elementCapacity entries, the owner's
     uint32_t elementCount;
     bool combined;
     BatchSortRecord* sortRecords;  // in drawing order

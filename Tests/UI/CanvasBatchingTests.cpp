@@ -260,6 +260,39 @@ TEST_F(CanvasBatchTest, OverlapsOrderTheGroups)
     EXPECT_EQ(SubBatches(*canvas), (std::vector<ui_test::SubBatchView>{{0, 12, 0, 8}, {24, 6, 8, 4}}));
 }
 
+// Rebuilds of one canvas: an element that moves within its cell, onto another and back off it
+// is placed by where it is now, not where it was at the last build.
+TEST_F(CanvasBatchTest, ARebuildPlacesAMovedElementWhereItIsNow)
+{
+    Material* over = NewUIMaterial();
+    Material* under = NewUIMaterial();
+    ASSERT_LT(under->GetInstanceID(), over->GetInstanceID());
+    Canvas* canvas = MakeCanvas("World", UI::kCanvasInWorld);
+    Transform& root = TransformOf(*canvas);
+    Element("A", root, Rectf(0, 0, 10, 10), over);
+    Element("B", root, Rectf(300, 0, 10, 10), over);
+    CanvasRenderer* c = Element("C", root, Rectf(60, 60, 10, 10), under);
+    const int32_t o = over->GetInstanceID(), u = under->GetInstanceID();
+    const std::vector<std::tuple<int, int32_t, int>> apart{{0, u, 1}, {0, o, 1}}, onA{{0, o, 1}, {0, u, 1}};
+    const std::vector<ui_test::SubBatchView> apartBatches{{0, 6, 0, 4}, {12, 12, 4, 8}}, onABatches{{0, 12, 0, 8}, {24, 6, 8, 4}};
+    struct Step
+    {
+        const char* what;
+        Rectf rect;
+        bool overlapsA;
+    };
+    // C stays in A's cell of 120 throughout; only its squares of 15 change.
+    for (const Step& step : {Step{"apart, same cell", Rectf(60, 60, 10, 10), false}, Step{"unchanged", Rectf(60, 60, 10, 10), false},
+                             Step{"moved onto A", Rectf(5, 5, 10, 10), true}, Step{"unchanged on A", Rectf(5, 5, 10, 10), true},
+                             Step{"moved off again", Rectf(60, 60, 10, 10), false}, Step{"next square to A", Rectf(15, 0, 10, 10), false}})
+    {
+        c->SetMesh(ui_test::MakeQuadMesh(step.rect));
+        Update(*canvas);
+        EXPECT_EQ(Groups(*canvas), step.overlapsA ? onA : apart) << step.what;
+        EXPECT_EQ(SubBatches(*canvas), step.overlapsA ? onABatches : apartBatches) << step.what;
+    }
+}
+
 TEST_F(CanvasBatchTest, NothingIsBatchedAcrossANonFlatElement)
 {
     Material* other = NewUIMaterial();
