@@ -72,7 +72,9 @@ bool g_FreeListsUsable = false;
 GC_push_other_roots_proc g_PreviousPushOtherRoots = nullptr;
 constexpr uint8_t kDirectObjects = 8;
 
-void MarkList(void* object)
+// Other threads' lists are read while the collector holds them stopped, which the thread checker
+// cannot see as an order.
+__attribute__((no_sanitize("thread"))) void MarkList(void* object)
 {
     for (; object != nullptr; object = *static_cast<void**>(object))
         GC_set_mark_bit(object);
@@ -80,7 +82,7 @@ void MarkList(void* object)
 
 // Runs while the collector pushes its roots, the world stopped and the allocation lock held: the
 // listed objects stay allocated, and their contents (links) are never scanned.
-void GC_CALLBACK MarkThreadFreeLists()
+__attribute__((no_sanitize("thread"))) void GC_CALLBACK MarkThreadFreeLists()
 {
     for (ThreadFreeLists* lists = g_ListedFreeLists; lists != nullptr; lists = lists->next)
         for (size_t sizeClass = 0; sizeClass < ThreadFreeLists::kClasses; ++sizeClass)
