@@ -264,16 +264,19 @@ void AnimationMixerPlayable::Evaluate(const AnimationEvaluationConstant& constan
     Selected selected[16];
     std::vector<Selected> more;
     size_t count = 0;
-    for (size_t i = 0; i < GetInputs().size(); ++i)
+    const std::vector<PlayableInput>& inputs = GetInputs();
+    const size_t inputCount = inputs.size();
+    for (size_t i = 0; i < inputCount; ++i)
     {
-        AnimationPlayable* p = AnimationInput(i);
-        const float w = GetInputs()[i].weight;
-        if (p == nullptr || !(w > 0.0f))
+        const PlayableInput& slot = inputs[i];
+        Playable* p = slot.playable;
+        const float w = slot.weight;
+        if (!HoldsPlayable(p) || !p->IsAnimationPlayable() || !(w > 0.0f))
             continue;
-        if (count < 16)
-            selected[count] = Selected{p, w};
+        if (count < 16) [[likely]]
+            selected[count] = Selected{static_cast<AnimationPlayable*>(p), w};
         else
-            more.push_back(Selected{p, w});
+            more.push_back(Selected{static_cast<AnimationPlayable*>(p), w});
         ++count;
     }
     auto at = [&](size_t k) -> const Selected& { return k < 16 ? selected[k] : more[k - 16]; };
@@ -322,7 +325,14 @@ void AnimationMixerPlayable::Evaluate(const AnimationEvaluationConstant& constan
         sum += s.weight;
         s.playable->Evaluate(constant, input, *state);
         if (output.genericValues != nullptr && output.writtenMask != nullptr && state->genericValues != nullptr && state->writtenMask != nullptr)
-            AccumulateValueArray(*output.genericValues, *weights, *output.writtenMask, *state->genericValues, *state->writtenMask, s.weight);
+        {
+            // The mask was cleared above: the first input needs no earlier sums.
+            if (k == 0)
+                AccumulateFirstValueArray(*output.genericValues, *weights, *output.writtenMask, *state->genericValues, *state->writtenMask,
+                                          s.weight);
+            else
+                AccumulateValueArray(*output.genericValues, *weights, *output.writtenMask, *state->genericValues, *state->writtenMask, s.weight);
+        }
         if (RootMotionOrHuman(constant) && output.motion != nullptr && state->motion != nullptr)
             AccumulateMotionOutput(*output.motion, *state->motion, constant.rootMotion != 0, constant.humanoid != 0, mask, s.weight);
         if (constant.humanoid)

@@ -93,8 +93,15 @@ void HumanPoseFrom(const ClipMuscleConstant& muscle, HumanPose& pose, Read read)
 ClipTime ComputeClipTime(bool loop, float& normalisedOut, float& wholeOut, bool negative, float normalisedTime, float startTime,
                          float stopTime, float cycleOffset, float speed)
 {
-    float whole;
-    const float fraction = std::modf(normalisedTime + cycleOffset, &whole);
+    // modf's parts (signs of zero, infinities and NaN alike) without the library call.
+    const float x = normalisedTime + cycleOffset;
+    float whole = x;
+    float fraction = std::isnan(x) ? x : std::copysign(0.0f, x);
+    if (std::fabs(x) < 8388608.0f)
+    {
+        whole = std::trunc(x);
+        fraction = std::copysign(x - whole, x);
+    }
     wholeOut = whole;
     float n;
     if (!loop)
