@@ -318,13 +318,15 @@ void AnimationMixerPlayable::Evaluate(const AnimationEvaluationConstant& constan
     ValueArrayWeight* weights = m_Weights;
     AnimationNodeState* state = m_Scratch;
     const HumanPoseMask& mask = MaskOf(input.humanPoseMask);
+    const bool blendValues =
+        output.genericValues != nullptr && output.writtenMask != nullptr && state->genericValues != nullptr && state->writtenMask != nullptr;
     float sum = 0.0f;
     for (size_t k = 0; k < count; ++k)
     {
         const Selected& s = at(k);
         sum += s.weight;
         s.playable->Evaluate(constant, input, *state);
-        if (output.genericValues != nullptr && output.writtenMask != nullptr && state->genericValues != nullptr && state->writtenMask != nullptr)
+        if (blendValues)
         {
             // The mask was cleared above: the first input needs no earlier sums.
             if (k == 0)
@@ -669,6 +671,15 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
         DestroyValueArray(stop, temporary);
         DestroyValueArray(referencePose, temporary);
     }
+}
+
+// A clip is usually a leaf: nothing to walk below it.
+void AnimationClipPlayable::PrepareEvaluation(const AnimationEvaluationConstant& constant, AnimationNodeState* state)
+{
+    if (GetInputs().empty())
+        m_InputChanged = 0;
+    else
+        AnimationPlayable::PrepareEvaluation(constant, state);
 }
 
 void AnimationClipPlayable::CollectClips(std::vector<AnimationClip*>& clips)

@@ -208,6 +208,7 @@ public:
     void Evaluate(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                   dezedaz::AnimationNodeState& output) override;
     void CollectClips(std::vector<AnimationClip*>& clips) override;
+    void PrepareEvaluation(const AnimationEvaluationConstant& constant, dezedaz::AnimationNodeState* state) override;
     void CollectClipInfo(std::vector<ClipInfoRecord>& records, float weight) override;
     void Unbind() override;
     Object* GetAsset() const override;

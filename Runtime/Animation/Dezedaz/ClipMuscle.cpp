@@ -90,30 +90,6 @@ void HumanPoseFrom(const ClipMuscleConstant& muscle, HumanPose& pose, Read read)
 }
 }  // namespace
 
-ClipTime ComputeClipTime(bool loop, float& normalisedOut, float& wholeOut, bool negative, float normalisedTime, float startTime,
-                         float stopTime, float cycleOffset, float speed)
-{
-    // modf's parts (signs of zero, infinities and NaN alike) without the library call.
-    const float x = normalisedTime + cycleOffset;
-    float whole = x;
-    float fraction = std::isnan(x) ? x : std::copysign(0.0f, x);
-    if (std::fabs(x) < 8388608.0f)
-    {
-        whole = std::trunc(x);
-        fraction = std::copysign(x - whole, x);
-    }
-    wholeOut = whole;
-    float n;
-    if (!loop)
-        n = std::clamp(normalisedTime, 0.0f, 1.0f);
-    else
-        n = negative ? fraction + 1.0f : fraction;
-    if (std::signbit(speed))
-        n = 1.0f - n;
-    normalisedOut = n;
-    return ClipTime{startTime + (stopTime - startTime) * n, stopTime - startTime};
-}
-
 uint32_t ClipCurveCount(const ClipMuscleConstant& muscle)
 {
     const Clip* clip = muscle.m_Clip.Get();
