@@ -320,6 +320,26 @@ void AnimationMixerPlayable::Evaluate(const AnimationEvaluationConstant& constan
     const HumanPoseMask& mask = MaskOf(input.humanPoseMask);
     const bool blendValues =
         output.genericValues != nullptr && output.writtenMask != nullptr && state->genericValues != nullptr && state->writtenMask != nullptr;
+    if (!RootMotionOrHuman(constant))
+    {
+        // Generic values alone: no motion or pose to clear, sum or finish.
+        for (size_t k = 0; k < count; ++k)
+        {
+            const Selected& s = at(k);
+            s.playable->Evaluate(constant, input, *state);
+            if (!blendValues)
+                continue;
+            ValueArray& values = *output.genericValues;
+            ValueArrayMask& written = *output.writtenMask;
+            if (k == 0)
+                AccumulateFirstValueArray(values, *weights, written, *state->genericValues, *state->writtenMask, s.weight);
+            else
+                AccumulateValueArray(values, *weights, written, *state->genericValues, *state->writtenMask, s.weight);
+        }
+        if (output.genericValues != nullptr && output.writtenMask != nullptr)
+            FinishValueArrayBlend(*output.genericValues, *output.writtenMask, *weights, constant.defaultValues);
+        return;
+    }
     float sum = 0.0f;
     for (size_t k = 0; k < count; ++k)
     {
@@ -527,6 +547,33 @@ float AnimationClipPlayable::ClipLength() const
 
 void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                                      AnimationNodeState& output)
+{
+    const ClipMuscleConstant* muscle = m_Binding.clipData;
+    // Generic values alone (no motion, no human pose, no additive or loop-blend differences): the
+    // clip time, the curves and their values, with nothing else to set up.
+    if (IsBound() && muscle != nullptr && !muscle->m_Clip.IsNull() && m_Binding.clipMemory != nullptr && m_Binding.curves != nullptr &&
+        !constant.humanoid && !constant.rootMotion && !input.additive && !(muscle->m_LoopTime && muscle->m_LoopBlend) &&
+        (constant.avatarConstant == nullptr || output.motion == nullptr))
+    {
+        const float length = ClipLength();
+        const float normalised = length != 0.0f ? m_Time / length : 0.0f;
+        float cycle = 0.0f, whole = 0.0f;
+        const ClipTime clipTime = ComputeClipTime(muscle->m_LoopTime, cycle, whole, normalised < 0.0f, normalised, muscle->m_StartTime,
+                                                  muscle->m_StopTime, muscle->m_CycleOffset + m_CycleOffset, m_SamplingSpeed);
+        ClipOutput* curves = m_Binding.curves;
+        EvaluateClip(*muscle->m_Clip, clipTime.time, *m_Binding.clipMemory, curves->m_Values);
+        const bool useDefaults = m_LeaveUnanimated || input.referenceValues == nullptr;
+        const ValueArray* reference = useDefaults ? constant.defaultValues : input.referenceValues;
+        if (reference != nullptr && output.genericValues != nullptr && output.writtenMask != nullptr && m_Binding.clipBinding != nullptr)
+            ClipCurvesToValues(*reference, *m_Binding.clipBinding, curves->m_Values, std::min(curves->m_Count, m_Binding.curveCount), 0,
+                               constant.integerStride, *output.genericValues, *output.writtenMask, m_LeaveUnanimated ? 0 : 1);
+        return;
+    }
+    EvaluateWhole(constant, input, output);
+}
+
+void AnimationClipPlayable::EvaluateWhole(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                                          AnimationNodeState& output)
 {
     const ClipMuscleConstant* muscle = m_Binding.clipData;
     if (!IsBound() || muscle == nullptr || muscle->m_Clip.IsNull() || m_Binding.clipMemory == nullptr || m_Binding.curves == nullptr)

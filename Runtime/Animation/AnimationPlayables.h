@@ -236,6 +236,9 @@ public:
 private:
     void DestroyClipMemory();
     float ClipLength() const;
+    // Every case: motion, human poses, additive and loop-blend differences, the unbound clip.
+    [[gnu::noinline]] void EvaluateWhole(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                                         dezedaz::AnimationNodeState& output);
 
     Memory m_Binding;
     float m_Time = 0.0f;
