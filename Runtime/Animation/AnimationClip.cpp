@@ -381,10 +381,8 @@ std::vector<int32_t> AnimationClip::CollectAnimationClips()
     return std::vector<int32_t>{GetInstanceID()};
 }
 
-std::pair<float, float> AnimationClip::GetRange()
+std::pair<float, float> AnimationClip::ComputeRange()
 {
-    if (m_CachedRange.first != kClipRangeInfinity)
-        return m_CachedRange;
     float start = kClipRangeInfinity, stop = -kClipRangeInfinity;
     const auto widen = [&](float first, float last) {
         start = std::min(start, first);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -104,8 +105,11 @@ public:
 
     // Null when there is none or its size is 0.
     dezedaz::ClipMuscleConstant* GetMuscleClip() const;
-    // (start, stop) in seconds, computed once per load.
-    std::pair<float, float> GetRange();
+    // (start, stop) in seconds, computed once per load; inline, as playables ask every frame.
+    std::pair<float, float> GetRange()
+    {
+        return m_CachedRange.first != std::numeric_limits<float>::infinity() ? m_CachedRange : ComputeRange();
+    }
     // Fires the events the play head passed between the two times (m_Events sorted by time).
     void FireAnimationEvents(float fromTime, float toTime, bool reverse, Animator* animator, const StateInfoRecord* stateInfo,
                              const AnimatorClipInfo* clipInfo);
@@ -144,6 +148,7 @@ private:
     // Older clips: root curves stored under the motion names, and bindings in the muscle clip.
     void RenameMotionCurvesToRoot();
     void AppendBindingsOfValues();
+    std::pair<float, float> ComputeRange();
 
     dezedaz::memory::ChainedAllocator m_MuscleClipMemory{kMuscleClipBlockSize};
     AnimationClipStateList m_LegacyStates;

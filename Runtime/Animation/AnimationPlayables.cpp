@@ -264,16 +264,19 @@ void AnimationMixerPlayable::Evaluate(const AnimationEvaluationConstant& constan
     Selected selected[16];
     std::vector<Selected> more;
     size_t count = 0;
-    for (size_t i = 0; i < GetInputs().size(); ++i)
+    const std::vector<PlayableInput>& inputs = GetInputs();
+    const size_t inputCount = inputs.size();
+    for (size_t i = 0; i < inputCount; ++i)
     {
-        AnimationPlayable* p = AnimationInput(i);
-        const float w = GetInputs()[i].weight;
-        if (p == nullptr || !(w > 0.0f))
+        const PlayableInput& slot = inputs[i];
+        Playable* p = slot.playable;
+        const float w = slot.weight;
+        if (!HoldsPlayable(p) || !p->IsAnimationPlayable() || !(w > 0.0f))
             continue;
-        if (count < 16)
-            selected[count] = Selected{p, w};
+        if (count < 16) [[likely]]
+            selected[count] = Selected{static_cast<AnimationPlayable*>(p), w};
         else
-            more.push_back(Selected{p, w});
+            more.push_back(Selected{static_cast<AnimationPlayable*>(p), w});
         ++count;
     }
     auto at = [&](size_t k) -> const Selected& { return k < 16 ? selected[k] : more[k - 16]; };
@@ -315,14 +318,43 @@ void AnimationMixerPlayable::Evaluate(const AnimationEvaluationConstant& constan
     ValueArrayWeight* weights = m_Weights;
     AnimationNodeState* state = m_Scratch;
     const HumanPoseMask& mask = MaskOf(input.humanPoseMask);
+    const bool blendValues =
+        output.genericValues != nullptr && output.writtenMask != nullptr && state->genericValues != nullptr && state->writtenMask != nullptr;
+    if (!RootMotionOrHuman(constant))
+    {
+        // Generic values alone: no motion or pose to clear, sum or finish.
+        for (size_t k = 0; k < count; ++k)
+        {
+            const Selected& s = at(k);
+            s.playable->Evaluate(constant, input, *state);
+            if (!blendValues)
+                continue;
+            ValueArray& values = *output.genericValues;
+            ValueArrayMask& written = *output.writtenMask;
+            if (k == 0)
+                AccumulateFirstValueArray(values, *weights, written, *state->genericValues, *state->writtenMask, s.weight);
+            else
+                AccumulateValueArray(values, *weights, written, *state->genericValues, *state->writtenMask, s.weight);
+        }
+        if (output.genericValues != nullptr && output.writtenMask != nullptr)
+            FinishValueArrayBlend(*output.genericValues, *output.writtenMask, *weights, constant.defaultValues);
+        return;
+    }
     float sum = 0.0f;
     for (size_t k = 0; k < count; ++k)
     {
         const Selected& s = at(k);
         sum += s.weight;
         s.playable->Evaluate(constant, input, *state);
-        if (output.genericValues != nullptr && output.writtenMask != nullptr && state->genericValues != nullptr && state->writtenMask != nullptr)
-            AccumulateValueArray(*output.genericValues, *weights, *output.writtenMask, *state->genericValues, *state->writtenMask, s.weight);
+        if (blendValues)
+        {
+            // The mask was cleared above: the first input needs no earlier sums.
+            if (k == 0)
+                AccumulateFirstValueArray(*output.genericValues, *weights, *output.writtenMask, *state->genericValues, *state->writtenMask,
+                                          s.weight);
+            else
+                AccumulateValueArray(*output.genericValues, *weights, *output.writtenMask, *state->genericValues, *state->writtenMask, s.weight);
+        }
         if (RootMotionOrHuman(constant) && output.motion != nullptr && state->motion != nullptr)
             AccumulateMotionOutput(*output.motion, *state->motion, constant.rootMotion != 0, constant.humanoid != 0, mask, s.weight);
         if (constant.humanoid)
@@ -517,6 +549,33 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
                                      AnimationNodeState& output)
 {
     const ClipMuscleConstant* muscle = m_Binding.clipData;
+    // Generic values alone (no motion, no human pose, no additive or loop-blend differences): the
+    // clip time, the curves and their values, with nothing else to set up.
+    if (IsBound() && muscle != nullptr && !muscle->m_Clip.IsNull() && m_Binding.clipMemory != nullptr && m_Binding.curves != nullptr &&
+        !constant.humanoid && !constant.rootMotion && !input.additive && !(muscle->m_LoopTime && muscle->m_LoopBlend) &&
+        (constant.avatarConstant == nullptr || output.motion == nullptr))
+    {
+        const float length = ClipLength();
+        const float normalised = length != 0.0f ? m_Time / length : 0.0f;
+        float cycle = 0.0f, whole = 0.0f;
+        const ClipTime clipTime = ComputeClipTime(muscle->m_LoopTime, cycle, whole, normalised < 0.0f, normalised, muscle->m_StartTime,
+                                                  muscle->m_StopTime, muscle->m_CycleOffset + m_CycleOffset, m_SamplingSpeed);
+        ClipOutput* curves = m_Binding.curves;
+        EvaluateClip(*muscle->m_Clip, clipTime.time, *m_Binding.clipMemory, curves->m_Values);
+        const bool useDefaults = m_LeaveUnanimated || input.referenceValues == nullptr;
+        const ValueArray* reference = useDefaults ? constant.defaultValues : input.referenceValues;
+        if (reference != nullptr && output.genericValues != nullptr && output.writtenMask != nullptr && m_Binding.clipBinding != nullptr)
+            ClipCurvesToValues(*reference, *m_Binding.clipBinding, curves->m_Values, std::min(curves->m_Count, m_Binding.curveCount), 0,
+                               constant.integerStride, *output.genericValues, *output.writtenMask, m_LeaveUnanimated ? 0 : 1);
+        return;
+    }
+    EvaluateWhole(constant, input, output);
+}
+
+void AnimationClipPlayable::EvaluateWhole(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                                          AnimationNodeState& output)
+{
+    const ClipMuscleConstant* muscle = m_Binding.clipData;
     if (!IsBound() || muscle == nullptr || muscle->m_Clip.IsNull() || m_Binding.clipMemory == nullptr || m_Binding.curves == nullptr)
     {
         if (output.writtenMask != nullptr)
@@ -659,6 +718,15 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
         DestroyValueArray(stop, temporary);
         DestroyValueArray(referencePose, temporary);
     }
+}
+
+// A clip is usually a leaf: nothing to walk below it.
+void AnimationClipPlayable::PrepareEvaluation(const AnimationEvaluationConstant& constant, AnimationNodeState* state)
+{
+    if (GetInputs().empty())
+        m_InputChanged = 0;
+    else
+        AnimationPlayable::PrepareEvaluation(constant, state);
 }
 
 void AnimationClipPlayable::CollectClips(std::vector<AnimationClip*>& clips)

@@ -208,6 +208,7 @@ public:
     void Evaluate(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                   dezedaz::AnimationNodeState& output) override;
     void CollectClips(std::vector<AnimationClip*>& clips) override;
+    void PrepareEvaluation(const AnimationEvaluationConstant& constant, dezedaz::AnimationNodeState* state) override;
     void CollectClipInfo(std::vector<ClipInfoRecord>& records, float weight) override;
     void Unbind() override;
     Object* GetAsset() const override;
@@ -235,6 +236,9 @@ public:
 private:
     void DestroyClipMemory();
     float ClipLength() const;
+    // Every case: motion, human poses, additive and loop-blend differences, the unbound clip.
+    [[gnu::noinline]] void EvaluateWhole(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
+                                         dezedaz::AnimationNodeState& output);
 
     Memory m_Binding;
     float m_Time = 0.0f;

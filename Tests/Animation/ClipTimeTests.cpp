@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,11 @@ TEST(ClipTime, NormalisedTimeBecomesClipTime)
         // Without loop the cycle offset does not move the time (only the whole part sees it).
         {false, 0.25f, false, 0, 2, 0.5f, 1, 0.25f, 0.5f, 0},
         {true, 0.25f, false, 0, 2, 0.5f, 1, 0.75f, 1.5f, 0},
+        // Whole numbers, times past float's fractions and infinity: a fraction of zero.
+        {true, -2.0f, true, 0, 2, 0, 1, 1.0f, 2.0f, -2},
+        {true, 3.0f, false, 0, 2, 0, 1, 0.0f, 0.0f, 3},
+        {true, 3.0e7f, false, 0, 2, 0.25f, 1, 0.0f, 0.0f, 3.0e7f},
+        {true, std::numeric_limits<float>::infinity(), false, 0, 2, 0, 1, 0.0f, 0.0f, std::numeric_limits<float>::infinity()},
     };
     for (const Case& c : cases)
     {

@@ -177,6 +177,89 @@ TEST_F(ValueBlend, TheFirstAllNegativeQuaternionIsNegated)
     ExpectNear4(mixed.m_QuaternionValues[0], float4(-0.5f, 0.5f, -0.5f, -0.5f));
 }
 
+// A blend's first input in one pass: what the first accumulation leaves, entry for entry, and the
+// unmasked entries untouched (their flags stay clear, so nothing reads them).
+TEST_F(ValueBlend, TheFirstInputInOnePassIsTheFirstAccumulation)
+{
+    ValueArray& in = Filled(-2.0f, 7, float4(-0.5f, -0.5f, -0.5f, -0.5f));
+    in.m_FloatValues[1] = -0.0f;
+    ValueArray& out = Filled(9.0f, 9, float4(0, 1, 0, 0));
+    ValueArrayMask& written = Mask(false);
+    ValueArrayMask& some = Mask(true);
+    some.m_PositionValues[1] = 0;
+    some.m_FloatValues[0] = 0;
+    some.m_IntValues[1] = 0;
+    ValueArrayWeight& w = Weights();
+    w.m_FloatValues[0] = 5.0f;
+    AccumulateFirstValueArray(out, w, written, in, some, 0.5f);
+    EXPECT_EQ(out.m_PositionValues[0], float4(-1, -2, -3, 0));
+    EXPECT_EQ(out.m_PositionValues[1], float4(9, 18, 27, 0));
+    EXPECT_EQ(out.m_ScaleValues[1], float4(-1, -2, -3, 0));
+    EXPECT_EQ(out.m_QuaternionValues[0], float4(0.25f, 0.25f, 0.25f, 0.25f)) << "a dot product of -0 with the zero sum";
+    EXPECT_EQ(out.m_FloatValues[0], 9.0f);
+    EXPECT_EQ(out.m_FloatValues[1], 0.0f);
+    EXPECT_FALSE(std::signbit(out.m_FloatValues[1])) << "0 + (-0) is +0, as in the first accumulation";
+    EXPECT_EQ(out.m_IntValues[0], 7);
+    EXPECT_EQ(out.m_IntValues[1], 9);
+    EXPECT_EQ(w.m_PositionValues[0], 0.5f);
+    EXPECT_EQ(w.m_IntValues[0], 0.5f);
+    EXPECT_EQ(w.m_FloatValues[0], 5.0f);
+    EXPECT_EQ(written.m_PositionValues[0], 1);
+    EXPECT_EQ(written.m_PositionValues[1], 0);
+    EXPECT_EQ(written.m_FloatValues[0], 0);
+    EXPECT_EQ(written.m_FloatValues[1], 1);
+    EXPECT_EQ(written.m_IntValues[1], 0);
+    EXPECT_EQ(written.m_QuaternionValues[1], 1);
+    // A second input then accumulates onto it as onto any first accumulation.
+    AccumulateValueArray(out, w, written, Filled(4.0f, 3, float4(0, 0, 0, 1)), Mask(true), 0.5f);
+    FinishValueArrayBlend(out, written, w, nullptr);
+    EXPECT_EQ(out.m_PositionValues[0], float4(1, 2, 3, 0));
+    EXPECT_EQ(out.m_FloatValues[1], 2.0f);
+    EXPECT_EQ(out.m_FloatValues[0], 2.0f);
+    EXPECT_EQ(out.m_IntValues[0], 7) << "the first of the largest weight";
+    EXPECT_EQ(out.m_IntValues[1], 3);
+}
+
+// Seven floats: whole runs of four and a tail, each flag alone.
+TEST(ValueBlendFloats, TheFirstInputInOnePassKeepsEachFlagApart)
+{
+    memory::DezedazAllocator allocator{kMemAnimation};
+    ValueArrayConstant* constant = CreateValueArrayConstant(kFloatType, 7, allocator);
+    for (uint32_t i = 0; i < 7; ++i)
+        constant->m_ValueArray[i].m_Index = i;
+    ValueArray* in = CreateValueArray(constant, allocator);
+    ValueArray* out = CreateValueArray(constant, allocator);
+    ValueArrayMask* mask = CreateValueArrayMask(constant, allocator);
+    ValueArrayMask* written = CreateValueArrayMask(constant, allocator);
+    ValueArrayWeight* weights = CreateValueArrayWeight(constant, allocator);
+    ClearValueArrayMask(*written);
+    const uint8_t flags[7] = {1, 0, 0, 1, 0, 1, 1};
+    for (uint32_t i = 0; i < 7; ++i)
+    {
+        in->m_FloatValues[i] = float(i + 1);
+        out->m_FloatValues[i] = -1.0f;
+        weights->m_FloatValues[i] = -2.0f;
+        mask->m_FloatValues[i] = flags[i];
+    }
+    in->m_FloatValues[3] = -0.0f;
+    AccumulateFirstValueArray(*out, *weights, *written, *in, *mask, 0.25f);
+    const float values[7] = {0.25f, -1.0f, -1.0f, 0.0f, -1.0f, 1.5f, 1.75f};
+    const float sums[7] = {0.25f, -2.0f, -2.0f, 0.25f, -2.0f, 0.25f, 0.25f};
+    for (uint32_t i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(out->m_FloatValues[i], values[i]) << i;
+        EXPECT_EQ(weights->m_FloatValues[i], sums[i]) << i;
+        EXPECT_EQ(written->m_FloatValues[i], flags[i]) << i;
+    }
+    EXPECT_FALSE(std::signbit(out->m_FloatValues[3]));
+    DestroyValueArrayWeight(weights, allocator);
+    DestroyValueArrayMask(written, allocator);
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArray(out, allocator);
+    DestroyValueArray(in, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
+
 TEST_F(ValueBlend, AnOverrideLayerOfWeightOneCopiesExactly)
 {
     ValueArray& defaults = Filled(10.0f, 3, float4(0, 0, 0, 1));

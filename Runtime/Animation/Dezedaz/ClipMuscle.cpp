@@ -90,23 +90,6 @@ void HumanPoseFrom(const ClipMuscleConstant& muscle, HumanPose& pose, Read read)
 }
 }  // namespace
 
-ClipTime ComputeClipTime(bool loop, float& normalisedOut, float& wholeOut, bool negative, float normalisedTime, float startTime,
-                         float stopTime, float cycleOffset, float speed)
-{
-    float whole;
-    const float fraction = std::modf(normalisedTime + cycleOffset, &whole);
-    wholeOut = whole;
-    float n;
-    if (!loop)
-        n = std::clamp(normalisedTime, 0.0f, 1.0f);
-    else
-        n = negative ? fraction + 1.0f : fraction;
-    if (std::signbit(speed))
-        n = 1.0f - n;
-    normalisedOut = n;
-    return ClipTime{startTime + (stopTime - startTime) * n, stopTime - startTime};
-}
-
 uint32_t ClipCurveCount(const ClipMuscleConstant& muscle)
 {
     const Clip* clip = muscle.m_Clip.Get();

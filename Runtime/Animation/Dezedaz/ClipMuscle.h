@@ -4,6 +4,8 @@
 // motion, root and goal transforms its curves give at a time or at the clip's start and stop,
 // the root motion between two times, and the human pose its per-curve values describe.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "Runtime/Animation/Dezedaz/Clip.h"
@@ -42,8 +44,30 @@ struct ClipTime
 };
 
 // negative: the current normalised time is below 0 (for both the current and the previous time).
-ClipTime ComputeClipTime(bool loop, float& normalisedOut, float& wholeOut, bool negative, float normalisedTime, float startTime,
-                         float stopTime, float cycleOffset, float speed);
+// Inline: every clip playable asks once or twice a frame.
+inline ClipTime ComputeClipTime(bool loop, float& normalisedOut, float& wholeOut, bool negative, float normalisedTime, float startTime,
+                                float stopTime, float cycleOffset, float speed)
+{
+    // modf's parts (signs of zero, infinities and NaN alike) without the library call.
+    const float x = normalisedTime + cycleOffset;
+    float whole = x;
+    float fraction = std::isnan(x) ? x : std::copysign(0.0f, x);
+    if (std::fabs(x) < 8388608.0f)
+    {
+        whole = std::trunc(x);
+        fraction = std::copysign(x - whole, x);
+    }
+    wholeOut = whole;
+    float n;
+    if (!loop)
+        n = std::clamp(normalisedTime, 0.0f, 1.0f);
+    else
+        n = negative ? fraction + 1.0f : fraction;
+    if (std::signbit(speed))
+        n = 1.0f - n;
+    normalisedOut = n;
+    return ClipTime{startTime + (stopTime - startTime) * n, stopTime - startTime};
+}
 
 // Streamed + dense + constant curves; 0 without curves.
 uint32_t ClipCurveCount(const ClipMuscleConstant& muscle);

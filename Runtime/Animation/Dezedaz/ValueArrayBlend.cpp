@@ -1,6 +1,11 @@
 #include "Runtime/Animation/Dezedaz/ValueArrayBlend.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Animation/Dezedaz/XformMath.h"
 
@@ -95,6 +100,89 @@ void AccumulateValueArray(ValueArray& output, ValueArrayWeight& outputWeights, V
             outputWeights.m_IntValues[i] = weight;
             output.m_IntValues[i] = input.m_IntValues[i];
         }
+    }
+}
+
+// Every entry is written whatever its flag (a select, not a branch), so the loops vectorise; the
+// sums start from zero exactly as a first accumulation does (0 + x keeps the sign of zero rules).
+void AccumulateFirstValueArray(ValueArray& output, ValueArrayWeight& outputWeights, ValueArrayMask& writtenMask, const ValueArray& input,
+                               const ValueArrayMask& inputMask, float weight)
+{
+    const float firstWeight = 0.0f + weight;
+    auto first4 = [&](uint32_t n, float4* __restrict out, float* __restrict weights, uint8_t* __restrict written, const float4* __restrict in,
+                      const uint8_t* __restrict mask, bool quaternion) {
+        const float4 zero(0.0f, 0.0f, 0.0f, 0.0f);
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (!mask[i])
+                continue;
+            weights[i] = firstWeight;
+            const float4 term = in[i] * weight;
+            out[i] = zero + (quaternion ? SignCorrected(term, zero) : term);
+            written[i] = 1;
+        }
+    };
+    first4(Least(output.m_PositionCount, outputWeights.m_PositionCount, writtenMask.m_PositionCount, input.m_PositionCount,
+                 inputMask.m_PositionCount),
+           output.m_PositionValues.Get(), outputWeights.m_PositionValues.Get(), writtenMask.m_PositionValues.Get(), input.m_PositionValues.Get(),
+           inputMask.m_PositionValues.Get(), false);
+    first4(Least(output.m_QuaternionCount, outputWeights.m_QuaternionCount, writtenMask.m_QuaternionCount, input.m_QuaternionCount,
+                 inputMask.m_QuaternionCount),
+           output.m_QuaternionValues.Get(), outputWeights.m_QuaternionValues.Get(), writtenMask.m_QuaternionValues.Get(),
+           input.m_QuaternionValues.Get(), inputMask.m_QuaternionValues.Get(), true);
+    first4(Least(output.m_ScaleCount, outputWeights.m_ScaleCount, writtenMask.m_ScaleCount, input.m_ScaleCount, inputMask.m_ScaleCount),
+           output.m_ScaleValues.Get(), outputWeights.m_ScaleValues.Get(), writtenMask.m_ScaleValues.Get(), input.m_ScaleValues.Get(),
+           inputMask.m_ScaleValues.Get(), false);
+
+    const uint32_t floats =
+        Least(output.m_FloatCount, outputWeights.m_FloatCount, writtenMask.m_FloatCount, input.m_FloatCount, inputMask.m_FloatCount);
+    {
+        float* __restrict out = output.m_FloatValues.Get();
+        float* __restrict weights = outputWeights.m_FloatValues.Get();
+        uint8_t* __restrict written = writtenMask.m_FloatValues.Get();
+        const float* __restrict in = input.m_FloatValues.Get();
+        const uint8_t* __restrict mask = inputMask.m_FloatValues.Get();
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 w = _mm_set1_ps(weight);
+        const __m128 fw = _mm_set1_ps(firstWeight);
+        const __m128i zeroBytes = _mm_setzero_si128();
+        const __m128i ones = _mm_set1_epi8(1);
+        for (; i + 4 <= floats; i += 4)
+        {
+            int32_t maskWord, writtenWord;
+            std::memcpy(&maskWord, mask + i, 4);
+            std::memcpy(&writtenWord, written + i, 4);
+            // Per byte and per lane: all ones where the flag is clear.
+            const __m128i offBytes = _mm_cmpeq_epi8(_mm_cvtsi32_si128(maskWord), zeroBytes);
+            const __m128 off = _mm_castsi128_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(offBytes, offBytes), _mm_unpacklo_epi8(offBytes, offBytes)));
+            const __m128 sum = _mm_add_ps(zero, _mm_mul_ps(w, _mm_loadu_ps(in + i)));
+            _mm_storeu_ps(weights + i, _mm_or_ps(_mm_and_ps(off, _mm_loadu_ps(weights + i)), _mm_andnot_ps(off, fw)));
+            _mm_storeu_ps(out + i, _mm_or_ps(_mm_and_ps(off, _mm_loadu_ps(out + i)), _mm_andnot_ps(off, sum)));
+            const __m128i flags = _mm_or_si128(_mm_and_si128(offBytes, _mm_cvtsi32_si128(writtenWord)), _mm_andnot_si128(offBytes, ones));
+            writtenWord = _mm_cvtsi128_si32(flags);
+            std::memcpy(written + i, &writtenWord, 4);
+        }
+#endif
+        for (; i < floats; ++i)
+        {
+            const bool on = mask[i] != 0;
+            weights[i] = on ? firstWeight : weights[i];
+            out[i] = on ? 0.0f + weight * in[i] : out[i];
+            written[i] = on ? uint8_t(1) : written[i];
+        }
+    }
+
+    const uint32_t ints = Least(output.m_IntCount, outputWeights.m_IntCount, writtenMask.m_IntCount, input.m_IntCount, inputMask.m_IntCount);
+    const bool wins = -1.0f < weight;
+    for (uint32_t i = 0; i < ints; ++i)
+    {
+        if (!inputMask.m_IntValues[i])
+            continue;
+        outputWeights.m_IntValues[i] = wins ? weight : -1.0f;
+        output.m_IntValues[i] = wins ? input.m_IntValues[i] : 0;
+        writtenMask.m_IntValues[i] = 1;
     }
 }
 

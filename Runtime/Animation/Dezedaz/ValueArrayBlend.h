@@ -13,6 +13,10 @@ namespace dezedaz
 // that the first input of the largest weight wins.
 void AccumulateValueArray(ValueArray& output, ValueArrayWeight& outputWeights, ValueArrayMask& writtenMask, const ValueArray& input,
                           const ValueArrayMask& inputMask, float weight);
+// The same as AccumulateValueArray onto a written mask that is all clear (a blend's first input),
+// in one pass that reads neither the earlier values nor the earlier weights.
+void AccumulateFirstValueArray(ValueArray& output, ValueArrayWeight& outputWeights, ValueArrayMask& writtenMask, const ValueArray& input,
+                               const ValueArrayMask& inputMask, float weight);
 // Written values of weight below 1 take the rest from the defaults (when given); written
 // quaternions are normalised.
 void FinishValueArrayBlend(ValueArray& output, const ValueArrayMask& writtenMask, const ValueArrayWeight& outputWeights,
