@@ -129,7 +129,15 @@ public:
     int GetWorldPositionRotationAndType(Vector3f& position, Quaternionf& rotation) const;
 
     // Matrices.
-    int GetCachedLocalToWorld(Matrix4x4f& out) const;
+    int GetCachedLocalToWorld(Matrix4x4f& out) const
+    {
+        if (m_CacheValid)
+        {
+            out = m_CachedLocalToWorld;
+            return m_CachedTransformType;
+        }
+        return RefreshCachedLocalToWorld(out);
+    }
     Matrix4x4f GetLocalToWorldMatrix() const;
     Matrix4x4f ComputeWorldToLocalMatrix() const;
     Matrix4x4f GetUnscaledLocalToWorld() const;
@@ -222,6 +230,7 @@ protected:
 private:
     friend struct TransformHierarchyAccess;
 
+    int RefreshCachedLocalToWorld(Matrix4x4f& out) const;
     void ComputeAndCacheLocalToWorld() const;
     void CacheChainLocalToWorld() const;
     int NotifySelf(int bits);
