@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/BaseClasses/ClassTable.h"
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
@@ -25,6 +28,7 @@ constexpr float kQuaternionEpsilon = 1e-5f;
 constexpr float kUnnotifiedEpsilonSq = 1e-5f * 1e-5f;
 
 int s_PathNesting;
+const Vector3f kUnitScale(1.0f, 1.0f, 1.0f);
 
 Quaternionf NormalizeSafe(const Quaternionf& q)
 {
@@ -59,6 +63,62 @@ Matrix3x3f RotationAndScale(const Quaternionf& q, const Vector3f& s)
         m.Get(r, 2) *= s.z;
     }
     return m;
+}
+
+// parent × the local matrix of (position, rotation, scale): the product MultiplyMatrices3x4 gives
+// of the parent and GetLocalMatrix, term for term in the same order, without building the local
+// matrix. A unit scale kind passes (1, 1, 1), which multiplies exactly. Written to both outputs.
+inline void ComposeWorld(const Matrix4x4f& parent, const Vector3f& p, const Quaternionf& q, const Vector3f& s,
+                         Matrix4x4f& out, Matrix4x4f& copy)
+{
+    const float x2 = q.x * 2.0f, y2 = q.y * 2.0f, z2 = q.z * 2.0f;
+    const float xx = q.x * x2, yy = q.y * y2, zz = q.z * z2;
+    const float xy = q.x * y2, xz = q.x * z2, yz = q.y * z2;
+    const float wx = q.w * x2, wy = q.w * y2, wz = q.w * z2;
+    // Local column c is row entries (l0c, l1c, l2c), scaled by s[c].
+    const float l00 = (1.0f - (yy + zz)) * s.x, l10 = (xy + wz) * s.x, l20 = (xz - wy) * s.x;
+    const float l01 = (xy - wz) * s.y, l11 = (1.0f - (xx + zz)) * s.y, l21 = (yz + wx) * s.y;
+    const float l02 = (xz + wy) * s.z, l12 = (yz - wx) * s.z, l22 = (1.0f - (xx + yy)) * s.z;
+#if defined(__SSE2__)
+    const float* a = parent.m_Data;
+    const __m128 a0 = _mm_load_ps(a), a1 = _mm_load_ps(a + 4), a2 = _mm_load_ps(a + 8), a3 = _mm_load_ps(a + 12);
+    // Row 3 of the product is (0, 0, 0, 1) whatever the parent's row 3 holds.
+    const __m128 keepXYZ = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    const __m128 w1 = _mm_set_ps(1.0f, 0.0f, 0.0f, 0.0f);
+    auto column = [&](float b0, float b1, float b2) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(b0)), _mm_mul_ps(a1, _mm_set1_ps(b1))), _mm_mul_ps(a2, _mm_set1_ps(b2)));
+    };
+    const __m128 c0 = _mm_and_ps(column(l00, l10, l20), keepXYZ);
+    const __m128 c1 = _mm_and_ps(column(l01, l11, l21), keepXYZ);
+    const __m128 c2 = _mm_and_ps(column(l02, l12, l22), keepXYZ);
+    const __m128 c3 = _mm_or_ps(_mm_and_ps(_mm_add_ps(column(p.x, p.y, p.z), a3), keepXYZ), w1);
+    float* o = out.m_Data;
+    float* k = copy.m_Data;
+    _mm_storeu_ps(o, c0);
+    _mm_storeu_ps(o + 4, c1);
+    _mm_storeu_ps(o + 8, c2);
+    _mm_storeu_ps(o + 12, c3);
+    _mm_storeu_ps(k, c0);
+    _mm_storeu_ps(k + 4, c1);
+    _mm_storeu_ps(k + 8, c2);
+    _mm_storeu_ps(k + 12, c3);
+#else
+    const float l[3][3] = {{l00, l01, l02}, {l10, l11, l12}, {l20, l21, l22}};
+    const float t[3] = {p.x, p.y, p.z};
+    for (int c = 0; c < 4; ++c)
+    {
+        for (int r = 0; r < 3; ++r)
+        {
+            const float b0 = c < 3 ? l[0][c] : t[0], b1 = c < 3 ? l[1][c] : t[1], b2 = c < 3 ? l[2][c] : t[2];
+            float sum = parent.Get(r, 0) * b0 + parent.Get(r, 1) * b1 + parent.Get(r, 2) * b2;
+            if (c == 3)
+                sum += parent.Get(r, 3);
+            out.Get(r, c) = sum;
+        }
+        out.Get(3, c) = c == 3 ? 1.0f : 0.0f;
+    }
+    copy = out;
+#endif
 }
 
 // Types of the chain above a transform: bit 4 is the parity of negative kinds, bit 1 gives way to bit 2.
@@ -625,21 +685,20 @@ void Transform::ComputeAndCacheLocalToWorld() const
     m_CacheValid = 1;
 }
 
-int Transform::GetCachedLocalToWorld(Matrix4x4f& out) const
+int Transform::RefreshCachedLocalToWorld(Matrix4x4f& out) const
 {
-    if (!m_CacheValid)
+    const Transform* father = m_Father.Get();
+    if (father != nullptr && father->m_CacheValid)
     {
-        const Transform* father = m_Father.Get();
-        if (father != nullptr && father->m_CacheValid)
-        {
-            // The common case after a parent moved: one product, no chain to gather.
-            MultiplyMatrices3x4(father->m_CachedLocalToWorld, GetLocalMatrix(), m_CachedLocalToWorld);
-            m_CachedTransformType = static_cast<uint8_t>(ResolveTransformType(m_ScaleKind | father->m_CachedTransformType));
-            m_CacheValid = 1;
-        }
-        else
-            CacheChainLocalToWorld();
+        // The common case after a parent moved: one product, no chain to gather.
+        ComposeWorld(father->m_CachedLocalToWorld, m_LocalPosition, m_LocalRotation, m_ScaleKind == kScaleUnit ? kUnitScale : m_LocalScale,
+                     m_CachedLocalToWorld, out);
+        const int type = ResolveTransformType(m_ScaleKind | father->m_CachedTransformType);
+        m_CachedTransformType = static_cast<uint8_t>(type);
+        m_CacheValid = 1;
+        return type;
     }
+    CacheChainLocalToWorld();
     out = m_CachedLocalToWorld;
     return m_CachedTransformType;
 }
@@ -665,7 +724,8 @@ __attribute__((noinline)) void Transform::CacheChainLocalToWorld() const
         const Transform* t = chain[i];
         if (parent != nullptr)
         {
-            MultiplyMatrices3x4(parent->m_CachedLocalToWorld, t->GetLocalMatrix(), t->m_CachedLocalToWorld);
+            ComposeWorld(parent->m_CachedLocalToWorld, t->m_LocalPosition, t->m_LocalRotation,
+                         t->m_ScaleKind == kScaleUnit ? kUnitScale : t->m_LocalScale, t->m_CachedLocalToWorld, t->m_CachedLocalToWorld);
             accumulated |= t->m_ScaleKind | parent->m_CachedTransformType;
         }
         else

@@ -129,7 +129,15 @@ public:
     int GetWorldPositionRotationAndType(Vector3f& position, Quaternionf& rotation) const;
 
     // Matrices.
-    int GetCachedLocalToWorld(Matrix4x4f& out) const;
+    int GetCachedLocalToWorld(Matrix4x4f& out) const
+    {
+        if (m_CacheValid)
+        {
+            out = m_CachedLocalToWorld;
+            return m_CachedTransformType;
+        }
+        return RefreshCachedLocalToWorld(out);
+    }
     Matrix4x4f GetLocalToWorldMatrix() const;
     Matrix4x4f ComputeWorldToLocalMatrix() const;
     Matrix4x4f GetUnscaledLocalToWorld() const;
@@ -222,6 +230,7 @@ protected:
 private:
     friend struct TransformHierarchyAccess;
 
+    int RefreshCachedLocalToWorld(Matrix4x4f& out) const;
     void ComputeAndCacheLocalToWorld() const;
     void CacheChainLocalToWorld() const;
     int NotifySelf(int bits);
@@ -231,11 +240,14 @@ private:
     void AttachToParentAt(Transform* parent, size_t index);
 
     // Change notification reads the first line (the children, beside the component's game
-    // object) and writes the second's flags; a world-matrix refresh reads only the second line
-    // (local values, parent and flags) and writes the third (the cached matrix); the root-list
-    // fields come last.
+    // object) and writes the flags of the third; a world-matrix refresh reads only the third line
+    // (local values, parent and flags) and writes the fourth (the cached matrix). The root-list
+    // fields fill the second line; the last two lines share one 128-byte block, which the cache
+    // fetches as a pair.
     TransformList m_Children;
-    alignas(64) Quaternionf m_LocalRotation;
+    SceneRootNode m_RootNode;
+    RuntimeScene* m_Scene = nullptr;
+    alignas(128) Quaternionf m_LocalRotation;
     Vector3f m_LocalPosition;
     Vector3f m_LocalScale;
     ImmediatePtr<Transform> m_Father;
@@ -245,8 +257,6 @@ private:
     uint8_t m_HasChangeReceivers = 0;
     uint8_t m_ScaleKind = kScaleUnit;
     alignas(64) mutable Matrix4x4f m_CachedLocalToWorld;
-    SceneRootNode m_RootNode;
-    RuntimeScene* m_Scene = nullptr;
 };
 
 // The active game object whose path from the roots is given ("/" first: from a root only).

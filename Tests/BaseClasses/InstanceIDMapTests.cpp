@@ -82,6 +82,44 @@ TEST_F(InstanceIDMapTest, GrowsPastItsFirstTableAndShrinksBackKeepingEveryEntry)
     EXPECT_EQ(InstanceIDMapSize(), live.size());
 }
 
+// 131072 buckets filled to exactly half, live and deleted entries together: the next insert
+// rebuilds. The size it rebuilds to counts only the live entries, doubled when they would sit
+// within a fifth of the doubled size anyway (262144 / 5 = 52428).
+TEST_F(InstanceIDMapTest, AnInsertPastHalfFullRebuildsForTheLiveEntriesOnly)
+{
+    struct Case
+    {
+        int32_t erased;
+        size_t bucketsAfter;
+    };
+    const Case cases[] = {{30000, 131072u}, {5000, 262144u}};
+    static int stand;
+    Object* const fake = reinterpret_cast<Object*>(&stand);
+    constexpr int32_t kFirst = 2000000;
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(InstanceIDMapBucketCount(), 131072u);
+        const size_t before = InstanceIDMapSize();
+        const int32_t fill = static_cast<int32_t>(65536 - before);
+        for (int32_t id = kFirst; id < kFirst + fill; ++id)
+            InstanceIDMapInsert(id, fake);
+        for (int32_t id = kFirst; id < kFirst + c.erased; ++id)
+            InstanceIDMapErase(id);
+        EXPECT_EQ(InstanceIDMapBucketCount(), 131072u) << c.erased;
+        InstanceIDMapInsert(kFirst + fill, fake);
+        EXPECT_EQ(InstanceIDMapBucketCount(), c.bucketsAfter) << c.erased;
+        EXPECT_EQ(InstanceIDMapSize(), 65536u - static_cast<size_t>(c.erased) + 1) << c.erased;
+        EXPECT_EQ(InstanceIDMapFind(kFirst + c.erased - 1), nullptr) << c.erased;
+        EXPECT_EQ(InstanceIDMapFind(kFirst + c.erased), fake) << c.erased;
+        EXPECT_EQ(InstanceIDMapFind(kFirst + fill), fake) << c.erased;
+        // The next case's first insert shrinks the table (few live entries left), its fill grows
+        // it back to 131072 buckets without deleted entries.
+        for (int32_t id = kFirst; id <= kFirst + fill; ++id)
+            InstanceIDMapErase(id);
+        ASSERT_EQ(InstanceIDMapSize(), before);
+    }
+}
+
 TEST_F(InstanceIDMapTest, ADestroyedIDIsGoneAndItsBucketCanBeReused)
 {
     Object* a = Object::Produce(18, 0, kMemBaseObject, kCreateObjectDefault);
