@@ -446,38 +446,12 @@ void MetalCubesFrame(Fixture& f, CubeDraws& cubes)
     buffer->waitUntilCompleted();
 }
 
-void BM_CubesFrame_GLES(benchmark::State& state)
-{
-    Fixture& f = Get();
-    CubeDraws& cubes = GLESCubes();
-    if (!cubes.ready)
-    {
-        state.SkipWithError("no GLES program");
-        return;
-    }
-    SetRealGfxDevice(f.gles);
-    for (auto _ : state)
-        GLESCubesFrame(f, cubes);
-}
-
-void BM_CubesFrame_Metal(benchmark::State& state)
-{
-    Fixture& f = Get();
-    CubeDraws& cubes = MetalCubes();
-    if (!cubes.ready)
-    {
-        state.SkipWithError("no Metal program");
-        return;
-    }
-    SetRealGfxDevice(f.metal);
-    for (auto _ : state)
-        MetalCubesFrame(f, cubes);
-}
-
 // The two devices' frames taking turns inside one run (one of each per iteration, the first of
 // the two alternating), so both meet the same machine: the Metal frame's time is mostly its
 // layer's GL thread, which a loaded machine delays in bursts that would otherwise fall on whole
-// repetitions of one side. The counters are the median frame of each side.
+// repetitions of one side. The counters are the median frame of each side. (Runs of Metal frames
+// alone, as repetitions of their own, left the GLES frames of the same process two to five times
+// slower afterwards; the frames are measured only this way.)
 void BM_CubesFrame_MetalBesideGLES(benchmark::State& state)
 {
     Fixture& f = Get();
@@ -571,8 +545,6 @@ BENCHMARK(BM_UploadTexture2D_BGRA32_GLES)->UseRealTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_UploadTexture2D_BGRA32_Metal)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyFrame_GLES)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyFrame_Metal)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CubesFrame_GLES)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CubesFrame_Metal)->UseRealTime()->Unit(benchmark::kMillisecond);
 // 30 pairs of frames per repetition, whatever the minimum time asked: about 0.3 s.
 BENCHMARK(BM_CubesFrame_MetalBesideGLES)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_CompileSampleShader_Metal)->UseRealTime()->Unit(benchmark::kMillisecond);
