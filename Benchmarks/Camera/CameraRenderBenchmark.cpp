@@ -5,6 +5,7 @@
 // the camera's frame with batching on is measured beside it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -290,6 +291,48 @@ void BM_CameraFramePrePass(benchmark::State& state)
 }
 
 // The camera's program and the cube's buffers, bound once; then per cube its matrix and its draw.
+struct RawGLFrame
+{
+    ApiWrapperGLES* api = nullptr;
+    GLint mvp = -1;
+    Matrix4x4f viewProjection;
+
+    // False when the camera drew nothing to take the program from.
+    bool Prepare(Scene& scene)
+    {
+        scene.settings->enableDynamicBatching = false;
+        CameraFrame(scene);
+        GfxDeviceGLES& device = *scene.device;
+        GlslGpuProgramGLES* program = device.GetState().activeGpuProgram;
+        if (program == nullptr)
+            return false;
+        api = &device.GetApi();
+        mvp = api->glGetUniformLocation(program->GetGLProgram(), "glstate_matrix_mvp");
+        // A draw through the device leaves the cube's attributes and index buffer bound.
+        const VertexChannelBindings* channels = scene.material->SetPass(0, GetGlobalShaderState(), 1);
+        MeshBuffers buffers;
+        scene.mesh->GetMeshBuffers(buffers, channels->sourceMask);
+        const DrawBuffersRange range = {kPrimitiveTriangles, 0, 36, 0, 0, 8, 1};
+        device.SetWorldMatrix(scene.renderers[0]->GetWorldMatrix());
+        device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.vertexDeclaration, *channels);
+        viewProjection = device.GetDeviceProjectionMatrix();
+        viewProjection *= scene.camera->GetWorldToCameraMatrix();
+        return true;
+    }
+
+    void Draw(const Scene& scene) const
+    {
+        for (const MeshRenderer* renderer : scene.renderers)
+        {
+            Matrix4x4f m = viewProjection;
+            m *= renderer->GetWorldMatrix();
+            api->glUniformMatrix4fv(mvp, 1, GL_FALSE, m.GetPtr());
+            api->glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
+        }
+        api->glFinish();
+    }
+};
+
 void BM_RawGLFrame(benchmark::State& state)
 {
     Scene& scene = GetScene();
@@ -298,54 +341,138 @@ void BM_RawGLFrame(benchmark::State& state)
         state.SkipWithError("no headless context");
         return;
     }
-    scene.settings->enableDynamicBatching = false;
-    CameraFrame(scene);
-    GfxDeviceGLES& device = *scene.device;
-    GlslGpuProgramGLES* program = device.GetState().activeGpuProgram;
-    if (program == nullptr)
+    RawGLFrame raw;
+    if (!raw.Prepare(scene))
     {
         state.SkipWithError("the camera drew nothing");
         return;
     }
-    ApiWrapperGLES& api = device.GetApi();
-    const GLint mvp = api.glGetUniformLocation(program->GetGLProgram(), "glstate_matrix_mvp");
-    // A draw through the device leaves the cube's attributes and index buffer bound.
-    const VertexChannelBindings* channels = scene.material->SetPass(0, GetGlobalShaderState(), 1);
-    MeshBuffers buffers;
-    scene.mesh->GetMeshBuffers(buffers, channels->sourceMask);
-    const DrawBuffersRange range = {kPrimitiveTriangles, 0, 36, 0, 0, 8, 1};
-    device.SetWorldMatrix(scene.renderers[0]->GetWorldMatrix());
-    device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.vertexDeclaration, *channels);
-    Matrix4x4f viewProjection = device.GetDeviceProjectionMatrix();
-    viewProjection *= scene.camera->GetWorldToCameraMatrix();
     ThreadCpuClock cpu;
     for (auto _ : state)
-    {
-        for (const MeshRenderer* renderer : scene.renderers)
-        {
-            Matrix4x4f m = viewProjection;
-            m *= renderer->GetWorldMatrix();
-            api.glUniformMatrix4fv(mvp, 1, GL_FALSE, m.GetPtr());
-            api.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
-        }
-        api.glFinish();
-    }
+        raw.Draw(scene);
     cpu.Report(state);
     state.counters["visible"] = static_cast<double>(scene.renderers.size());
-    device.InvalidateState();
+    scene.device->InvalidateState();
+}
+
+double WallNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ThreadCpuNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
+}
+
+// The camera's frame and the raw GL frame taking turns inside one run (each iteration one of
+// each, the first of the two alternating), so both meet the same machine: a frame of 4 ms is
+// short enough for one scheduler hiccup to move a whole repetition of either side alone. The
+// counters are the median frame of each side (wall and the calling thread's CPU time).
+void BM_CameraFrameBesideRawGL(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    if (scene.camera == nullptr)
+    {
+        state.SkipWithError("no headless context");
+        return;
+    }
+    RawGLFrame raw;
+    if (!raw.Prepare(scene))
+    {
+        state.SkipWithError("the camera drew nothing");
+        return;
+    }
+    CameraFrame(scene);
+    std::vector<double> cameraWall, rawWall, cameraCpu, rawCpu;
+    bool cameraFirst = true;
+    for (auto _ : state)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            const bool camera = (side == 0) == cameraFirst;
+            const double wall = WallNow(), cpu = ThreadCpuNow();
+            if (camera)
+                CameraFrame(scene);
+            else
+                raw.Draw(scene);
+            (camera ? cameraWall : rawWall).push_back(WallNow() - wall);
+            (camera ? cameraCpu : rawCpu).push_back(ThreadCpuNow() - cpu);
+        }
+        cameraFirst = !cameraFirst;
+    }
+    state.counters["camera_us"] = Median(cameraWall) * 1e6;
+    state.counters["raw_us"] = Median(rawWall) * 1e6;
+    state.counters["camera_cpu_us"] = Median(cameraCpu) * 1e6;
+    state.counters["raw_cpu_us"] = Median(rawCpu) * 1e6;
+    scene.device->InvalidateState();
 }
 
 BENCHMARK(BM_CameraFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawGLFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CameraFrameDynamicBatching)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CameraFramePrePass)->Unit(benchmark::kMicrosecond);
+// 40 pairs of frames per repetition, whatever the minimum time asked: about 0.3 s.
+BENCHMARK(BM_CameraFrameBesideRawGL)->Unit(benchmark::kMillisecond)->Iterations(40);
 }
 
 int main(int argc, char** argv)
 {
-    return BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
-                                                     {{"a camera frame of 1,000 cubes / raw GL", "BM_CameraFrame", "BM_RawGLFrame", "<= 1.3"},
-                                                      {"the same, calling thread's CPU time", "BM_CameraFrame", "BM_RawGLFrame", "report", "thread_cpu_us"},
-                                                      {"with dynamic batching / raw GL", "BM_CameraFrameDynamicBatching", "BM_RawGLFrame", "report"},
-                                                      {"through the light pre-pass / forward", "BM_CameraFramePrePass", "BM_CameraFrame", "report"}});
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false, interleavingGiven = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        interleavingGiven = interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    }
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitionsGiven)
+        args.push_back(repetitions);
+    if (!interleavingGiven)
+        args.push_back(interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    BenchRatios::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    // The goal's line from the frames that took turns in one run.
+    const char* pair = "BM_CameraFrameBesideRawGL";
+    const double camera = reporter.Median(pair, "camera_us"), rawFrame = reporter.Median(pair, "raw_us");
+    const double cameraCpu = reporter.Median(pair, "camera_cpu_us"), rawCpu = reporter.Median(pair, "raw_cpu_us");
+    if (camera > 0.0 && rawFrame > 0.0 && cameraCpu > 0.0 && rawCpu > 0.0)
+        std::printf("a camera frame of 1,000 cubes / raw GL: %.2f (goal <= 1.3; thread CPU time %.2f)\n", camera / rawFrame, cameraCpu / rawCpu);
+    else
+        std::printf("a camera frame of 1,000 cubes / raw GL: not measured (goal <= 1.3)\n");
+    const BenchRatios::Comparison reports[] = {
+        {"the same, calling thread's CPU time", pair, pair, "report", "camera_cpu_us"},
+        {"with dynamic batching / raw GL", "BM_CameraFrameDynamicBatching", "BM_RawGLFrame", "report"},
+        {"through the light pre-pass / forward", "BM_CameraFramePrePass", "BM_CameraFrame", "report"}};
+    for (const BenchRatios::Comparison& c : reports)
+    {
+        const double a = reporter.Median(c.numerator, c.counter);
+        const double b = c.counter.empty() ? reporter.Median(c.denominator) : reporter.Median(c.denominator, "raw_cpu_us");
+        const double ca = reporter.MedianCpu(c.numerator), cb = reporter.MedianCpu(c.denominator);
+        if (a > 0.0 && b > 0.0 && c.counter.empty() && ca > 0.0 && cb > 0.0)
+            std::printf("%s: %.2f (goal %s; thread CPU time %.2f)\n", c.what.c_str(), a / b, c.goal.c_str(), ca / cb);
+        else if (a > 0.0 && b > 0.0)
+            std::printf("%s: %.2f (goal %s)\n", c.what.c_str(), a / b, c.goal.c_str());
+        else
+            std::printf("%s: not measured (goal %s)\n", c.what.c_str(), c.goal.c_str());
+    }
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
 }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -102,6 +103,16 @@ Fixture& Get()
     return f;
 }
 
+// One upload, ending when the driver has the texels: glFinish, and the Metal layer's device thread.
+void UploadOnce(Fixture& f, GfxDevice* device, TextureID id, int format)
+{
+    device->UploadTexture2D(id, kTexDim2D, f.pixels.data(), f.pixels.size(), kEdge, kEdge, format, kMips, 0, 0, 0);
+    if (device == f.gles)
+        device->FinishRendering();
+    else
+        f.layerDevice->takeGLError();
+}
+
 void Upload(benchmark::State& state, GfxDevice* device, TextureID id, int format)
 {
     Fixture& f = Get();
@@ -112,15 +123,53 @@ void Upload(benchmark::State& state, GfxDevice* device, TextureID id, int format
     }
     SetRealGfxDevice(device);
     for (auto _ : state)
-    {
-        device->UploadTexture2D(id, kTexDim2D, f.pixels.data(), f.pixels.size(), kEdge, kEdge, format, kMips, 0, 0, 0);
-        // Both wait until the driver has the texels: glFinish, and the Metal layer's device thread.
-        if (device == f.gles)
-            device->FinishRendering();
-        else
-            f.layerDevice->takeGLError();
-    }
+        UploadOnce(f, device, id, format);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.pixels.size()));
+}
+
+double WallNow()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
+}
+
+// The two devices' uploads taking turns inside one run (one of each per iteration, the first of
+// the two alternating): an upload of 0.2 ms is a copy whose speed the other work on a loaded
+// machine moves in bursts, which would otherwise fall on whole repetitions of one side. The
+// counters are the median upload of each side.
+void BM_UploadTexture2D_RGBA32_MetalBesideGLES(benchmark::State& state)
+{
+    Fixture& f = Get();
+    if (f.metal == nullptr || f.gles == nullptr)
+    {
+        state.SkipWithError("no device");
+        return;
+    }
+    std::vector<double> metal, gles;
+    bool metalFirst = true;
+    for (auto _ : state)
+    {
+        for (int side = 0; side < 2; ++side)
+        {
+            const bool onMetal = (side == 0) == metalFirst;
+            GfxDevice* device = onMetal ? static_cast<GfxDevice*>(f.metal) : static_cast<GfxDevice*>(f.gles);
+            SetRealGfxDevice(device);
+            const double start = WallNow();
+            UploadOnce(f, device, onMetal ? 2003 : 1003, kTexFormatRGBA32);
+            (onMetal ? metal : gles).push_back(WallNow() - start);
+        }
+        metalFirst = !metalFirst;
+    }
+    state.counters["metal_ms"] = Median(metal) * 1e3;
+    state.counters["gles_ms"] = Median(gles) * 1e3;
 }
 
 void BM_UploadTexture2D_RGBA32_GLES(benchmark::State& state) { Upload(state, Get().gles, 1001, kTexFormatRGBA32); }
@@ -369,53 +418,69 @@ CubeDraws& MetalCubes()
     return d;
 }
 
-void BM_CubesFrame_GLES(benchmark::State& state)
+// One frame of the cubes on each device, ending when the GPU is done.
+void GLESCubesFrame(Fixture& f, CubeDraws& cubes)
 {
-    Fixture& f = Get();
-    CubeDraws& cubes = GLESCubes();
-    if (!cubes.ready)
-    {
-        state.SkipWithError("no GLES program");
-        return;
-    }
-    SetRealGfxDevice(f.gles);
-    for (auto _ : state)
-    {
-        f.gles->BeginFrame();
-        f.gles->SetRenderTargets(f.glesSetup);
-        f.gles->Clear(7, ColorRGBAf(0.2f, 0.3f, 0.5f, 1.0f), 1.0f, 0);
-        cubes.Draw(*f.gles);
-        f.gles->EndFrame();
-        f.gles->PresentFrame();
-        f.gles->FinishRendering();
-    }
+    f.gles->BeginFrame();
+    f.gles->SetRenderTargets(f.glesSetup);
+    f.gles->Clear(7, ColorRGBAf(0.2f, 0.3f, 0.5f, 1.0f), 1.0f, 0);
+    cubes.Draw(*f.gles);
+    f.gles->EndFrame();
+    f.gles->PresentFrame();
+    f.gles->FinishRendering();
 }
 
-void BM_CubesFrame_Metal(benchmark::State& state)
+void MetalCubesFrame(Fixture& f, CubeDraws& cubes)
+{
+    mtl::Ref<mtl::Drawable> drawable = f.layer->nextDrawable();
+    MetalSetSurfaceTextures(f.metalColor, drawable->texture(), nullptr);
+    MetalBeginSurfaceFrame(f.metalColor, f.metalDepth);
+    f.metal->BeginFrame();
+    f.metal->Clear(7, ColorRGBAf(0.2f, 0.3f, 0.5f, 1.0f), 1.0f, 0);
+    cubes.Draw(*f.metal);
+    f.metal->EndFrame();
+    f.metal->PresentFrame();
+    MetalCurrentCommandBuffer()->presentDrawable(drawable.get());
+    mtl::Ref<mtl::CommandBuffer> buffer = MetalTakeFrameCommandBuffer();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+}
+
+// The two devices' frames taking turns inside one run (one of each per iteration, the first of
+// the two alternating), so both meet the same machine: the Metal frame's time is mostly its
+// layer's GL thread, which a loaded machine delays in bursts that would otherwise fall on whole
+// repetitions of one side. The counters are the median frame of each side. (Runs of Metal frames
+// alone, as repetitions of their own, left the GLES frames of the same process two to five times
+// slower afterwards; the frames are measured only this way.)
+void BM_CubesFrame_MetalBesideGLES(benchmark::State& state)
 {
     Fixture& f = Get();
-    CubeDraws& cubes = MetalCubes();
-    if (!cubes.ready)
+    CubeDraws& glesCubes = GLESCubes();
+    CubeDraws& metalCubes = MetalCubes();
+    if (!glesCubes.ready || !metalCubes.ready)
     {
-        state.SkipWithError("no Metal program");
+        state.SkipWithError("no programs");
         return;
     }
-    SetRealGfxDevice(f.metal);
+    std::vector<double> metal, gles;
+    bool metalFirst = true;
     for (auto _ : state)
     {
-        mtl::Ref<mtl::Drawable> drawable = f.layer->nextDrawable();
-        MetalSetSurfaceTextures(f.metalColor, drawable->texture(), nullptr);
-        MetalBeginSurfaceFrame(f.metalColor, f.metalDepth);
-        f.metal->BeginFrame();
-        f.metal->Clear(7, ColorRGBAf(0.2f, 0.3f, 0.5f, 1.0f), 1.0f, 0);
-        cubes.Draw(*f.metal);
-        f.metal->EndFrame();
-        f.metal->PresentFrame();
-        MetalCurrentCommandBuffer()->presentDrawable(drawable.get());
-        mtl::Ref<mtl::CommandBuffer> buffer = MetalTakeFrameCommandBuffer();
-        buffer->commit();
-        buffer->waitUntilCompleted();
+        for (int side = 0; side < 2; ++side)
+        {
+            const bool onMetal = (side == 0) == metalFirst;
+            SetRealGfxDevice(onMetal ? static_cast<GfxDevice*>(f.metal) : static_cast<GfxDevice*>(f.gles));
+            const double start = WallNow();
+            if (onMetal)
+                MetalCubesFrame(f, metalCubes);
+            else
+                GLESCubesFrame(f, glesCubes);
+            (onMetal ? metal : gles).push_back(WallNow() - start);
+        }
+        metalFirst = !metalFirst;
     }
+    state.counters["metal_ms"] = Median(metal) * 1e3;
+    state.counters["gles_ms"] = Median(gles) * 1e3;
 }
 
 // The sample shader's Metal programs from their texts, and the pipeline that compiles and links
@@ -474,12 +539,14 @@ void BM_CompileSampleShader_GLES(benchmark::State& state)
 
 BENCHMARK(BM_UploadTexture2D_RGBA32_GLES)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadTexture2D_RGBA32_Metal)->UseRealTime()->Unit(benchmark::kMillisecond);
+// 200 pairs of uploads per repetition, whatever the minimum time asked: about 0.1 s.
+BENCHMARK(BM_UploadTexture2D_RGBA32_MetalBesideGLES)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_UploadTexture2D_BGRA32_GLES)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UploadTexture2D_BGRA32_Metal)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyFrame_GLES)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyFrame_Metal)->UseRealTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CubesFrame_GLES)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CubesFrame_Metal)->UseRealTime()->Unit(benchmark::kMillisecond);
+// 30 pairs of frames per repetition, whatever the minimum time asked: about 0.3 s.
+BENCHMARK(BM_CubesFrame_MetalBesideGLES)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_CompileSampleShader_Metal)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompileSampleShader_GLES)->UseRealTime()->Unit(benchmark::kMillisecond);
 }
@@ -487,12 +554,48 @@ BENCHMARK(BM_CompileSampleShader_GLES)->UseRealTime()->Unit(benchmark::kMillisec
 int main(int argc, char** argv)
 {
     // Interleaved repetitions: a change of load on the shared machine falls on both sides alike.
-    return BenchRatios::RunInterleavedAndPrintRatios(
-        argc, argv,
-        {{"UploadTexture2D RGBA32 1024x1024 with mips, Metal / GLES", "BM_UploadTexture2D_RGBA32_Metal", "BM_UploadTexture2D_RGBA32_GLES", "<= 1.2"},
-         {"UploadTexture2D BGRA32 1024x1024 with mips, Metal / GLES", "BM_UploadTexture2D_BGRA32_Metal", "BM_UploadTexture2D_BGRA32_GLES", "report"},
-         {"empty frame, Metal / GLES", "BM_EmptyFrame_Metal", "BM_EmptyFrame_GLES", "<= 1.3"},
-         {"frame of 1,000 cubes, Metal / GLES", "BM_CubesFrame_Metal", "BM_CubesFrame_GLES", "<= 1.3"},
-         {"sample shader compile (programs and pipeline), Metal / GLES program", "BM_CompileSampleShader_Metal", "BM_CompileSampleShader_GLES",
-          "report"}});
+    std::vector<char*> args(argv, argv + argc);
+    bool repetitionsGiven = false, interleavingGiven = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+        interleavingGiven = interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+    }
+    static char repetitions[] = "--benchmark_repetitions=5";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (!repetitionsGiven)
+        args.push_back(repetitions);
+    if (!interleavingGiven)
+        args.push_back(interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    BenchRatios::MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\n");
+    const auto print = [&reporter](const BenchRatios::Comparison& c) {
+        const double a = reporter.Median(c.numerator), b = reporter.Median(c.denominator);
+        const double ca = reporter.MedianCpu(c.numerator), cb = reporter.MedianCpu(c.denominator);
+        if (a > 0.0 && b > 0.0 && ca > 0.0 && cb > 0.0)
+            std::printf("%s: %.2f (goal %s; thread CPU time %.2f)\n", c.what.c_str(), a / b, c.goal.c_str(), ca / cb);
+        else
+            std::printf("%s: not measured (goal %s)\n", c.what.c_str(), c.goal.c_str());
+    };
+    // The lines with goals from the two sides taking turns in one run.
+    const auto printPair = [&reporter](const char* what, const char* pair, const char* goal) {
+        const double metal = reporter.Median(pair, "metal_ms"), gles = reporter.Median(pair, "gles_ms");
+        if (metal > 0.0 && gles > 0.0)
+            std::printf("%s: %.2f (goal %s)\n", what, metal / gles, goal);
+        else
+            std::printf("%s: not measured (goal %s)\n", what, goal);
+    };
+    printPair("UploadTexture2D RGBA32 1024x1024 with mips, Metal / GLES", "BM_UploadTexture2D_RGBA32_MetalBesideGLES", "<= 1.2");
+    print({"UploadTexture2D BGRA32 1024x1024 with mips, Metal / GLES", "BM_UploadTexture2D_BGRA32_Metal", "BM_UploadTexture2D_BGRA32_GLES", "report"});
+    print({"empty frame, Metal / GLES", "BM_EmptyFrame_Metal", "BM_EmptyFrame_GLES", "<= 1.3"});
+    printPair("frame of 1,000 cubes, Metal / GLES", "BM_CubesFrame_MetalBesideGLES", "<= 1.3");
+    print({"sample shader compile (programs and pipeline), Metal / GLES program", "BM_CompileSampleShader_Metal", "BM_CompileSampleShader_GLES",
+           "report"});
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
 }

@@ -694,6 +694,10 @@ public:
     // Recording, for the encoders.
     void record(std::function<void()> command);
     void keep(Object* object);
+    // Storage for `bytes` of trivially destructible data (aligned for any scalar) that lives as
+    // long as the recorded commands, so a command can capture a pointer to it rather than the
+    // data itself; nullptr once the buffer is committed.
+    void* allocateRecord(size_t bytes);
 
 private:
     friend class CommandQueue;
@@ -707,6 +711,8 @@ private:
     Ref<CommandEncoder> m_OpenEncoder;
     Device* m_Device;  // retained
     std::vector<std::function<void()>> m_Commands;
+    std::vector<std::unique_ptr<unsigned char[]>> m_RecordChunks;  // allocateRecord's storage
+    size_t m_RecordChunkUsed = 0, m_RecordChunkSize = 0;
     std::vector<Ref<Object>> m_Kept;
     std::vector<Ref<Drawable>> m_Drawables;
     std::vector<Handler> m_Handlers;

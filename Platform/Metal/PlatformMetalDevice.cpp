@@ -516,6 +516,24 @@ void CommandBuffer::record(std::function<void()> command)
     m_Commands.push_back(std::move(command));
 }
 
+void* CommandBuffer::allocateRecord(size_t bytes)
+{
+    if (status() != CommandBufferStatusNotEnqueued)
+        return nullptr;
+    constexpr size_t kAlign = alignof(std::max_align_t), kChunk = 64 * 1024;
+    bytes = (bytes + kAlign - 1) / kAlign * kAlign;
+    if (m_RecordChunks.empty() || m_RecordChunkSize - m_RecordChunkUsed < bytes)
+    {
+        // Records larger than a chunk get one of their own.
+        m_RecordChunkSize = std::max(kChunk, bytes);
+        m_RecordChunks.push_back(std::unique_ptr<unsigned char[]>(new unsigned char[m_RecordChunkSize]));
+        m_RecordChunkUsed = 0;
+    }
+    void* at = m_RecordChunks.back().get() + m_RecordChunkUsed;
+    m_RecordChunkUsed += bytes;
+    return at;
+}
+
 void CommandBuffer::keep(Object* object)
 {
     if (object != nullptr)
@@ -557,6 +575,7 @@ void CommandBuffer::commit()
         for (auto& command : self->m_Commands)
             command();
         self->m_Commands.clear();
+        self->m_RecordChunks.clear();
         self->m_Status.store(CommandBufferStatusScheduled, std::memory_order_release);
         void* fence = in.createSync(in.eglDisplay, EGL_SYNC_FENCE_KHR, nullptr);
         GetMetalGL().Flush();

@@ -1,6 +1,8 @@
 // Libraries, pipeline and depth-stencil states, and the draws of render encoders.
 #include <algorithm>
 #include <cstdio>
+#include <new>
+#include <type_traits>
 
 #include "Platform/Metal/PlatformMetalInternal.h"
 
@@ -395,6 +397,17 @@ struct DrawCall
     size_t indexOffset;
 };
 
+// A draw as recorded: the encoder's state at the draw, the call and the pass it belongs to, kept in
+// the command buffer's record storage (a draw's command captures only its address, so recording
+// allocates nothing per draw and the replay reads the draws in the order they were recorded).
+struct RecordedDraw
+{
+    MetalDrawState state;
+    DrawCall call;
+    MetalRenderPassGL** pass;  // the pass's own begin command keeps it alive until the replay ends
+};
+static_assert(std::is_trivially_destructible_v<RecordedDraw>, "record storage runs no destructors");
+
 uint32_t IndexAt(const DrawCall& call, uint32_t i)
 {
     const uint8_t* base = static_cast<const uint8_t*>(call.indexBuffer->contents()) + call.indexOffset;
@@ -716,6 +729,21 @@ bool VerticesInside(const MetalDrawState& st, uint32_t lastVertex)
     }
     return true;
 }
+
+void RecordDraw(CommandBuffer& buffer, const MetalDrawState& state, const std::shared_ptr<MetalRenderPassGL*>& pass, const DrawCall& call)
+{
+    void* slot = buffer.allocateRecord(sizeof(RecordedDraw));
+    if (slot == nullptr)
+    {
+        buffer.record([]() {});  // committed: says so and records nothing
+        return;
+    }
+    const RecordedDraw* draw = new (slot) RecordedDraw{state, call, pass.get()};
+    buffer.record([draw]() {
+        if (*draw->pass != nullptr && (*draw->pass)->fbo != 0)
+            ReplayDraw(**draw->pass, draw->state, draw->call);
+    });
+}
 }
 
 void RenderCommandEncoder::drawPrimitives(PrimitiveType type, uint32_t vertexStart, uint32_t vertexCount)
@@ -730,10 +758,7 @@ void RenderCommandEncoder::drawPrimitives(PrimitiveType type, uint32_t vertexSta
     if (!VerticesInside(*m_State, vertexStart + vertexCount - 1))
         return;
     const DrawCall call{type, vertexStart, vertexCount, nullptr, IndexTypeUInt16, 0};
-    m_Buffer->record([state = *m_State, call, pass = m_Pass]() {
-        if (*pass != nullptr && (*pass)->fbo != 0)
-            ReplayDraw(**pass, state, call);
-    });
+    RecordDraw(*m_Buffer, *m_State, m_Pass, call);
 }
 
 void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, uint32_t indexCount, IndexType indexType, Buffer* indexBuffer,
@@ -760,9 +785,6 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, uint32_t in
     if (!VerticesInside(*m_State, last))
         return;
     m_Buffer->keep(indexBuffer);
-    m_Buffer->record([state = *m_State, call, pass = m_Pass]() {
-        if (*pass != nullptr && (*pass)->fbo != 0)
-            ReplayDraw(**pass, state, call);
-    });
+    RecordDraw(*m_Buffer, *m_State, m_Pass, call);
 }
 }  // namespace plat::mtl
