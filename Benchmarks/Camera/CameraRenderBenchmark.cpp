@@ -355,27 +355,6 @@ void BM_RawGLFrame(benchmark::State& state)
     scene.device->InvalidateState();
 }
 
-double WallNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double ThreadCpuNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
-}
-
 // The camera's frame and the raw GL frame taking turns inside one run (each iteration one of
 // each, the first of the two alternating), so both meet the same machine: a frame of 4 ms is
 // short enough for one scheduler hiccup to move a whole repetition of either side alone. The
@@ -402,20 +381,20 @@ void BM_CameraFrameBesideRawGL(benchmark::State& state)
         for (int side = 0; side < 2; ++side)
         {
             const bool camera = (side == 0) == cameraFirst;
-            const double wall = WallNow(), cpu = ThreadCpuNow();
+            const double wall = BenchRatios::WallSeconds(), cpu = BenchRatios::ThreadCpuSeconds();
             if (camera)
                 CameraFrame(scene);
             else
                 raw.Draw(scene);
-            (camera ? cameraWall : rawWall).push_back(WallNow() - wall);
-            (camera ? cameraCpu : rawCpu).push_back(ThreadCpuNow() - cpu);
+            (camera ? cameraWall : rawWall).push_back(BenchRatios::WallSeconds() - wall);
+            (camera ? cameraCpu : rawCpu).push_back(BenchRatios::ThreadCpuSeconds() - cpu);
         }
         cameraFirst = !cameraFirst;
     }
-    state.counters["camera_us"] = Median(cameraWall) * 1e6;
-    state.counters["raw_us"] = Median(rawWall) * 1e6;
-    state.counters["camera_cpu_us"] = Median(cameraCpu) * 1e6;
-    state.counters["raw_cpu_us"] = Median(rawCpu) * 1e6;
+    state.counters["camera_us"] = BenchRatios::MedianOf(cameraWall) * 1e6;
+    state.counters["raw_us"] = BenchRatios::MedianOf(rawWall) * 1e6;
+    state.counters["camera_cpu_us"] = BenchRatios::MedianOf(cameraCpu) * 1e6;
+    state.counters["raw_cpu_us"] = BenchRatios::MedianOf(rawCpu) * 1e6;
     scene.device->InvalidateState();
 }
 
@@ -429,25 +408,8 @@ BENCHMARK(BM_CameraFrameBesideRawGL)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args(argv, argv + argc);
-    bool repetitionsGiven = false, interleavingGiven = false;
-    for (int i = 1; i < argc; ++i)
-    {
-        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-        interleavingGiven = interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-    }
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!repetitionsGiven)
-        args.push_back(repetitions);
-    if (!interleavingGiven)
-        args.push_back(interleave);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
     BenchRatios::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
+    BenchRatios::RunTakingTurns(argc, argv, reporter);
     // The goal's line from the frames that took turns in one run.
     const char* pair = "BM_CameraFrameBesideRawGL";
     const double camera = reporter.Median(pair, "camera_us"), rawFrame = reporter.Median(pair, "raw_us");
@@ -461,17 +423,7 @@ int main(int argc, char** argv)
         {"with dynamic batching / raw GL", "BM_CameraFrameDynamicBatching", "BM_RawGLFrame", "report"},
         {"through the light pre-pass / forward", "BM_CameraFramePrePass", "BM_CameraFrame", "report"}};
     for (const BenchRatios::Comparison& c : reports)
-    {
-        const double a = reporter.Median(c.numerator, c.counter);
-        const double b = c.counter.empty() ? reporter.Median(c.denominator) : reporter.Median(c.denominator, "raw_cpu_us");
-        const double ca = reporter.MedianCpu(c.numerator), cb = reporter.MedianCpu(c.denominator);
-        if (a > 0.0 && b > 0.0 && c.counter.empty() && ca > 0.0 && cb > 0.0)
-            std::printf("%s: %.2f (goal %s; thread CPU time %.2f)\n", c.what.c_str(), a / b, c.goal.c_str(), ca / cb);
-        else if (a > 0.0 && b > 0.0)
-            std::printf("%s: %.2f (goal %s)\n", c.what.c_str(), a / b, c.goal.c_str());
-        else
-            std::printf("%s: not measured (goal %s)\n", c.what.c_str(), c.goal.c_str());
-    }
+        BenchRatios::PrintRatio(reporter, c, c.counter.empty() ? std::string() : "raw_cpu_us");
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

@@ -4,8 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -104,11 +106,10 @@ struct Comparison
     std::string counter;   // a user counter's median instead of the time, when named
 };
 
-// Runs the registered benchmarks (five repetitions unless the command line sets a count, the
-// repetitions of all of them taking turns unless it says otherwise, so that a change of load on a
-// shared machine falls on both sides of a ratio alike) and prints each comparison. Returns the
-// process exit code.
-inline int RunAndPrintRatios(int argc, char** argv, const std::vector<Comparison>& comparisons)
+// Runs the registered benchmarks into the reporter: five repetitions unless the command line sets
+// a count, the repetitions of all of them taking turns unless it says otherwise, so that a change
+// of load on a shared machine falls on both sides of a ratio alike.
+inline void RunTakingTurns(int argc, char** argv, MedianReporter& reporter)
 {
     std::vector<char*> args(argv, argv + argc);
     bool repetitionsGiven = false, interleavingGiven = false;
@@ -126,27 +127,61 @@ inline int RunAndPrintRatios(int argc, char** argv, const std::vector<Comparison
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
-    MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\n");
+}
+
+// One comparison's line. Beside wall time, the calling thread's CPU time: load from other
+// processes lands in the first and hardly in the second. (Work a driver's threads do shows in the
+// first only.) A counter's denominator may be named apart (denominatorCounter).
+inline void PrintRatio(const MedianReporter& reporter, const Comparison& c, const std::string& denominatorCounter = std::string())
+{
+    const double a = reporter.Median(c.numerator, c.counter);
+    const double b = reporter.Median(c.denominator, denominatorCounter.empty() ? c.counter : denominatorCounter);
+    const double ca = reporter.MedianCpu(c.numerator);
+    const double cb = reporter.MedianCpu(c.denominator);
+    if (a > 0.0 && b > 0.0 && c.counter.empty() && ca > 0.0 && cb > 0.0)
+        std::printf("%s: %.2f (goal %s; thread CPU time %.2f)\n", c.what.c_str(), a / b, c.goal.c_str(), ca / cb);
+    else if (a > 0.0 && b > 0.0)
+        std::printf("%s: %.2f (goal %s)\n", c.what.c_str(), a / b, c.goal.c_str());
+    else
+        std::printf("%s: not measured (goal %s)\n", c.what.c_str(), c.goal.c_str());
+}
+
+// Runs the registered benchmarks taking turns and prints each comparison. Returns the process
+// exit code.
+inline int RunAndPrintRatios(int argc, char** argv, const std::vector<Comparison>& comparisons)
+{
+    MedianReporter reporter;
+    RunTakingTurns(argc, argv, reporter);
     for (const Comparison& c : comparisons)
-    {
-        const double a = reporter.Median(c.numerator, c.counter);
-        const double b = reporter.Median(c.denominator, c.counter);
-        const double ca = reporter.MedianCpu(c.numerator);
-        const double cb = reporter.MedianCpu(c.denominator);
-        // Beside wall time, the calling thread's CPU time: load from other processes lands in the
-        // first and hardly in the second. (Work a driver's threads do shows in the first only.)
-        if (a > 0.0 && b > 0.0 && c.counter.empty() && ca > 0.0 && cb > 0.0)
-            std::printf("%s: %.2f (goal %s; thread CPU time %.2f)\n", c.what.c_str(), a / b, c.goal.c_str(), ca / cb);
-        else if (a > 0.0 && b > 0.0)
-            std::printf("%s: %.2f (goal %s)\n", c.what.c_str(), a / b, c.goal.c_str());
-        else
-            std::printf("%s: not measured (goal %s)\n", c.what.c_str(), c.goal.c_str());
-    }
+        PrintRatio(reporter, c);
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
+}
+
+// Clocks and a median for benchmarks that time the two sides of a ratio taking turns inside one
+// run (each side's samples kept apart, their medians reported as counters).
+inline double WallSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+inline double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+inline double MedianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
 }
 
 // The same (the repetitions take turns there too); kept for the programs that name it.

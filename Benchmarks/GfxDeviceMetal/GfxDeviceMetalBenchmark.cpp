@@ -127,20 +127,6 @@ void Upload(benchmark::State& state, GfxDevice* device, TextureID id, int format
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.pixels.size()));
 }
 
-double WallNow()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
-}
-
 // The two devices' uploads taking turns inside one run (one of each per iteration, the first of
 // the two alternating): an upload of 0.2 ms is a copy whose speed the other work on a loaded
 // machine moves in bursts, which would otherwise fall on whole repetitions of one side. The
@@ -162,14 +148,14 @@ void BM_UploadTexture2D_RGBA32_MetalBesideGLES(benchmark::State& state)
             const bool onMetal = (side == 0) == metalFirst;
             GfxDevice* device = onMetal ? static_cast<GfxDevice*>(f.metal) : static_cast<GfxDevice*>(f.gles);
             SetRealGfxDevice(device);
-            const double start = WallNow();
+            const double start = BenchRatios::WallSeconds();
             UploadOnce(f, device, onMetal ? 2003 : 1003, kTexFormatRGBA32);
-            (onMetal ? metal : gles).push_back(WallNow() - start);
+            (onMetal ? metal : gles).push_back(BenchRatios::WallSeconds() - start);
         }
         metalFirst = !metalFirst;
     }
-    state.counters["metal_ms"] = Median(metal) * 1e3;
-    state.counters["gles_ms"] = Median(gles) * 1e3;
+    state.counters["metal_ms"] = BenchRatios::MedianOf(metal) * 1e3;
+    state.counters["gles_ms"] = BenchRatios::MedianOf(gles) * 1e3;
 }
 
 void BM_UploadTexture2D_RGBA32_GLES(benchmark::State& state) { Upload(state, Get().gles, 1001, kTexFormatRGBA32); }
@@ -470,17 +456,17 @@ void BM_CubesFrame_MetalBesideGLES(benchmark::State& state)
         {
             const bool onMetal = (side == 0) == metalFirst;
             SetRealGfxDevice(onMetal ? static_cast<GfxDevice*>(f.metal) : static_cast<GfxDevice*>(f.gles));
-            const double start = WallNow();
+            const double start = BenchRatios::WallSeconds();
             if (onMetal)
                 MetalCubesFrame(f, metalCubes);
             else
                 GLESCubesFrame(f, glesCubes);
-            (onMetal ? metal : gles).push_back(WallNow() - start);
+            (onMetal ? metal : gles).push_back(BenchRatios::WallSeconds() - start);
         }
         metalFirst = !metalFirst;
     }
-    state.counters["metal_ms"] = Median(metal) * 1e3;
-    state.counters["gles_ms"] = Median(gles) * 1e3;
+    state.counters["metal_ms"] = BenchRatios::MedianOf(metal) * 1e3;
+    state.counters["gles_ms"] = BenchRatios::MedianOf(gles) * 1e3;
 }
 
 // The sample shader's Metal programs from their texts, and the pipeline that compiles and links
@@ -553,48 +539,18 @@ BENCHMARK(BM_CompileSampleShader_GLES)->UseRealTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    // Interleaved repetitions: a change of load on the shared machine falls on both sides alike.
-    std::vector<char*> args(argv, argv + argc);
-    bool repetitionsGiven = false, interleavingGiven = false;
-    for (int i = 1; i < argc; ++i)
-    {
-        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-        interleavingGiven = interleavingGiven || std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-    }
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (!repetitionsGiven)
-        args.push_back(repetitions);
-    if (!interleavingGiven)
-        args.push_back(interleave);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
     BenchRatios::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n");
-    const auto print = [&reporter](const BenchRatios::Comparison& c) {
-        const double a = reporter.Median(c.numerator), b = reporter.Median(c.denominator);
-        const double ca = reporter.MedianCpu(c.numerator), cb = reporter.MedianCpu(c.denominator);
-        if (a > 0.0 && b > 0.0 && ca > 0.0 && cb > 0.0)
-            std::printf("%s: %.2f (goal %s; thread CPU time %.2f)\n", c.what.c_str(), a / b, c.goal.c_str(), ca / cb);
-        else
-            std::printf("%s: not measured (goal %s)\n", c.what.c_str(), c.goal.c_str());
-    };
+    BenchRatios::RunTakingTurns(argc, argv, reporter);
     // The lines with goals from the two sides taking turns in one run.
-    const auto printPair = [&reporter](const char* what, const char* pair, const char* goal) {
-        const double metal = reporter.Median(pair, "metal_ms"), gles = reporter.Median(pair, "gles_ms");
-        if (metal > 0.0 && gles > 0.0)
-            std::printf("%s: %.2f (goal %s)\n", what, metal / gles, goal);
-        else
-            std::printf("%s: not measured (goal %s)\n", what, goal);
-    };
-    printPair("UploadTexture2D RGBA32 1024x1024 with mips, Metal / GLES", "BM_UploadTexture2D_RGBA32_MetalBesideGLES", "<= 1.2");
-    print({"UploadTexture2D BGRA32 1024x1024 with mips, Metal / GLES", "BM_UploadTexture2D_BGRA32_Metal", "BM_UploadTexture2D_BGRA32_GLES", "report"});
-    print({"empty frame, Metal / GLES", "BM_EmptyFrame_Metal", "BM_EmptyFrame_GLES", "<= 1.3"});
-    printPair("frame of 1,000 cubes, Metal / GLES", "BM_CubesFrame_MetalBesideGLES", "<= 1.3");
-    print({"sample shader compile (programs and pipeline), Metal / GLES program", "BM_CompileSampleShader_Metal", "BM_CompileSampleShader_GLES",
-           "report"});
+    const char* upload = "BM_UploadTexture2D_RGBA32_MetalBesideGLES";
+    const char* cubes = "BM_CubesFrame_MetalBesideGLES";
+    BenchRatios::PrintRatio(reporter, {"UploadTexture2D RGBA32 1024x1024 with mips, Metal / GLES", upload, upload, "<= 1.2", "metal_ms"}, "gles_ms");
+    BenchRatios::PrintRatio(reporter, {"UploadTexture2D BGRA32 1024x1024 with mips, Metal / GLES", "BM_UploadTexture2D_BGRA32_Metal",
+                                       "BM_UploadTexture2D_BGRA32_GLES", "report"});
+    BenchRatios::PrintRatio(reporter, {"empty frame, Metal / GLES", "BM_EmptyFrame_Metal", "BM_EmptyFrame_GLES", "<= 1.3"});
+    BenchRatios::PrintRatio(reporter, {"frame of 1,000 cubes, Metal / GLES", cubes, cubes, "<= 1.3", "metal_ms"}, "gles_ms");
+    BenchRatios::PrintRatio(reporter, {"sample shader compile (programs and pipeline), Metal / GLES program", "BM_CompileSampleShader_Metal",
+                                       "BM_CompileSampleShader_GLES", "report"});
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;
