@@ -374,27 +374,19 @@ void BM_CameraFrameBesideRawGL(benchmark::State& state)
         return;
     }
     CameraFrame(scene);
-    std::vector<double> cameraWall, rawWall, cameraCpu, rawCpu;
-    bool cameraFirst = true;
-    for (auto _ : state)
-    {
-        for (int side = 0; side < 2; ++side)
-        {
-            const bool camera = (side == 0) == cameraFirst;
-            const double wall = BenchRatios::WallSeconds(), cpu = BenchRatios::ThreadCpuSeconds();
-            if (camera)
+    std::vector<double> wall[2], cpu[2];
+    BenchRatios::TakeTurns(
+        state, wall, cpu, [](int) {},
+        [&](int side) {
+            if (side == 0)
                 CameraFrame(scene);
             else
                 raw.Draw(scene);
-            (camera ? cameraWall : rawWall).push_back(BenchRatios::WallSeconds() - wall);
-            (camera ? cameraCpu : rawCpu).push_back(BenchRatios::ThreadCpuSeconds() - cpu);
-        }
-        cameraFirst = !cameraFirst;
-    }
-    state.counters["camera_us"] = BenchRatios::MedianOf(cameraWall) * 1e6;
-    state.counters["raw_us"] = BenchRatios::MedianOf(rawWall) * 1e6;
-    state.counters["camera_cpu_us"] = BenchRatios::MedianOf(cameraCpu) * 1e6;
-    state.counters["raw_cpu_us"] = BenchRatios::MedianOf(rawCpu) * 1e6;
+        });
+    state.counters["camera_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
+    state.counters["raw_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    state.counters["camera_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
+    state.counters["raw_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
     scene.device->InvalidateState();
 }
 

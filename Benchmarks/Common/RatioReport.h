@@ -184,6 +184,30 @@ inline double MedianOf(std::vector<double> values)
     return n == 0 ? 0.0 : (n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]));
 }
 
+// Two sides taking turns inside one run: each iteration one sample of each, the first of the two
+// alternating, so that both meet the same machine. prepare(side) runs untimed before each sample
+// and run(side) timed; side 0 is the numerator. Wall seconds go to wall[side], the calling
+// thread's CPU seconds to cpu[side] when cpu is given.
+template <typename Prepare, typename Run>
+void TakeTurns(benchmark::State& state, std::vector<double>* wall, std::vector<double>* cpu, Prepare&& prepare, Run&& run)
+{
+    bool firstFirst = true;
+    for (auto _ : state)
+    {
+        for (int turn = 0; turn < 2; ++turn)
+        {
+            const int side = (turn == 0) == firstFirst ? 0 : 1;
+            prepare(side);
+            const double startWall = WallSeconds(), startCpu = cpu != nullptr ? ThreadCpuSeconds() : 0.0;
+            run(side);
+            wall[side].push_back(WallSeconds() - startWall);
+            if (cpu != nullptr)
+                cpu[side].push_back(ThreadCpuSeconds() - startCpu);
+        }
+        firstFirst = !firstFirst;
+    }
+}
+
 // The same (the repetitions take turns there too); kept for the programs that name it.
 inline int RunInterleavedAndPrintRatios(int argc, char** argv, const std::vector<Comparison>& comparisons)
 {

@@ -139,23 +139,13 @@ void BM_UploadTexture2D_RGBA32_MetalBesideGLES(benchmark::State& state)
         state.SkipWithError("no device");
         return;
     }
-    std::vector<double> metal, gles;
-    bool metalFirst = true;
-    for (auto _ : state)
-    {
-        for (int side = 0; side < 2; ++side)
-        {
-            const bool onMetal = (side == 0) == metalFirst;
-            GfxDevice* device = onMetal ? static_cast<GfxDevice*>(f.metal) : static_cast<GfxDevice*>(f.gles);
-            SetRealGfxDevice(device);
-            const double start = BenchRatios::WallSeconds();
-            UploadOnce(f, device, onMetal ? 2003 : 1003, kTexFormatRGBA32);
-            (onMetal ? metal : gles).push_back(BenchRatios::WallSeconds() - start);
-        }
-        metalFirst = !metalFirst;
-    }
-    state.counters["metal_ms"] = BenchRatios::MedianOf(metal) * 1e3;
-    state.counters["gles_ms"] = BenchRatios::MedianOf(gles) * 1e3;
+    std::vector<double> ms[2];
+    const auto device = [&f](int side) { return side == 0 ? static_cast<GfxDevice*>(f.metal) : static_cast<GfxDevice*>(f.gles); };
+    BenchRatios::TakeTurns(
+        state, ms, nullptr, [&](int side) { SetRealGfxDevice(device(side)); },
+        [&](int side) { UploadOnce(f, device(side), side == 0 ? 2003 : 1003, kTexFormatRGBA32); });
+    state.counters["metal_ms"] = BenchRatios::MedianOf(ms[0]) * 1e3;
+    state.counters["gles_ms"] = BenchRatios::MedianOf(ms[1]) * 1e3;
 }
 
 void BM_UploadTexture2D_RGBA32_GLES(benchmark::State& state) { Upload(state, Get().gles, 1001, kTexFormatRGBA32); }
@@ -448,25 +438,17 @@ void BM_CubesFrame_MetalBesideGLES(benchmark::State& state)
         state.SkipWithError("no programs");
         return;
     }
-    std::vector<double> metal, gles;
-    bool metalFirst = true;
-    for (auto _ : state)
-    {
-        for (int side = 0; side < 2; ++side)
-        {
-            const bool onMetal = (side == 0) == metalFirst;
-            SetRealGfxDevice(onMetal ? static_cast<GfxDevice*>(f.metal) : static_cast<GfxDevice*>(f.gles));
-            const double start = BenchRatios::WallSeconds();
-            if (onMetal)
+    std::vector<double> ms[2];
+    BenchRatios::TakeTurns(
+        state, ms, nullptr, [&f](int side) { SetRealGfxDevice(side == 0 ? static_cast<GfxDevice*>(f.metal) : static_cast<GfxDevice*>(f.gles)); },
+        [&](int side) {
+            if (side == 0)
                 MetalCubesFrame(f, metalCubes);
             else
                 GLESCubesFrame(f, glesCubes);
-            (onMetal ? metal : gles).push_back(BenchRatios::WallSeconds() - start);
-        }
-        metalFirst = !metalFirst;
-    }
-    state.counters["metal_ms"] = BenchRatios::MedianOf(metal) * 1e3;
-    state.counters["gles_ms"] = BenchRatios::MedianOf(gles) * 1e3;
+        });
+    state.counters["metal_ms"] = BenchRatios::MedianOf(ms[0]) * 1e3;
+    state.counters["gles_ms"] = BenchRatios::MedianOf(ms[1]) * 1e3;
 }
 
 // The sample shader's Metal programs from their texts, and the pipeline that compiles and links

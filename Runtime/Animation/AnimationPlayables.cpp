@@ -545,6 +545,20 @@ float AnimationClipPlayable::ClipLength() const
     return range.second > range.first ? range.second - range.first : 0.0f;
 }
 
+// The clip's curves at the time, written into the generic values over the reference (the defaults
+// when unanimated values are left alone or no reference is given).
+void AnimationClipPlayable::WriteCurveValues(const ClipMuscleConstant& muscle, float time, const AnimationEvaluationConstant& constant,
+                                             const AnimationEvaluationInput& input, AnimationNodeState& output)
+{
+    ClipOutput* curves = m_Binding.curves;
+    EvaluateClip(*muscle.m_Clip, time, *m_Binding.clipMemory, curves->m_Values);
+    const bool useDefaults = m_LeaveUnanimated || input.referenceValues == nullptr;
+    const ValueArray* reference = useDefaults ? constant.defaultValues : input.referenceValues;
+    if (reference != nullptr && output.genericValues != nullptr && output.writtenMask != nullptr && m_Binding.clipBinding != nullptr)
+        ClipCurvesToValues(*reference, *m_Binding.clipBinding, curves->m_Values, std::min(curves->m_Count, m_Binding.curveCount), 0,
+                           constant.integerStride, *output.genericValues, *output.writtenMask, m_LeaveUnanimated ? 0 : 1);
+}
+
 void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                                      AnimationNodeState& output)
 {
@@ -560,13 +574,7 @@ void AnimationClipPlayable::Evaluate(const AnimationEvaluationConstant& constant
         float cycle = 0.0f, whole = 0.0f;
         const ClipTime clipTime = ComputeClipTime(muscle->m_LoopTime, cycle, whole, normalised < 0.0f, normalised, muscle->m_StartTime,
                                                   muscle->m_StopTime, muscle->m_CycleOffset + m_CycleOffset, m_SamplingSpeed);
-        ClipOutput* curves = m_Binding.curves;
-        EvaluateClip(*muscle->m_Clip, clipTime.time, *m_Binding.clipMemory, curves->m_Values);
-        const bool useDefaults = m_LeaveUnanimated || input.referenceValues == nullptr;
-        const ValueArray* reference = useDefaults ? constant.defaultValues : input.referenceValues;
-        if (reference != nullptr && output.genericValues != nullptr && output.writtenMask != nullptr && m_Binding.clipBinding != nullptr)
-            ClipCurvesToValues(*reference, *m_Binding.clipBinding, curves->m_Values, std::min(curves->m_Count, m_Binding.curveCount), 0,
-                               constant.integerStride, *output.genericValues, *output.writtenMask, m_LeaveUnanimated ? 0 : 1);
+        WriteCurveValues(*muscle, clipTime.time, constant, input, output);
         return;
     }
     EvaluateWhole(constant, input, output);
@@ -616,13 +624,7 @@ void AnimationClipPlayable::EvaluateWhole(const AnimationEvaluationConstant& con
         EvaluateClipRootMotion(*muscle, evalInput, *output.motion, *m_Binding.clipMemory);
 
     memory::DezedazAllocator temporary(kMemTempAlloc);
-    ClipOutput* curves = m_Binding.curves;
-    EvaluateClip(*muscle->m_Clip, clipTime.time, *m_Binding.clipMemory, curves->m_Values);
-    const bool useDefaults = m_LeaveUnanimated || input.referenceValues == nullptr;
-    const ValueArray* reference = useDefaults ? constant.defaultValues : input.referenceValues;
-    if (reference != nullptr && output.genericValues != nullptr && output.writtenMask != nullptr && m_Binding.clipBinding != nullptr)
-        ClipCurvesToValues(*reference, *m_Binding.clipBinding, curves->m_Values, std::min(curves->m_Count, m_Binding.curveCount), 0,
-                           constant.integerStride, *output.genericValues, *output.writtenMask, m_LeaveUnanimated ? 0 : 1);
+    WriteCurveValues(*muscle, clipTime.time, constant, input, output);
 
     const bool loopBlend = muscle->m_LoopTime && muscle->m_LoopBlend;
     ValueArray* start = nullptr;
@@ -638,7 +640,8 @@ void AnimationClipPlayable::EvaluateWhole(const AnimationEvaluationConstant& con
 
     if (constant.humanoid && output.finalPose != nullptr && output.motion != nullptr)
     {
-        EvaluateHumanClip(*muscle, evalInput, curves->m_Values, curves->m_Count, *output.motion, *output.finalPose, *m_Binding.clipMemory);
+        EvaluateHumanClip(*muscle, evalInput, m_Binding.curves->m_Values, m_Binding.curves->m_Count, *output.motion, *output.finalPose,
+                          *m_Binding.clipMemory);
         if (input.additive)
         {
             // The difference from the clip's reference pose, its root placed by the motion.

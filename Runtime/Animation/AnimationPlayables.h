@@ -239,6 +239,8 @@ private:
     // Every case: motion, human poses, additive and loop-blend differences, the unbound clip.
     [[gnu::noinline]] void EvaluateWhole(const AnimationEvaluationConstant& constant, const AnimationEvaluationInput& input,
                                          dezedaz::AnimationNodeState& output);
+    void WriteCurveValues(const dezedaz::ClipMuscleConstant& muscle, float time, const AnimationEvaluationConstant& constant,
+                          const AnimationEvaluationInput& input, dezedaz::AnimationNodeState& output);
 
     Memory m_Binding;
     float m_Time = 0.0f;
