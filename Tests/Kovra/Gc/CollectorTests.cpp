@@ -273,7 +273,10 @@ TEST_F(Collector, AfterForgettingTypedObjectsNoneKeepsItsClassDeadOrAlive)
     constexpr int kPairs = 64;
     void** kept = static_cast<void**>(AllocateFixed(kPairs * sizeof(void*), 0));
     uintptr_t hidden[kPairs];
-    MakeTypedBlock(kept, hidden, kPairs);
+    // Made on a thread that has ended: its free lists hold no object of the block, so at most half
+    // the block is live. (A block the collector finds nearly full it does not sweep at all; see the
+    // runtime's notes.)
+    OnCollectorThread([&] { MakeTypedBlock(kept, hidden, kPairs); });
     GarbageCollector::ForgetTypedObjects();
     int keepingClass = 0;
     for (int i = 0; i < kPairs; ++i)
