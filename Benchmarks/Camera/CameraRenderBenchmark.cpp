@@ -411,11 +411,11 @@ int main(int argc, char** argv)
     else
         std::printf("a camera frame of 1,000 cubes / raw GL: not measured (goal <= 1.3)\n");
     const BenchRatios::Comparison reports[] = {
-        {"the same, calling thread's CPU time", pair, pair, "report", "camera_cpu_us"},
+        {"the same, calling thread's CPU time", pair, pair, "report", "camera_cpu_us", "raw_cpu_us"},
         {"with dynamic batching / raw GL", "BM_CameraFrameDynamicBatching", "BM_RawGLFrame", "report"},
         {"through the light pre-pass / forward", "BM_CameraFramePrePass", "BM_CameraFrame", "report"}};
     for (const BenchRatios::Comparison& c : reports)
-        BenchRatios::PrintRatio(reporter, c, c.counter.empty() ? std::string() : "raw_cpu_us");
+        BenchRatios::PrintRatio(reporter, c);
     std::fflush(stdout);
     benchmark::Shutdown();
     return 0;

@@ -94,8 +94,9 @@ private:
 
 struct Comparison
 {
-    Comparison(std::string w, std::string n, std::string d, std::string g, std::string c = std::string())
-        : what(std::move(w)), numerator(std::move(n)), denominator(std::move(d)), goal(std::move(g)), counter(std::move(c))
+    Comparison(std::string w, std::string n, std::string d, std::string g, std::string c = std::string(), std::string dc = std::string())
+        : what(std::move(w)), numerator(std::move(n)), denominator(std::move(d)), goal(std::move(g)), counter(std::move(c)),
+          denominatorCounter(std::move(dc))
     {
     }
 
@@ -104,6 +105,7 @@ struct Comparison
     std::string denominator;
     std::string goal;      // e.g. "<= 1.5"; "report" when there is none
     std::string counter;   // a user counter's median instead of the time, when named
+    std::string denominatorCounter;  // the denominator's counter, when it is another one
 };
 
 // Runs the registered benchmarks into the reporter: five repetitions unless the command line sets
@@ -133,11 +135,11 @@ inline void RunTakingTurns(int argc, char** argv, MedianReporter& reporter)
 
 // One comparison's line. Beside wall time, the calling thread's CPU time: load from other
 // processes lands in the first and hardly in the second. (Work a driver's threads do shows in the
-// first only.) A counter's denominator may be named apart (denominatorCounter).
-inline void PrintRatio(const MedianReporter& reporter, const Comparison& c, const std::string& denominatorCounter = std::string())
+// first only.)
+inline void PrintRatio(const MedianReporter& reporter, const Comparison& c)
 {
     const double a = reporter.Median(c.numerator, c.counter);
-    const double b = reporter.Median(c.denominator, denominatorCounter.empty() ? c.counter : denominatorCounter);
+    const double b = reporter.Median(c.denominator, c.denominatorCounter.empty() ? c.counter : c.denominatorCounter);
     const double ca = reporter.MedianCpu(c.numerator);
     const double cb = reporter.MedianCpu(c.denominator);
     if (a > 0.0 && b > 0.0 && c.counter.empty() && ca > 0.0 && cb > 0.0)

@@ -526,11 +526,11 @@ int main(int argc, char** argv)
     // The lines with goals from the two sides taking turns in one run.
     const char* upload = "BM_UploadTexture2D_RGBA32_MetalBesideGLES";
     const char* cubes = "BM_CubesFrame_MetalBesideGLES";
-    BenchRatios::PrintRatio(reporter, {"UploadTexture2D RGBA32 1024x1024 with mips, Metal / GLES", upload, upload, "<= 1.2", "metal_ms"}, "gles_ms");
+    BenchRatios::PrintRatio(reporter, {"UploadTexture2D RGBA32 1024x1024 with mips, Metal / GLES", upload, upload, "<= 1.2", "metal_ms", "gles_ms"});
     BenchRatios::PrintRatio(reporter, {"UploadTexture2D BGRA32 1024x1024 with mips, Metal / GLES", "BM_UploadTexture2D_BGRA32_Metal",
                                        "BM_UploadTexture2D_BGRA32_GLES", "report"});
     BenchRatios::PrintRatio(reporter, {"empty frame, Metal / GLES", "BM_EmptyFrame_Metal", "BM_EmptyFrame_GLES", "<= 1.3"});
-    BenchRatios::PrintRatio(reporter, {"frame of 1,000 cubes, Metal / GLES", cubes, cubes, "<= 1.3", "metal_ms"}, "gles_ms");
+    BenchRatios::PrintRatio(reporter, {"frame of 1,000 cubes, Metal / GLES", cubes, cubes, "<= 1.3", "metal_ms", "gles_ms"});
     BenchRatios::PrintRatio(reporter, {"sample shader compile (programs and pipeline), Metal / GLES program", "BM_CompileSampleShader_Metal",
                                        "BM_CompileSampleShader_GLES", "report"});
     std::fflush(stdout);

@@ -153,17 +153,22 @@ void Empty(Field* f)
     PalvoEngine_UI_InputField_UpdateLabel(f, nullptr);
 }
 
+void ScriptTypeAll(Scene& s)
+{
+    for (char16_t c : s.typed)
+    {
+        PalvoEngine_UI_InputField_Append_Char(s.field, c, nullptr);
+        PalvoEngine_UI_InputField_UpdateLabel(s.field, nullptr);
+    }
+}
+
 void ScriptTyping(benchmark::State& state)
 {
     Scene& s = TheScene();
     int32_t drawStart = 0, length = 0;
     for (auto _ : state)
     {
-        for (char16_t c : s.typed)
-        {
-            PalvoEngine_UI_InputField_Append_Char(s.field, c, nullptr);
-            PalvoEngine_UI_InputField_UpdateLabel(s.field, nullptr);
-        }
+        ScriptTypeAll(s);
         state.PauseTiming();
         drawStart = s.field->m_DrawStart;
         length = s.field->m_Text->length;
@@ -177,58 +182,92 @@ void ScriptTyping(benchmark::State& state)
 
 // The same layouts and the single-line visible-range loop in C++: the range keeps the caret (at the
 // end) inside the extents' width, filled from the caret leftwards.
+// The C++ side's layouts and range for every prefix of the typed text.
+void NativeTypeAll(Scene& s, TextRendering::NativeTextGenerator& generator, int32_t& drawStart, int32_t& drawEnd)
+{
+    drawStart = drawEnd = 0;
+    for (int i = 0; i < kTyped; ++i)
+    {
+        generator.Populate(s.prefixes[size_t(i)], s.settings);
+        const int32_t caret = i + 1;
+        const float room = generator.GetRectExtents().width;
+        const int32_t charCount = int32_t(generator.characters.size());
+        int32_t visible = (generator.GetVertexCount() - 4) / 4;
+        if (visible < 0)
+            visible = 0;
+        if (visible > caret)
+            visible = caret;
+        float width = 0.0f;
+        if (drawEnd > visible)
+            drawEnd = visible;
+        if (caret > drawEnd || (caret == drawEnd && drawStart > 0))
+        {
+            drawEnd = drawStart = caret;
+            for (int32_t k = caret - 1; k >= 0 && k < charCount; --k)
+            {
+                if (width + generator.characters[size_t(k)].charWidth > room)
+                    break;
+                width += generator.characters[size_t(k)].charWidth;
+                drawStart = k;
+            }
+        }
+        else
+        {
+            if (drawStart > caret)
+                drawStart = caret;
+            drawEnd = drawStart;
+        }
+        while (drawEnd < visible && drawEnd < charCount)
+        {
+            width += generator.characters[size_t(drawEnd)].charWidth;
+            if (width > room)
+                break;
+            ++drawEnd;
+        }
+        benchmark::DoNotOptimize(drawEnd);
+    }
+}
+
 void NativeTyping(benchmark::State& state)
 {
     Scene& s = TheScene();
     TextRendering::NativeTextGenerator generator;
     int32_t drawStart = 0, drawEnd = 0;
     for (auto _ : state)
-    {
-        drawStart = drawEnd = 0;
-        for (int i = 0; i < kTyped; ++i)
-        {
-            generator.Populate(s.prefixes[size_t(i)], s.settings);
-            const int32_t caret = i + 1;
-            const float room = generator.GetRectExtents().width;
-            const int32_t charCount = int32_t(generator.characters.size());
-            int32_t visible = (generator.GetVertexCount() - 4) / 4;
-            if (visible < 0)
-                visible = 0;
-            if (visible > caret)
-                visible = caret;
-            float width = 0.0f;
-            if (drawEnd > visible)
-                drawEnd = visible;
-            if (caret > drawEnd || (caret == drawEnd && drawStart > 0))
-            {
-                drawEnd = drawStart = caret;
-                for (int32_t k = caret - 1; k >= 0 && k < charCount; --k)
-                {
-                    if (width + generator.characters[size_t(k)].charWidth > room)
-                        break;
-                    width += generator.characters[size_t(k)].charWidth;
-                    drawStart = k;
-                }
-            }
-            else
-            {
-                if (drawStart > caret)
-                    drawStart = caret;
-                drawEnd = drawStart;
-            }
-            while (drawEnd < visible && drawEnd < charCount)
-            {
-                width += generator.characters[size_t(drawEnd)].charWidth;
-                if (width > room)
-                    break;
-                ++drawEnd;
-            }
-            benchmark::DoNotOptimize(drawEnd);
-        }
-    }
+        NativeTypeAll(s, generator, drawStart, drawEnd);
     if (drawStart < kTyped - 12)
         state.SkipWithError("the C++ range left the caret");
     state.SetItemsProcessed(state.iterations() * kTyped);
+}
+
+// The two sides taking turns inside one run (the field emptied, untimed, before each script turn),
+// so that a burst of load on a shared machine falls on both alike; the counters are the median
+// turn of each side.
+void TypingBesideNative(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    TextRendering::NativeTextGenerator generator;
+    int32_t drawStart = 0, drawEnd = 0, scriptStart = 0, length = 0;
+    std::vector<double> turns[2];
+    BenchRatios::TakeTurns(
+        state, turns, nullptr,
+        [&](int side) {
+            if (side == 0)
+                Empty(s.field);
+        },
+        [&](int side) {
+            if (side == 0)
+                ScriptTypeAll(s);
+            else
+                NativeTypeAll(s, generator, drawStart, drawEnd);
+        });
+    scriptStart = s.field->m_DrawStart;
+    length = s.field->m_Text->length;
+    Empty(s.field);
+    if (length != kTyped || scriptStart < kTyped - 12 || drawStart < kTyped - 12)
+        state.SkipWithError("a side did not take every character, or its range left the caret");
+    state.counters["script_ms"] = BenchRatios::MedianOf(turns[0]) * 1e3;
+    state.counters["native_ms"] = BenchRatios::MedianOf(turns[1]) * 1e3;
 }
 }  // namespace
 
@@ -236,8 +275,10 @@ int main(int argc, char** argv)
 {
     for (auto* b : {benchmark::RegisterBenchmark("ScriptTyping", ScriptTyping), benchmark::RegisterBenchmark("NativeTyping", NativeTyping)})
         b->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
+    // 20 turns of each side a repetition, whatever the minimum time asked.
+    benchmark::RegisterBenchmark("TypingBesideNative", TypingBesideNative)->Iterations(20)->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
     return BenchRatios::RunInterleavedAndPrintRatios(
         argc, argv,
         {{"Typing 1,000 characters into a single-line input field / C++ populating the text generator with the same strings and the same visible range",
-          "ScriptTyping", "NativeTyping", "<= 1.3"}});
+          "TypingBesideNative", "TypingBesideNative", "<= 1.3", "script_ms", "native_ms"}});
 }

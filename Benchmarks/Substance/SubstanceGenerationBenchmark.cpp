@@ -189,10 +189,51 @@ void BM_Lz4Decompress(benchmark::State& state)
     }
 }
 
+// The cache read and the bare decode taking turns inside one run: each takes some 30 us, short
+// enough for one scheduler hiccup to move a whole repetition of either side alone. The counters
+// are the median of each side.
+void BM_ReadCacheFileBesideLz4(benchmark::State& state)
+{
+    Fixture& f = Get();
+    if (!f.ready)
+    {
+        state.SkipWithError("no cache file");
+        return;
+    }
+    SubstanceGeneratedOutputs outputs;
+    std::string path;
+    Lz4Decompressor lz4;
+    bool read = true;
+    std::vector<double> us[2];
+    BenchRatios::TakeTurns(
+        state, us, nullptr, [](int) {},
+        [&](int side) {
+            if (side == 0)
+            {
+                read = read && f.system->ReadCacheFile(f.record, path, outputs, f.folder, f.record.outputs[0]);
+                benchmark::DoNotOptimize(outputs[2].pixels);
+                for (auto& entry : outputs)
+                    f.system->ReleasePixels(entry.second);
+            }
+            else
+            {
+                uint32_t sourceSize = static_cast<uint32_t>(f.compressed.size()), destinationSize = static_cast<uint32_t>(kBytes);
+                read = read && lz4.Decompress(f.compressed.data(), &sourceSize, f.decompressed.data(), &destinationSize);
+                benchmark::DoNotOptimize(f.decompressed.data());
+            }
+        });
+    if (!read)
+        state.SkipWithError("the file did not read or decompress");
+    state.counters["read_us"] = BenchRatios::MedianOf(us[0]) * 1e6;
+    state.counters["lz4_us"] = BenchRatios::MedianOf(us[1]) * 1e6;
+}
+
 BENCHMARK(BM_GenerateMaterial)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EvaluateNode)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_ReadCacheFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Lz4Decompress)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// 2,000 pairs a repetition, whatever the minimum time asked: about 0.15 s.
+BENCHMARK(BM_ReadCacheFileBesideLz4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2000);
 }  // namespace
 
 int main(int argc, char** argv)
@@ -200,7 +241,8 @@ int main(int argc, char** argv)
     const int result = BenchRatios::RunInterleavedAndPrintRatios(
         argc, argv,
         {{"GenerateMaterial of a 256x256 RGBA32 noise output / the kit's node evaluation of the same graph", "BM_GenerateMaterial", "BM_EvaluateNode", "<= 1.1"},
-         {"ReadCacheFile of it / Lz4Decompressor of the same bytes", "BM_ReadCacheFile", "BM_Lz4Decompress", "<= 1.2"}});
+         {"ReadCacheFile of it / Lz4Decompressor of the same bytes", "BM_ReadCacheFileBesideLz4", "BM_ReadCacheFileBesideLz4", "<= 1.2",
+          "read_us", "lz4_us"}});
     CleanupBundleCacheManager();
     // The library folder holds the cache file: nothing is left behind.
     if (!Get().library.empty())
