@@ -151,44 +151,6 @@ void BM_EvaluateNode(benchmark::State& state)
     }
 }
 
-void BM_ReadCacheFile(benchmark::State& state)
-{
-    Fixture& f = Get();
-    if (!f.ready)
-    {
-        state.SkipWithError("no cache file");
-        return;
-    }
-    SubstanceGeneratedOutputs outputs;
-    std::string path;
-    for (auto _ : state)
-    {
-        if (!f.system->ReadCacheFile(f.record, path, outputs, f.folder, f.record.outputs[0]))
-            state.SkipWithError("the file did not read");
-        benchmark::DoNotOptimize(outputs[2].pixels);
-        for (auto& entry : outputs)
-            f.system->ReleasePixels(entry.second);
-    }
-}
-
-void BM_Lz4Decompress(benchmark::State& state)
-{
-    Fixture& f = Get();
-    if (!f.ready)
-    {
-        state.SkipWithError("no cache file");
-        return;
-    }
-    Lz4Decompressor lz4;
-    for (auto _ : state)
-    {
-        uint32_t sourceSize = static_cast<uint32_t>(f.compressed.size()), destinationSize = static_cast<uint32_t>(kBytes);
-        if (!lz4.Decompress(f.compressed.data(), &sourceSize, f.decompressed.data(), &destinationSize))
-            state.SkipWithError("no decompression");
-        benchmark::DoNotOptimize(f.decompressed.data());
-    }
-}
-
 // The cache read and the bare decode taking turns inside one run: each takes some 30 us, short
 // enough for one scheduler hiccup to move a whole repetition of either side alone. The counters
 // are the median of each side.
@@ -230,8 +192,6 @@ void BM_ReadCacheFileBesideLz4(benchmark::State& state)
 
 BENCHMARK(BM_GenerateMaterial)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_EvaluateNode)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ReadCacheFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Lz4Decompress)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // 2,000 pairs a repetition, whatever the minimum time asked: about 0.15 s.
 BENCHMARK(BM_ReadCacheFileBesideLz4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2000);
 }  // namespace
