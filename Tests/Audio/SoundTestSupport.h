@@ -75,7 +75,10 @@ protected:
         PlatformAudioTesting::SetDriverCount(1);
         SoundTestSeconds() = 0;
         AudioManager::SetOutputClock(&SoundTestClock);
-        m_Root = std::filesystem::temp_directory_path() / ("sound-test-" + std::to_string(getpid()));
+        // A death test's child (the "threadsafe" style starts it afresh) ends without tearing
+        // down, so it writes into its parent's folder, which the parent's tear-down removes.
+        const bool deathTestChild = !GTEST_FLAG_GET(internal_run_death_test).empty();
+        m_Root = std::filesystem::temp_directory_path() / ("sound-test-" + std::to_string(deathTestChild ? getppid() : getpid()));
         std::filesystem::create_directories(m_Root / "Data");
         m_OwnFileSystem = GetFileSystemPtr() == nullptr;
         if (m_OwnFileSystem)
