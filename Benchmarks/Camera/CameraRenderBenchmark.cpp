@@ -333,20 +333,28 @@ struct RawGLFrame
     }
 };
 
-void BM_RawGLFrame(benchmark::State& state)
+// The scene and the raw GL side's program and buffers; false (the benchmark skipped) without them.
+bool PrepareRawFrame(benchmark::State& state, Scene& scene, RawGLFrame& raw)
 {
-    Scene& scene = GetScene();
     if (scene.camera == nullptr)
     {
         state.SkipWithError("no headless context");
-        return;
+        return false;
     }
-    RawGLFrame raw;
     if (!raw.Prepare(scene))
     {
         state.SkipWithError("the camera drew nothing");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_RawGLFrame(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    RawGLFrame raw;
+    if (!PrepareRawFrame(state, scene, raw))
+        return;
     ThreadCpuClock cpu;
     for (auto _ : state)
         raw.Draw(scene);
@@ -362,17 +370,9 @@ void BM_RawGLFrame(benchmark::State& state)
 void BM_CameraFrameBesideRawGL(benchmark::State& state)
 {
     Scene& scene = GetScene();
-    if (scene.camera == nullptr)
-    {
-        state.SkipWithError("no headless context");
-        return;
-    }
     RawGLFrame raw;
-    if (!raw.Prepare(scene))
-    {
-        state.SkipWithError("the camera drew nothing");
+    if (!PrepareRawFrame(state, scene, raw))
         return;
-    }
     CameraFrame(scene);
     std::vector<double> wall[2], cpu[2];
     BenchRatios::TakeTurns(

@@ -173,6 +173,9 @@ void BM_EmptyFrame_GLES(benchmark::State& state)
     }
 }
 
+struct CubeDraws;
+void MetalFrame(Fixture& f, CubeDraws* cubes);
+
 void BM_EmptyFrame_Metal(benchmark::State& state)
 {
     Fixture& f = Get();
@@ -183,19 +186,7 @@ void BM_EmptyFrame_Metal(benchmark::State& state)
     }
     SetRealGfxDevice(f.metal);
     for (auto _ : state)
-    {
-        mtl::Ref<mtl::Drawable> drawable = f.layer->nextDrawable();
-        MetalSetSurfaceTextures(f.metalColor, drawable->texture(), nullptr);
-        MetalBeginSurfaceFrame(f.metalColor, f.metalDepth);
-        f.metal->BeginFrame();
-        f.metal->Clear(7, ColorRGBAf(0.2f, 0.3f, 0.5f, 1.0f), 1.0f, 0);
-        f.metal->EndFrame();
-        f.metal->PresentFrame();
-        MetalCurrentCommandBuffer()->presentDrawable(drawable.get());
-        mtl::Ref<mtl::CommandBuffer> buffer = MetalTakeFrameCommandBuffer();
-        buffer->commit();
-        buffer->waitUntilCompleted();
-    }
+        MetalFrame(f, nullptr);
 }
 
 // ---- a frame of 1,000 cubes
@@ -395,6 +386,24 @@ CubeDraws& MetalCubes()
 }
 
 // One frame of the cubes on each device, ending when the GPU is done.
+// One Metal frame: the drawable, a clear, the cubes when given, present and commit, waited for.
+void MetalFrame(Fixture& f, CubeDraws* cubes)
+{
+    mtl::Ref<mtl::Drawable> drawable = f.layer->nextDrawable();
+    MetalSetSurfaceTextures(f.metalColor, drawable->texture(), nullptr);
+    MetalBeginSurfaceFrame(f.metalColor, f.metalDepth);
+    f.metal->BeginFrame();
+    f.metal->Clear(7, ColorRGBAf(0.2f, 0.3f, 0.5f, 1.0f), 1.0f, 0);
+    if (cubes != nullptr)
+        cubes->Draw(*f.metal);
+    f.metal->EndFrame();
+    f.metal->PresentFrame();
+    MetalCurrentCommandBuffer()->presentDrawable(drawable.get());
+    mtl::Ref<mtl::CommandBuffer> buffer = MetalTakeFrameCommandBuffer();
+    buffer->commit();
+    buffer->waitUntilCompleted();
+}
+
 void GLESCubesFrame(Fixture& f, CubeDraws& cubes)
 {
     f.gles->BeginFrame();
@@ -406,21 +415,6 @@ void GLESCubesFrame(Fixture& f, CubeDraws& cubes)
     f.gles->FinishRendering();
 }
 
-void MetalCubesFrame(Fixture& f, CubeDraws& cubes)
-{
-    mtl::Ref<mtl::Drawable> drawable = f.layer->nextDrawable();
-    MetalSetSurfaceTextures(f.metalColor, drawable->texture(), nullptr);
-    MetalBeginSurfaceFrame(f.metalColor, f.metalDepth);
-    f.metal->BeginFrame();
-    f.metal->Clear(7, ColorRGBAf(0.2f, 0.3f, 0.5f, 1.0f), 1.0f, 0);
-    cubes.Draw(*f.metal);
-    f.metal->EndFrame();
-    f.metal->PresentFrame();
-    MetalCurrentCommandBuffer()->presentDrawable(drawable.get());
-    mtl::Ref<mtl::CommandBuffer> buffer = MetalTakeFrameCommandBuffer();
-    buffer->commit();
-    buffer->waitUntilCompleted();
-}
 
 // The two devices' frames taking turns inside one run (one of each per iteration, the first of
 // the two alternating), so both meet the same machine: the Metal frame's time is mostly its
@@ -443,7 +437,7 @@ void BM_CubesFrame_MetalBesideGLES(benchmark::State& state)
         state, ms, nullptr, [&f](int side) { SetRealGfxDevice(side == 0 ? static_cast<GfxDevice*>(f.metal) : static_cast<GfxDevice*>(f.gles)); },
         [&](int side) {
             if (side == 0)
-                MetalCubesFrame(f, metalCubes);
+                MetalFrame(f, &metalCubes);
             else
                 GLESCubesFrame(f, glesCubes);
         });
