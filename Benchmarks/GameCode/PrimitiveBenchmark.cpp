@@ -1,7 +1,7 @@
 // CreatePrimitive(3) against the same cube made by hand: the by-name creation of the game object
 // with its three components, then the built-in mesh, the collider's reset and the default
 // material set through the classes themselves. The difference is what the table and the module
-// hooks cost. 32 cubes a round; their destruction is not timed.
+// hooks cost. 32 cubes a round, the two ways taking turns; their destruction is not timed.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -72,34 +72,44 @@ Palvo::GameObject* CubeByHand()
     return go;
 }
 
-template<Palvo::GameObject* (*Make)()>
-void MakeCubes(benchmark::State& state)
-{
-    Start();
-    std::vector<Palvo::GameObject*> made(kCubesPerRound);
-    for (auto _ : state)
-    {
-        for (Palvo::GameObject*& go : made)
-            go = Make();
-        benchmark::DoNotOptimize(made.data());
-        state.PauseTiming();
-        for (Palvo::GameObject* go : made)
-            DestroyObjectImmediate(go);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kCubesPerRound);
-}
-
 Palvo::GameObject* CubePrimitive()
 {
     return CreatePrimitive(3);
 }
 
-BENCHMARK(MakeCubes<&CubePrimitive>)->Name("BM_CreatePrimitiveCube")->Unit(benchmark::kMicrosecond);
-BENCHMARK(MakeCubes<&CubeByHand>)->Name("BM_CubeByHand")->Unit(benchmark::kMicrosecond);
+// The two ways take turns, a round of 32 cubes each, so both meet the same machine; the cubes of
+// the round before are destroyed untimed.
+void BM_CreatePrimitiveBesideByHand(benchmark::State& state)
+{
+    Start();
+    std::vector<Palvo::GameObject*> made(kCubesPerRound, nullptr);
+    std::vector<double> wall[2];
+    const auto destroy = [&](int) {
+        for (Palvo::GameObject*& go : made)
+        {
+            if (go != nullptr)
+                DestroyObjectImmediate(go);
+            go = nullptr;
+        }
+    };
+    BenchRatios::TakeTurns(state, wall, nullptr, destroy, [&](int side) {
+        for (Palvo::GameObject*& go : made)
+            go = side == 0 ? CubePrimitive() : CubeByHand();
+        benchmark::DoNotOptimize(made.data());
+    });
+    destroy(0);
+    state.counters["primitive_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
+    state.counters["by_hand_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    state.SetItemsProcessed(state.iterations() * 2 * kCubesPerRound);
+}
+
+// 1,000 pairs a repetition, whatever the minimum time asked.
+BENCHMARK(BM_CreatePrimitiveBesideByHand)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return BenchRatios::RunAndPrintRatios(argc, argv, {{"CreatePrimitive(3) / the same cube by hand", "BM_CreatePrimitiveCube", "BM_CubeByHand", "<= 1.1"}});
+    return BenchRatios::RunAndPrintRatios(argc, argv,
+                                          {{"CreatePrimitive(3) / the same cube by hand", "BM_CreatePrimitiveBesideByHand",
+                                            "BM_CreatePrimitiveBesideByHand", "<= 1.1", "primitive_us", "by_hand_us"}});
 }
