@@ -160,34 +160,9 @@ void DropPlaceholders(PersistentManager& manager)
         DestroyObjectLowLevel(object);
 }
 
-void BM_LoadCubesLevel(benchmark::State& state)
-{
-    Level& level = GetLevel();
-    if (!level.failure.empty())
-    {
-        state.SkipWithError(level.failure.c_str());
-        return;
-    }
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        DropPlaceholders(GetPersistentManager());
-        state.ResumeTiming();
-        RuntimeScene* scene = LoadLevelCopy(level);
-        state.PauseTiming();
-        // Every cube is in the new scene's hierarchies.
-        if (scene == nullptr || scene->GetLoadingState() != 2 || CountSceneTransforms(*scene) < static_cast<size_t>(kCubes))
-        {
-            state.SkipWithError("the level did not load whole");
-            break;
-        }
-        GetRuntimeSceneManager()->UnloadScene(scene);
-        state.ResumeTiming();
-    }
-    state.counters["objects"] = static_cast<double>(level.stored.size());
-}
-
-void BM_ReadCubesLevelBytes(benchmark::State& state)
+// The load and the read take turns inside one run, so both meet the same machine; what each
+// leaves is checked and undone before the next sample, untimed.
+void BM_LoadBesideRead(benchmark::State& state)
 {
     Level& level = GetLevel();
     if (!level.failure.empty())
@@ -196,32 +171,67 @@ void BM_ReadCubesLevelBytes(benchmark::State& state)
         return;
     }
     PersistentManager& manager = GetPersistentManager();
-    std::vector<Object*> copies(level.stored.size());
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        for (size_t i = 0; i < copies.size(); ++i)
-            copies[i] = Object::Produce(level.stored[i].second, 0, kMemBaseObject, kCreateObjectDefault);
-        state.ResumeTiming();
-        size_t whole = 0;
-        for (size_t i = 0; i < copies.size(); ++i)
-            whole += copies[i] != nullptr && manager.ReadStoredBytesInto("level0", level.stored[i].first, *copies[i]) ? 1 : 0;
-        state.PauseTiming();
-        for (Object* copy : copies)
-            if (copy != nullptr)
-                DestroyObjectLowLevel(copy);
-        state.ResumeTiming();
-        if (whole != copies.size())
+    std::vector<Object*> copies(level.stored.size(), nullptr);
+    RuntimeScene* scene = nullptr;
+    bool loaded = false, read = false, whole = true;
+    size_t readWhole = 0;
+    const auto undo = [&] {
+        if (loaded)
         {
-            state.SkipWithError("an object's bytes were not read whole");
-            break;
+            // Every cube is in the new scene's hierarchies.
+            whole = whole && scene != nullptr && scene->GetLoadingState() == 2 && CountSceneTransforms(*scene) >= static_cast<size_t>(kCubes);
+            if (scene != nullptr)
+                GetRuntimeSceneManager()->UnloadScene(scene);
+            scene = nullptr;
+            loaded = false;
         }
-    }
+        if (read)
+        {
+            whole = whole && readWhole == copies.size();
+            for (Object*& copy : copies)
+            {
+                if (copy != nullptr)
+                    DestroyObjectLowLevel(copy);
+                copy = nullptr;
+            }
+            read = false;
+        }
+    };
+    std::vector<double> wall[2];
+    BenchRatios::TakeTurns(
+        state, wall, nullptr,
+        [&](int side) {
+            undo();
+            if (side == 0)
+                DropPlaceholders(manager);
+            else
+                for (size_t i = 0; i < copies.size(); ++i)
+                    copies[i] = Object::Produce(level.stored[i].second, 0, kMemBaseObject, kCreateObjectDefault);
+        },
+        [&](int side) {
+            if (side == 0)
+            {
+                scene = LoadLevelCopy(level);
+                loaded = true;
+            }
+            else
+            {
+                readWhole = 0;
+                for (size_t i = 0; i < copies.size(); ++i)
+                    readWhole += copies[i] != nullptr && manager.ReadStoredBytesInto("level0", level.stored[i].first, *copies[i]) ? 1 : 0;
+                read = true;
+            }
+        });
+    undo();
+    if (!whole)
+        state.SkipWithError("the level did not load whole, or an object's bytes were not read whole");
+    state.counters["load_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
+    state.counters["read_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
+    state.counters["objects"] = static_cast<double>(level.stored.size());
 }
 
-// A load takes a good part of a second: a few iterations are the measurement.
-BENCHMARK(BM_LoadCubesLevel)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
-BENCHMARK(BM_ReadCubesLevelBytes)->Unit(benchmark::kMillisecond)->MinTime(0.5)->UseRealTime();
+// A load and a read take about 0.15 s: six pairs a repetition, whatever the minimum time asked.
+BENCHMARK(BM_LoadBesideRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 }
 
 int main(int argc, char** argv)
@@ -229,7 +239,7 @@ int main(int argc, char** argv)
     const int result = BenchRatios::RunInterleavedAndPrintRatios(
         argc, argv,
         {{"the level of 10,000 cubes loaded through the persistent manager and the preload path / its objects' bytes read by their transfers",
-          "BM_LoadCubesLevel", "BM_ReadCubesLevelBytes", "<= 2"}});
+          "BM_LoadBesideRead", "BM_LoadBesideRead", "<= 2", "load_ms", "read_ms"}});
     std::error_code ignored;
     if (!GetLevel().folder.empty())
         std::filesystem::remove_all(GetLevel().folder, ignored);
