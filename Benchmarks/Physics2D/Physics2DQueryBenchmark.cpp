@@ -85,22 +85,6 @@ const Vector2f kOrigin(-5.0f, 0.0f);
 const Vector2f kDirection(1.0f, 0.0f);
 constexpr float kDistance = 1600.0f;
 
-void BM_RaycastAll(benchmark::State& state)
-{
-    BuildWorld();
-    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
-    const float infinity = std::numeric_limits<float>::infinity();
-    for (auto _ : state)
-    {
-        const int count = Physics2DQueries::RaycastAll(kOrigin, kDirection, -1, 0, hits, kDistance, -infinity, infinity);
-        benchmark::DoNotOptimize(count);
-        if (count != kColliders)
-            state.SkipWithError("not every collider was hit");
-    }
-    state.SetItemsProcessed(state.iterations() * kColliders);
-}
-BENCHMARK(BM_RaycastAll)->Unit(benchmark::kMicrosecond);
-
 // Every fixture the ray crosses, in Box2D's order, the ray never shortened.
 class Collecting : public b2RayCastCallback
 {
@@ -120,30 +104,49 @@ public:
     std::vector<Hit> hits;
 };
 
-void BM_Box2DRayCastCollecting(benchmark::State& state)
+// The two casts take turns, one of each per iteration, so both meet the same machine.
+void BM_RaycastAllBesideBox2D(benchmark::State& state)
 {
     BuildWorld();
+    dynamic_array<RaycastHit2D> hits(kMemTempAlloc);
+    const float infinity = std::numeric_limits<float>::infinity();
     b2World* world = GetBox2DWorld();
     Collecting collecting;
     collecting.hits.reserve(kColliders);
     const b2Vec2 start(kOrigin.x, kOrigin.y);
     const b2Vec2 end = start + kDistance * b2Vec2(kDirection.x, kDirection.y);
-    for (auto _ : state)
-    {
-        collecting.hits.clear();
-        world->RayCast(&collecting, start, end);
-        benchmark::DoNotOptimize(collecting.hits.data());
-        if (collecting.hits.size() != static_cast<size_t>(kColliders))
-            state.SkipWithError("not every fixture was hit");
-    }
-    state.SetItemsProcessed(state.iterations() * kColliders);
+    bool every = true;
+    std::vector<double> wall[2];
+    BenchRatios::TakeTurns(
+        state, wall, nullptr, [](int) {},
+        [&](int side) {
+            if (side == 0)
+            {
+                const int count = Physics2DQueries::RaycastAll(kOrigin, kDirection, -1, 0, hits, kDistance, -infinity, infinity);
+                benchmark::DoNotOptimize(count);
+                every = every && count == kColliders;
+            }
+            else
+            {
+                collecting.hits.clear();
+                world->RayCast(&collecting, start, end);
+                benchmark::DoNotOptimize(collecting.hits.data());
+                every = every && collecting.hits.size() == static_cast<size_t>(kColliders);
+            }
+        });
+    if (!every)
+        state.SkipWithError("not every collider was hit");
+    state.counters["engine_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
+    state.counters["box2d_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    state.SetItemsProcessed(state.iterations() * 2 * kColliders);
 }
-BENCHMARK(BM_Box2DRayCastCollecting)->Unit(benchmark::kMicrosecond);
+// 2,000 pairs a repetition, whatever the minimum time asked: about 0.2 s.
+BENCHMARK(BM_RaycastAllBesideBox2D)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(2000);
 }  // namespace
 
 int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(argc, argv,
-                                          {{"2D RaycastAll across 1000 colliders / Box2D ray cast collecting", "BM_RaycastAll",
-                                            "BM_Box2DRayCastCollecting", "<= 1.5"}});
+                                          {{"2D RaycastAll across 1000 colliders / Box2D ray cast collecting", "BM_RaycastAllBesideBox2D",
+                                            "BM_RaycastAllBesideBox2D", "<= 1.5", "engine_us", "box2d_us"}});
 }
