@@ -246,24 +246,20 @@ Worlds& GetWorlds()
     return *s_Worlds;
 }
 
-void BM_StepFixedWithBodies(benchmark::State& state)
+void BM_StepFixedBesideBullet(benchmark::State& state)
 {
-    RunStepBenchmark(state, *GetWorlds().engine, kBoxHalf + kBodyHalf, "the body is not on the floor");
+    RunStepsTakingTurns(state, *GetWorlds().engine, *GetWorlds().bullet, kBoxHalf + kBodyHalf, "the body is not on the floor", "engine_us",
+                        "bullet_us");
 }
-BENCHMARK(BM_StepFixedWithBodies)->Unit(benchmark::kMicrosecond)->UseRealTime();
-
-void BM_BulletStepBodies(benchmark::State& state)
-{
-    RunStepBenchmark(state, *GetWorlds().bullet, kBoxHalf + kBodyHalf, "the body is not on the floor");
-}
-BENCHMARK(BM_BulletStepBodies)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// 1,000 pairs a repetition, whatever the minimum time asked.
+BENCHMARK(BM_StepFixedBesideBullet)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1000);
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const int result = BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
-        {{"the fixed step of 200 bodies over 1,000 box colliders with reports and write-back / Bullet stepSimulation", "BM_StepFixedWithBodies",
-          "BM_BulletStepBodies", "<= 1.5"}});
+        {{"the fixed step of 200 bodies over 1,000 box colliders with reports and write-back / Bullet stepSimulation", "BM_StepFixedBesideBullet",
+          "BM_StepFixedBesideBullet", "<= 1.5", "engine_us", "bullet_us"}});
     delete s_Worlds;
     return result;
 }

@@ -227,11 +227,13 @@ Worlds& GetWorlds()
     return *s_Worlds;
 }
 
-void BM_KitSimulateFetch(benchmark::State& state)
+void BM_KitSimulateFetchBesideBullet(benchmark::State& state)
 {
-    RunStepBenchmark(state, *GetWorlds().kit, kBoxHalf + kRadius, "the sphere is not on the floor");
+    RunStepsTakingTurns(state, *GetWorlds().kit, *GetWorlds().bullet, kBoxHalf + kRadius, "the sphere is not on the floor", "kit_us",
+                        "bullet_us");
 }
-BENCHMARK(BM_KitSimulateFetch)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// 1,000 pairs a repetition, whatever the minimum time asked.
+BENCHMARK(BM_KitSimulateFetchBesideBullet)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1000);
 
 void BM_BulletStepSimulation(benchmark::State& state)
 {
@@ -248,11 +250,11 @@ BENCHMARK(BM_KitStepInline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    // On a shared machine the repetitions of the three take turns, so that a change of load
+    // On a shared machine the repetitions take turns, so that a change of load
     // falls on all of them alike.
     const int result = BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
-        {{"one step of 200 spheres over 1,000 boxes, kit simulate/fetch / Bullet stepSimulation", "BM_KitSimulateFetch",
-          "BM_BulletStepSimulation", "<= 1.15"},
+        {{"one step of 200 spheres over 1,000 boxes, kit simulate/fetch / Bullet stepSimulation", "BM_KitSimulateFetchBesideBullet",
+          "BM_KitSimulateFetchBesideBullet", "<= 1.15", "kit_us", "bullet_us"},
          {"the same step run inside simulate, kit / Bullet stepSimulation", "BM_KitStepInline", "BM_BulletStepSimulation", "report"}});
     delete s_Worlds;
     return result;
