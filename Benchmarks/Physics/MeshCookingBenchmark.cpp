@@ -95,23 +95,6 @@ void BM_CreateMeshFromMesh(benchmark::State& state)
 }
 BENCHMARK(BM_CreateMeshFromMesh)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CreateMeshFromCookedData(benchmark::State& state)
-{
-    Grid& grid = GetGrid();
-    for (auto _ : state)
-    {
-        PxTriangleMesh* made = static_cast<PxTriangleMesh*>(
-            CreateMeshFromCookedData(false, grid.cooked.data(), static_cast<int32_t>(grid.cooked.size())));
-        if (made == nullptr)
-        {
-            state.SkipWithError("the cooked bytes were refused");
-            break;
-        }
-        made->release();
-    }
-}
-BENCHMARK(BM_CreateMeshFromCookedData)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 void BM_BulletBvhDirect(benchmark::State& state)
 {
     Grid& grid = GetGrid();
@@ -127,17 +110,54 @@ void BM_BulletBvhDirect(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BulletBvhDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The cooked bytes read back and Bullet's own build take turns inside one run, one of each per
+// iteration, so both meet the same machine.
+void BM_CookedDataBesideBulletBvh(benchmark::State& state)
+{
+    Grid& grid = GetGrid();
+    bool accepted = true;
+    std::vector<double> wall[2];
+    BenchRatios::TakeTurns(
+        state, wall, nullptr, [](int) {},
+        [&](int side) {
+            if (side == 0)
+            {
+                PxTriangleMesh* made = static_cast<PxTriangleMesh*>(
+                    CreateMeshFromCookedData(false, grid.cooked.data(), static_cast<int32_t>(grid.cooked.size())));
+                accepted = accepted && made != nullptr;
+                if (made != nullptr)
+                    made->release();
+            }
+            else
+            {
+                btTriangleIndexVertexArray* array = new btTriangleIndexVertexArray(
+                    static_cast<int>(grid.indices32.size() / 3), grid.indices32.data(), 3 * sizeof(int), static_cast<int>(grid.positions.size()),
+                    &grid.positions[0].x, sizeof(Vector3f));
+                btBvhTriangleMeshShape* shape = new btBvhTriangleMeshShape(array, true, true);
+                benchmark::DoNotOptimize(shape);
+                delete shape;
+                delete array;
+            }
+        });
+    if (!accepted)
+        state.SkipWithError("the cooked bytes were refused");
+    state.counters["cooked_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
+    state.counters["bullet_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
+}
+// 20 pairs a repetition, whatever the minimum time asked: about 0.6 s.
+BENCHMARK(BM_CookedDataBesideBulletBvh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // On a shared machine the repetitions of the three take turns, so that a change of load
+    // On a shared machine the repetitions take turns, so that a change of load
     // falls on all of them alike.
     const int result = BenchRatios::RunInterleavedAndPrintRatios(argc, argv,
         {{"a 20,000-triangle grid, CreateMeshFromMesh / btBvhTriangleMeshShape from the arrays", "BM_CreateMeshFromMesh",
           "BM_BulletBvhDirect", "<= 1.5"},
-         {"the same grid, CreateMeshFromCookedData / btBvhTriangleMeshShape from the arrays", "BM_CreateMeshFromCookedData",
-          "BM_BulletBvhDirect", "<= 1.2"}});
+         {"the same grid, CreateMeshFromCookedData / btBvhTriangleMeshShape from the arrays", "BM_CookedDataBesideBulletBvh",
+          "BM_CookedDataBesideBulletBvh", "<= 1.2", "cooked_ms", "bullet_ms"}});
     // The grid's Bullet memory goes through the foundation: everything goes before it.
     delete s_Grid;
     return result;
