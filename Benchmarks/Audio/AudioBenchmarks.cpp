@@ -52,45 +52,52 @@ FMOD::System* NewSystem()
     return system;
 }
 
-void LayerDecodesOgg(benchmark::State& state)
+// A whole decode through the layer and through libsndfile take turns inside one run, so both
+// meet the same machine.
+void LayerDecodesOggBesideSndFile(benchmark::State& state)
 {
     const std::vector<unsigned char>& bytes = OggBytes();
     FMOD::System* system = NewSystem();
-    for (auto _ : state)
-    {
-        FMOD_CREATESOUNDEXINFO info = {};
-        info.cbsize = sizeof(info);
-        info.length = static_cast<unsigned>(bytes.size());
-        FMOD::Sound* sound = nullptr;
-        if (system->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | FMOD_CREATESAMPLE, &info, &sound) != FMOD_OK)
-            state.SkipWithError("no sound");
-        benchmark::DoNotOptimize(sound);
-        if (sound != nullptr)
-            sound->release();
-    }
+    bool decoded = true;
+    std::vector<double> wall[2];
+    BenchRatios::TakeTurns(
+        state, wall, nullptr, [](int) {},
+        [&](int side) {
+            if (side == 0)
+            {
+                FMOD_CREATESOUNDEXINFO info = {};
+                info.cbsize = sizeof(info);
+                info.length = static_cast<unsigned>(bytes.size());
+                FMOD::Sound* sound = nullptr;
+                decoded = decoded &&
+                          system->createSound(reinterpret_cast<const char*>(bytes.data()), FMOD_OPENMEMORY | FMOD_CREATESAMPLE, &info, &sound) == FMOD_OK;
+                benchmark::DoNotOptimize(sound);
+                if (sound != nullptr)
+                    sound->release();
+            }
+            else
+            {
+                MemoryFile file;
+                file.bytes = bytes;
+                SF_INFO info = {};
+                SNDFILE* in = sf_open_virtual(&s_IO, SFM_READ, &info, &file);
+                std::vector<float> samples;
+                std::vector<float> piece(4096 * 2);
+                sf_count_t got;
+                while ((got = sf_readf_float(in, piece.data(), 4096)) > 0)
+                    samples.insert(samples.end(), piece.begin(), piece.begin() + got * 2);
+                sf_close(in);
+                benchmark::DoNotOptimize(samples.data());
+            }
+        });
     system->release();
+    if (!decoded)
+        state.SkipWithError("no sound");
+    state.counters["layer_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
+    state.counters["sndfile_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
 }
-BENCHMARK(LayerDecodesOgg)->Unit(benchmark::kMillisecond);
-
-void SndFileDecodesOgg(benchmark::State& state)
-{
-    const std::vector<unsigned char>& bytes = OggBytes();
-    for (auto _ : state)
-    {
-        MemoryFile file;
-        file.bytes = bytes;
-        SF_INFO info = {};
-        SNDFILE* in = sf_open_virtual(&s_IO, SFM_READ, &info, &file);
-        std::vector<float> samples;
-        std::vector<float> piece(4096 * 2);
-        sf_count_t got;
-        while ((got = sf_readf_float(in, piece.data(), 4096)) > 0)
-            samples.insert(samples.end(), piece.begin(), piece.begin() + got * 2);
-        sf_close(in);
-        benchmark::DoNotOptimize(samples.data());
-    }
-}
-BENCHMARK(SndFileDecodesOgg)->Unit(benchmark::kMillisecond);
+// 10 pairs a repetition, whatever the minimum time asked: about 0.6 s.
+BENCHMARK(LayerDecodesOggBesideSndFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 constexpr int kChannels = 32;
 constexpr int kSeconds = 10;
@@ -202,6 +209,7 @@ int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
-        {{"30 s stereo Ogg Vorbis from memory, layer / sf_open_virtual + sf_readf_float", "LayerDecodesOgg", "SndFileDecodesOgg", "<= 1.1"},
+        {{"30 s stereo Ogg Vorbis from memory, layer / sf_open_virtual + sf_readf_float", "LayerDecodesOggBesideSndFile", "LayerDecodesOggBesideSndFile", "<= 1.1",
+          "layer_ms", "sndfile_ms"},
          {"32 mono 44.1 kHz channels, 10 s into 48 kHz stereo, group tree / src_process + sum", "LayerMixesChannels", "SampleRateMixesChannels", "<= 1.3"}});
 }

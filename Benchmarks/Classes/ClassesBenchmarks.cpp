@@ -57,54 +57,62 @@ Setup& GetSetup()
     return setup;
 }
 
-void BM_UpdateJoysticks(benchmark::State& state)
-{
-    if (!GetSetup().ok || GetSetup().controllers.size() != kControllers)
-    {
-        state.SkipWithError("the virtual controllers are not there");
-        return;
-    }
-    for (auto _ : state)
-        PalvoUpdateJoysticks();
-}
-
 // What the poll reads, read directly: the update, then per controller the ten buttons, the four
 // stick axes and the two triggers.
-void BM_SDLGetButtonAxis(benchmark::State& state)
+int ReadDirectly(const std::vector<SDL_GameController*>& controllers)
 {
-    const std::vector<SDL_GameController*>& controllers = GetSetup().controllers;
-    if (controllers.size() != kControllers)
-    {
-        state.SkipWithError("the virtual controllers are not there");
-        return;
-    }
     static const SDL_GameControllerButton kButtons[] = {
         SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y,
         SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
         SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
         SDL_CONTROLLER_BUTTON_START};
-    for (auto _ : state)
+    SDL_GameControllerUpdate();
+    int sum = 0;
+    for (SDL_GameController* controller : controllers)
     {
-        SDL_GameControllerUpdate();
-        int sum = 0;
-        for (SDL_GameController* controller : controllers)
-        {
-            for (SDL_GameControllerButton button : kButtons)
-                sum += SDL_GameControllerGetButton(controller, button);
-            for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis)
-                sum += SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis));
-        }
-        benchmark::DoNotOptimize(sum);
+        for (SDL_GameControllerButton button : kButtons)
+            sum += SDL_GameControllerGetButton(controller, button);
+        for (int axis = 0; axis < SDL_CONTROLLER_AXIS_MAX; ++axis)
+            sum += SDL_GameControllerGetAxis(controller, static_cast<SDL_GameControllerAxis>(axis));
     }
+    return sum;
+}
+
+// The poll and the direct reads take turns inside one run, a hundred of one then a hundred of the other, so
+// both meet the same machine.
+constexpr int kPollsPerSample = 100;
+
+void BM_UpdateJoysticksBesideSDL(benchmark::State& state)
+{
+    const std::vector<SDL_GameController*>& controllers = GetSetup().controllers;
+    if (!GetSetup().ok || controllers.size() != kControllers)
+    {
+        state.SkipWithError("the virtual controllers are not there");
+        return;
+    }
+    std::vector<double> wall[2];
+    BenchRatios::TakeTurns(
+        state, wall, nullptr, [](int) {},
+        [&](int side) {
+            for (int i = 0; i < kPollsPerSample; ++i)
+            {
+                if (side == 0)
+                    PalvoUpdateJoysticks();
+                else
+                    benchmark::DoNotOptimize(ReadDirectly(controllers));
+            }
+        });
+    state.counters["poll_us"] = BenchRatios::MedianOf(wall[0]) * 1e6 / kPollsPerSample;
+    state.counters["sdl_us"] = BenchRatios::MedianOf(wall[1]) * 1e6 / kPollsPerSample;
 }
 }
 
-BENCHMARK(BM_UpdateJoysticks)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SDLGetButtonAxis)->Unit(benchmark::kMicrosecond);
+// 400 pairs a repetition, whatever the minimum time asked: about 0.4 s.
+BENCHMARK(BM_UpdateJoysticksBesideSDL)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(400);
 
 int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(argc, argv,
                                           {{"PalvoUpdateJoysticks / SDL_GameControllerGetButton and GetAxis on four controllers",
-                                            "BM_UpdateJoysticks", "BM_SDLGetButtonAxis", "<= 1.5"}});
+                                            "BM_UpdateJoysticksBesideSDL", "BM_UpdateJoysticksBesideSDL", "<= 1.5", "poll_us", "sdl_us"}});
 }
