@@ -142,7 +142,9 @@ FAudioFXReverbI3DL2Parameters Hangar()
     return i3dl2;
 }
 
-void ReverbUnitProcessesTenSeconds(benchmark::State& state)
+// The unit and FAudio's reverb take turns inside one run, ten seconds each per iteration, so both
+// meet the same machine.
+void ReverbUnitBesideFAudio(benchmark::State& state)
 {
     Data();
     FMOD::Reverb* reverb = nullptr;
@@ -150,26 +152,10 @@ void ReverbUnitProcessesTenSeconds(benchmark::State& state)
     const FMOD_REVERB_PROPERTIES hangar = GetReverbPreset(11);
     reverb->setProperties(&hangar);
     FMOD::DSP* unit = reverb->m_Unit;
-    const std::vector<float>& in = TenSeconds();
-    std::vector<float> out(kFrames * kChannels);
-    for (auto _ : state)
-    {
-        for (size_t at = 0; at < in.size(); at += kFrames * kChannels)
-        {
-            const unsigned frames = static_cast<unsigned>(std::min<size_t>(kFrames, (in.size() - at) / kChannels));
-            unit->m_Description.read(&unit->m_State, const_cast<float*>(in.data() + at), out.data(), frames, kChannels, kChannels);
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    reverb->release();
-}
-BENCHMARK(ReverbUnitProcessesTenSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void FAudioReverbProcessesTenSeconds(benchmark::State& state)
-{
     FAPO* fapo = nullptr;
     if (FAudioCreateReverb(&fapo, 0) != 0)
     {
+        reverb->release();
         state.SkipWithError("no reverb");
         return;
     }
@@ -188,21 +174,34 @@ void FAudioReverbProcessesTenSeconds(benchmark::State& state)
     fapo->SetParameters(fapo, &native, sizeof(native));
     const std::vector<float>& in = TenSeconds();
     std::vector<float> out(kFrames * kChannels);
-    for (auto _ : state)
-    {
-        for (size_t at = 0; at < in.size(); at += kFrames * kChannels)
-        {
-            const uint32_t frames = static_cast<uint32_t>(std::min<size_t>(kFrames, (in.size() - at) / kChannels));
-            FAPOProcessBufferParameters inBuffer = {const_cast<float*>(in.data() + at), FAPO_BUFFER_VALID, frames};
-            FAPOProcessBufferParameters outBuffer = {out.data(), FAPO_BUFFER_VALID, frames};
-            fapo->Process(fapo, 1, &inBuffer, 1, &outBuffer, 1);
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    std::vector<double> wall[2];
+    BenchRatios::TakeTurns(
+        state, wall, nullptr, [](int) {},
+        [&](int side) {
+            for (size_t at = 0; at < in.size(); at += kFrames * kChannels)
+            {
+                const unsigned frames = static_cast<unsigned>(std::min<size_t>(kFrames, (in.size() - at) / kChannels));
+                if (side == 0)
+                {
+                    unit->m_Description.read(&unit->m_State, const_cast<float*>(in.data() + at), out.data(), frames, kChannels, kChannels);
+                }
+                else
+                {
+                    FAPOProcessBufferParameters inBuffer = {const_cast<float*>(in.data() + at), FAPO_BUFFER_VALID, frames};
+                    FAPOProcessBufferParameters outBuffer = {out.data(), FAPO_BUFFER_VALID, frames};
+                    fapo->Process(fapo, 1, &inBuffer, 1, &outBuffer, 1);
+                }
+            }
+            benchmark::DoNotOptimize(out.data());
+        });
     fapo->UnlockForProcess(fapo);
     fapo->Release(fapo);
+    reverb->release();
+    state.counters["unit_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
+    state.counters["faudio_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
 }
-BENCHMARK(FAudioReverbProcessesTenSeconds)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 4 pairs a repetition, whatever the minimum time asked: about 0.4 s.
+BENCHMARK(ReverbUnitBesideFAudio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 }
 
 int main(int argc, char** argv)
@@ -213,6 +212,6 @@ int main(int argc, char** argv)
           "NativeCallbackHalvesABlock",
           "<= 3; prescribed: a stereo block is not the shared array's size (buffer length x 8 channels), so each call gets a fresh "
           "managed array filled from the shared one, copies the block in and out, and the translated loop checks every index"},
-         {"10 s of stereo through an SFX Reverb unit / FAudio's reverb Process called directly", "ReverbUnitProcessesTenSeconds",
-          "FAudioReverbProcessesTenSeconds", "<= 1.1"}});
+         {"10 s of stereo through an SFX Reverb unit / FAudio's reverb Process called directly", "ReverbUnitBesideFAudio",
+          "ReverbUnitBesideFAudio", "<= 1.1", "unit_ms", "faudio_ms"}});
 }
