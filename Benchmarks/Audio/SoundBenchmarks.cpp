@@ -97,7 +97,9 @@ AudioManager& StartEngineOverBundle()
     return *manager;
 }
 
-void ClipLoadsFromPackedBundle(benchmark::State& state)
+// The clip's load and libsndfile's decode of its bytes take turns inside one run, so both meet
+// the same machine; the clip is unloaded untimed before each of its loads.
+void ClipLoadsBesideSndFile(benchmark::State& state)
 {
     StartEngineOverBundle();
     AudioClip* clip = NewObjectWithInstanceID<AudioClip>(kMemBaseObject);
@@ -109,38 +111,46 @@ void ClipLoadsFromPackedBundle(benchmark::State& state)
     clip->m_Length = 10.0f;
     clip->m_LoadType = SampleClip::kDecompressOnLoad;
     clip->m_PreloadAudioData = false;
-    for (auto _ : state)
-    {
-        if (!clip->LoadAudioData() || clip->GetLoadState() != SoundHandle::kLoadStateLoaded)
-            state.SkipWithError("not loaded");
-        state.PauseTiming();
-        clip->UnloadAudioData();
-        GetSoundManager().Update();
-        state.ResumeTiming();
-    }
-    DestroyObjectLowLevel(clip);
-}
-BENCHMARK(ClipLoadsFromPackedBundle)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void SndFileDecodesOggClip(benchmark::State& state)
-{
     const std::vector<unsigned char>& bytes = OggBytes();
-    for (auto _ : state)
-    {
-        MemoryFile file;
-        file.bytes = bytes;
-        SF_INFO info = {};
-        SNDFILE* in = sf_open_virtual(&s_IO, SFM_READ, &info, &file);
-        std::vector<float> samples;
-        std::vector<float> piece(4096 * 2);
-        sf_count_t got;
-        while ((got = sf_readf_float(in, piece.data(), 4096)) > 0)
-            samples.insert(samples.end(), piece.begin(), piece.begin() + got * 2);
-        sf_close(in);
-        benchmark::DoNotOptimize(samples.data());
-    }
+    bool loaded = true;
+    std::vector<double> wall[2];
+    BenchRatios::TakeTurns(
+        state, wall, nullptr,
+        [&](int side) {
+            if (side == 0)
+            {
+                clip->UnloadAudioData();
+                GetSoundManager().Update();
+            }
+        },
+        [&](int side) {
+            if (side == 0)
+            {
+                loaded = loaded && clip->LoadAudioData() && clip->GetLoadState() == SoundHandle::kLoadStateLoaded;
+            }
+            else
+            {
+                MemoryFile file;
+                file.bytes = bytes;
+                SF_INFO info = {};
+                SNDFILE* in = sf_open_virtual(&s_IO, SFM_READ, &info, &file);
+                std::vector<float> samples;
+                std::vector<float> piece(4096 * 2);
+                sf_count_t got;
+                while ((got = sf_readf_float(in, piece.data(), 4096)) > 0)
+                    samples.insert(samples.end(), piece.begin(), piece.begin() + got * 2);
+                sf_close(in);
+                benchmark::DoNotOptimize(samples.data());
+            }
+        });
+    DestroyObjectLowLevel(clip);
+    if (!loaded)
+        state.SkipWithError("not loaded");
+    state.counters["load_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
+    state.counters["sndfile_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
 }
-BENCHMARK(SndFileDecodesOggClip)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 10 pairs a repetition, whatever the minimum time asked.
+BENCHMARK(ClipLoadsBesideSndFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 FMOD::System* NewSystem()
 {
@@ -267,7 +277,7 @@ int main(int argc, char** argv)
     const int result = BenchRatios::RunAndPrintRatios(
         static_cast<int>(args.size()), args.data(),
         {{"LoadAudioData of a 10 s 44.1 kHz stereo Ogg clip from the packed bundle until loaded / sf_open_virtual + sf_readf_float of its bytes from memory",
-          "ClipLoadsFromPackedBundle", "SndFileDecodesOggClip", "<= 1.2"},
+          "ClipLoadsBesideSndFile", "ClipLoadsBesideSndFile", "<= 1.2", "load_ms", "sndfile_ms"},
          {"500 playing channels, volume, pitch, pan and 3D attributes each frame, SoundChannelInstance / the layer's channels",
           "ChannelInstancesTakeParameters", "LayerChannelsTakeParameters", "<= 1.3"}});
     std::error_code error;
