@@ -1,9 +1,11 @@
 // A notification's user information of 1,000 entries (texts and 64-bit numbers) converted to a
 // managed Hashtable, against the same table filled by invoking its Add through the script host
-// directly with the same managed keys and values. The ratio of the medians is printed.
+// directly with the same managed keys and values, the two taking turns. The ratio of the medians
+// is printed.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
 #include "Benchmarks/Common/ScriptHostStartup.h"
@@ -43,47 +45,55 @@ Data& Setup()
     return d;
 }
 
-void ConvertUserInfo(benchmark::State& state)
+KovraObject* AddEachThroughHost(Data& d)
 {
-    Data& d = Setup();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(SystemDictionaryToManaged(&d.info));
+    KovraObject* table = ScriptingObjectNew(d.types->hashtable);
+    ScriptingObjectRunDefaultConstructor(table);
+    for (int i = 0; i < kEntries; ++i)
+    {
+        const PlatformSystemValue& value = d.info.items[static_cast<size_t>(i)];
+        KovraObject* managed = nullptr;
+        if (value.kind == PlatformSystemValue::kString)
+            managed = reinterpret_cast<KovraObject*>(ScriptingStringNewWithLength(value.text.data(), static_cast<int32_t>(value.text.size())));
+        else
+        {
+            int64_t number = value.integer;
+            managed = ScriptingValueBox(d.types->int64, &number);
+        }
+        ScriptingArguments arguments;
+        arguments.AddString(d.info.keys[static_cast<size_t>(i)].c_str());
+        arguments.AddObject(managed);
+        KovraObject* exception = nullptr;
+        ScriptingMethodInvoke(d.add, table, arguments, &exception);
+    }
+    return table;
 }
 
-// The same managed objects made and added one by one through the host's invoke.
-void AddThroughHost(benchmark::State& state)
+// The conversion and the same managed objects made and added one by one through the host's
+// invoke take turns inside one run, one table each per iteration, so both meet the same machine
+// (and the collections their garbage brings fall on both alike).
+void ConvertBesideAddThroughHost(benchmark::State& state)
 {
     Data& d = Setup();
-    for (auto _ : state)
-    {
-        KovraObject* table = ScriptingObjectNew(d.types->hashtable);
-        ScriptingObjectRunDefaultConstructor(table);
-        for (int i = 0; i < kEntries; ++i)
-        {
-            const PlatformSystemValue& value = d.info.items[static_cast<size_t>(i)];
-            KovraObject* managed = nullptr;
-            if (value.kind == PlatformSystemValue::kString)
-                managed = reinterpret_cast<KovraObject*>(ScriptingStringNewWithLength(value.text.data(), static_cast<int32_t>(value.text.size())));
+    std::vector<double> wall[2];
+    BenchRatios::TakeTurns(
+        state, wall, nullptr, [](int) {},
+        [&](int side) {
+            if (side == 0)
+                benchmark::DoNotOptimize(SystemDictionaryToManaged(&d.info));
             else
-            {
-                int64_t number = value.integer;
-                managed = ScriptingValueBox(d.types->int64, &number);
-            }
-            ScriptingArguments arguments;
-            arguments.AddString(d.info.keys[static_cast<size_t>(i)].c_str());
-            arguments.AddObject(managed);
-            KovraObject* exception = nullptr;
-            ScriptingMethodInvoke(d.add, table, arguments, &exception);
-        }
-        benchmark::DoNotOptimize(table);
-    }
+                benchmark::DoNotOptimize(AddEachThroughHost(d));
+        });
+    state.counters["convert_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
+    state.counters["add_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    for (auto* benchmark : {benchmark::RegisterBenchmark("ConvertUserInfo", ConvertUserInfo), benchmark::RegisterBenchmark("AddThroughHost", AddThroughHost)})
-        benchmark->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
+    // 100 pairs a repetition, whatever the minimum time asked.
+    benchmark::RegisterBenchmark("ConvertBesideAddThroughHost", ConvertBesideAddThroughHost)->Iterations(100)->UseRealTime();
     return BenchRatios::RunAndPrintRatios(argc, argv,
-                                          {{"1,000-entry user information to a Hashtable, conversion / Add through the host", "ConvertUserInfo", "AddThroughHost", "<= 1.3"}});
+                                          {{"1,000-entry user information to a Hashtable, conversion / Add through the host", "ConvertBesideAddThroughHost",
+                                            "ConvertBesideAddThroughHost", "<= 1.3", "convert_us", "add_us"}});
 }
