@@ -78,40 +78,51 @@ const char* const kSample = R"(Shader "Sample/Unlit Color" {
     }
 })";
 
-void BM_ParseShaderText64K(benchmark::State& state)
+bool ParseOnce(const std::string& text)
 {
-    const std::string& text = Large();
-    for (auto _ : state)
-    {
-        VozoreVar::ShaderErrors errors;
-        ParserShader* parsed = ParseShaderText(text.data(), text.size(), kShaderApiGLES3, errors);
-        if (parsed == nullptr)
-            state.SkipWithError("the text does not parse");
-        delete parsed;
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    VozoreVar::ShaderErrors errors;
+    ParserShader* parsed = ParseShaderText(text.data(), text.size(), kShaderApiGLES3, errors);
+    delete parsed;
+    return parsed != nullptr;
 }
 
-void BM_ScanShaderText64K(benchmark::State& state)
+int ScanOnce(const std::string& text, VozoreVar::ShaderErrors& errors)
+{
+    StackAllocator strings(0x8000, "ALLOC_TEMP_STRINGS");
+    gShaderParse.errors = &errors;
+    gShaderParse.strings = &strings;
+    BeginShaderTextScan(text.data(), text.size());
+    int count = 0;
+    for (int token; (token = NextShaderToken()) != 0; ++count)
+        // Texts go back to the allocator, as the parser returns them.
+        if (token == SHADER_TOK_STRING || token == SHADER_TOK_IDENT || token == SHADER_TOK_BRACKETED)
+            FreeShaderTempString(gShaderTokenValue.text);
+    EndShaderTextScan();
+    gShaderParse = ShaderParseContext();
+    return count;
+}
+
+// The parse and the scanner alone take turns inside one run, one of each per iteration, so both
+// meet the same machine.
+void BM_ParseBesideScan64K(benchmark::State& state)
 {
     const std::string& text = Large();
     VozoreVar::ShaderErrors errors;
-    for (auto _ : state)
-    {
-        StackAllocator strings(0x8000, "ALLOC_TEMP_STRINGS");
-        gShaderParse.errors = &errors;
-        gShaderParse.strings = &strings;
-        BeginShaderTextScan(text.data(), text.size());
-        int count = 0;
-        for (int token; (token = NextShaderToken()) != 0; ++count)
-            // Texts go back to the allocator, as the parser returns them.
-            if (token == SHADER_TOK_STRING || token == SHADER_TOK_IDENT || token == SHADER_TOK_BRACKETED)
-                FreeShaderTempString(gShaderTokenValue.text);
-        EndShaderTextScan();
-        gShaderParse = ShaderParseContext();
-        benchmark::DoNotOptimize(count);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+    bool parsed = true;
+    std::vector<double> wall[2];
+    BenchRatios::TakeTurns(
+        state, wall, nullptr, [](int) {},
+        [&](int side) {
+            if (side == 0)
+                parsed = ParseOnce(text) && parsed;
+            else
+                benchmark::DoNotOptimize(ScanOnce(text, errors));
+        });
+    if (!parsed)
+        state.SkipWithError("the text does not parse");
+    state.counters["parse_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
+    state.counters["scan_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * text.size()));
 }
 
 void BM_CompileSampleShader(benchmark::State& state)
@@ -130,8 +141,8 @@ void BM_CompileSampleShader(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_ParseShaderText64K)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_ScanShaderText64K)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// 400 pairs a repetition, whatever the minimum time asked.
+BENCHMARK(BM_ParseBesideScan64K)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(400);
 BENCHMARK(BM_CompileSampleShader)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
@@ -150,5 +161,6 @@ int main(int argc, char** argv)
     VozoreVar::InitVozoreVar();
     CreateGlobalShaderState();
     return BenchRatios::RunAndPrintRatios(
-        argc, argv, {{"ParseShaderText / scanner alone (64 KiB text)", "BM_ParseShaderText64K", "BM_ScanShaderText64K", "<= 2.0"}});
+        argc, argv, {{"ParseShaderText / scanner alone (64 KiB text)", "BM_ParseBesideScan64K", "BM_ParseBesideScan64K", "<= 2.0",
+                             "parse_us", "scan_us"}});
 }
