@@ -293,7 +293,7 @@ public:
 private:
     struct Resolved
     {
-        uint32_t cluster;  // into the cluster state
+        uint32_t at;  // the cluster's first float in the cluster state
         float weight;
     };
     struct ProbeResolved
@@ -304,8 +304,9 @@ private:
     struct SystemState
     {
         CpuSystem* system;
-        // The average linear rgb of each face of the system's environment (zero without one).
-        float environment[kEnvironmentFaces][3] = {};
+        // The average linear rgb of each face of the system's environment (zero without one), in
+        // the cluster state's four lanes.
+        float environment[kEnvironmentFaces][4] = {};
         std::vector<uint32_t> bounceStart;  // per cluster
         std::vector<Resolved> bounce;
         std::vector<uint32_t> gatherStart;  // per texel
@@ -359,15 +360,18 @@ private:
     std::vector<SystemState> m_Systems;
     std::vector<ProbeState> m_ProbeSets;
     bool m_ResolveDirty = true;
-    std::vector<float> m_Prev;  // rgb per cluster of every system
+    // The cluster state: rgb and a zero lane per cluster of every system, so that one cluster is
+    // one four-float load.
+    std::vector<float> m_Prev;
     std::vector<float> m_Next;
     std::vector<float> m_Emission;
     std::vector<float> m_Albedo;
     std::vector<InputLight> m_Lights;
     std::vector<EnvironmentRecord> m_Environments;
-    std::vector<float> m_Direct;  // rgb per cluster of every system: the input lighting
+    std::vector<float> m_Direct;  // the input lighting, laid out as the cluster state
     bool m_DirectDirty = true;
     std::vector<float> m_ChunkChange;  // largest change per bounce chunk
+    std::vector<float> m_SystemChange;  // largest change per system
     std::vector<std::pair<uint32_t, uint32_t>> m_BounceChunks;  // (system, first cluster)
     std::vector<std::pair<uint32_t, uint32_t>> m_GatherChunks;  // (system, first texel)
 };
