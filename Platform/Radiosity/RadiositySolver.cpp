@@ -36,35 +36,31 @@ inline void Store(float* p, Lanes v)
 // Each row's sum of weight x cluster state, in its entries' order, handed to out(row, sum). Four
 // rows go side by side over the entries they all have, so that four independent sums hide the
 // latency of each addition; every row still adds its own entries in order.
-template <typename Entry, typename Out>
-static inline void SumRows(const uint32_t* start, const Entry* entries, uint32_t first, uint32_t last, const float* state, Out&& out)
+template <typename At, typename Out>
+static inline void SumRowsOf(const uint32_t* start, const At* at, const float* weight, uint32_t first, uint32_t last, const float* state,
+    Out&& out)
 {
     uint32_t r = first;
     for (; r + 4 <= last; r += 4)
     {
-        const Entry* e0 = entries + start[r];
-        const Entry* e1 = entries + start[r + 1];
-        const Entry* e2 = entries + start[r + 2];
-        const Entry* e3 = entries + start[r + 3];
-        const Entry* end = entries + start[r + 4];
-        const uint32_t n = std::min(std::min(static_cast<uint32_t>(e1 - e0), static_cast<uint32_t>(e2 - e1)),
-            std::min(static_cast<uint32_t>(e3 - e2), static_cast<uint32_t>(end - e3)));
+        const uint32_t b0 = start[r], b1 = start[r + 1], b2 = start[r + 2], b3 = start[r + 3], end = start[r + 4];
+        const uint32_t n = std::min(std::min(b1 - b0, b2 - b1), std::min(b3 - b2, end - b3));
         Lanes s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
         for (uint32_t k = 0; k < n; ++k)
         {
-            s0 += e0[k].weight * Load(state + e0[k].at);
-            s1 += e1[k].weight * Load(state + e1[k].at);
-            s2 += e2[k].weight * Load(state + e2[k].at);
-            s3 += e3[k].weight * Load(state + e3[k].at);
+            s0 += weight[b0 + k] * Load(state + at[b0 + k]);
+            s1 += weight[b1 + k] * Load(state + at[b1 + k]);
+            s2 += weight[b2 + k] * Load(state + at[b2 + k]);
+            s3 += weight[b3 + k] * Load(state + at[b3 + k]);
         }
-        for (const Entry* e = e0 + n; e != e1; ++e)
-            s0 += e->weight * Load(state + e->at);
-        for (const Entry* e = e1 + n; e != e2; ++e)
-            s1 += e->weight * Load(state + e->at);
-        for (const Entry* e = e2 + n; e != e3; ++e)
-            s2 += e->weight * Load(state + e->at);
-        for (const Entry* e = e3 + n; e != end; ++e)
-            s3 += e->weight * Load(state + e->at);
+        for (uint32_t e = b0 + n; e != b1; ++e)
+            s0 += weight[e] * Load(state + at[e]);
+        for (uint32_t e = b1 + n; e != b2; ++e)
+            s1 += weight[e] * Load(state + at[e]);
+        for (uint32_t e = b2 + n; e != b3; ++e)
+            s2 += weight[e] * Load(state + at[e]);
+        for (uint32_t e = b3 + n; e != end; ++e)
+            s3 += weight[e] * Load(state + at[e]);
         out(r, s0);
         out(r + 1, s1);
         out(r + 2, s2);
@@ -73,8 +69,8 @@ static inline void SumRows(const uint32_t* start, const Entry* entries, uint32_t
     for (; r < last; ++r)
     {
         Lanes sum = {0, 0, 0, 0};
-        for (const Entry* e = entries + start[r]; e != entries + start[r + 1]; ++e)
-            sum += e->weight * Load(state + e->at);
+        for (uint32_t e = start[r]; e != start[r + 1]; ++e)
+            sum += weight[e] * Load(state + at[e]);
         out(r, sum);
     }
 }
@@ -712,26 +708,38 @@ void CpuUpdateManager::Resolve()
                 return state.system;
         return nullptr;
     };
-    auto resolveRows = [&](const KitArray<Guid>& deps, const SparseRows& rows, std::vector<uint32_t>& start,
-                           std::vector<Resolved>& out) {
+    m_NarrowAt = static_cast<uint64_t>(total) * kLanes <= 65536;
+    auto resolveRows = [&](const KitArray<Guid>& deps, const SparseRows& rows, Rows& out) {
         std::vector<CpuSystem*> targets(deps.Size());
         for (size_t d = 0; d < deps.Size(); ++d)
             targets[d] = find(deps[d]);
-        start.assign(static_cast<size_t>(rows.RowCount()) + 1, 0);
-        out.clear();
-        out.reserve(rows.entries.Size());
+        out.start.assign(static_cast<size_t>(rows.RowCount()) + 1, 0);
+        out.weight.clear();
+        out.narrowAt.clear();
+        out.wideAt.clear();
+        out.weight.reserve(rows.entries.Size());
+        if (m_NarrowAt)
+            out.narrowAt.reserve(rows.entries.Size());
+        else
+            out.wideAt.reserve(rows.entries.Size());
         for (uint32_t r = 0; r < rows.RowCount(); ++r)
         {
-            start[r] = static_cast<uint32_t>(out.size());
+            out.start[r] = static_cast<uint32_t>(out.weight.size());
             for (uint32_t e = rows.rowStart[r]; e < rows.rowStart[r + 1]; ++e)
             {
                 const WeightEntry& entry = rows.entries[e];
                 CpuSystem* target = targets[entry.dependency];
-                if (target != nullptr && entry.cluster < target->m_ClusterCount && std::isfinite(entry.weight))
-                    out.push_back(Resolved{(target->m_ClusterOffset + entry.cluster) * kLanes, entry.weight});
+                if (target == nullptr || entry.cluster >= target->m_ClusterCount || !std::isfinite(entry.weight))
+                    continue;
+                const uint32_t at = (target->m_ClusterOffset + entry.cluster) * kLanes;
+                out.weight.push_back(entry.weight);
+                if (m_NarrowAt)
+                    out.narrowAt.push_back(static_cast<uint16_t>(at));
+                else
+                    out.wideAt.push_back(at);
             }
         }
-        start[rows.RowCount()] = static_cast<uint32_t>(out.size());
+        out.start[rows.RowCount()] = static_cast<uint32_t>(out.weight.size());
     };
 
     m_BounceChunks.clear();
@@ -740,8 +748,8 @@ void CpuUpdateManager::Resolve()
     {
         SystemState& state = m_Systems[i];
         CpuSystem& s = *state.system;
-        resolveRows(s.m_Visibility->dependencies, s.m_Visibility->bounce, state.bounceStart, state.bounce);
-        resolveRows(s.m_Core->dependencies, s.m_Core->gather, state.gatherStart, state.gather);
+        resolveRows(s.m_Visibility->dependencies, s.m_Visibility->bounce, state.bounce);
+        resolveRows(s.m_Core->dependencies, s.m_Core->gather, state.gather);
         for (uint32_t c = 0; c < s.m_ClusterCount; c += kTaskChunk)
             m_BounceChunks.emplace_back(static_cast<uint32_t>(i), c);
         for (uint32_t t = 0; t < s.m_Core->texels.Size(); t += kTaskChunk)
@@ -773,6 +781,15 @@ void CpuUpdateManager::Resolve()
     m_ResolveDirty = false;
 }
 
+template <typename Out>
+void CpuUpdateManager::SumRows(const Rows& rows, uint32_t first, uint32_t last, const float* state, Out&& out) const
+{
+    if (m_NarrowAt)
+        SumRowsOf(rows.start.data(), rows.narrowAt.data(), rows.weight.data(), first, last, state, out);
+    else
+        SumRowsOf(rows.start.data(), rows.wideAt.data(), rows.weight.data(), first, last, state, out);
+}
+
 void CpuUpdateManager::BounceChunk(uint32_t chunk)
 {
     const std::pair<uint32_t, uint32_t> at = m_BounceChunks[chunk];
@@ -790,7 +807,7 @@ void CpuUpdateManager::BounceChunk(uint32_t chunk)
     for (int f = 0; f < kEnvironmentFaces; ++f)
         environment[f] = Load(state.environment[f]);
     float change = 0.0f;
-    SumRows(state.bounceStart.data(), state.bounce.data(), at.second, last, prev, [&](uint32_t c, Lanes sum) {
+    SumRows(state.bounce, at.second, last, prev, [&](uint32_t c, Lanes sum) {
         const size_t g = static_cast<size_t>(base + c) * kLanes;
         Lanes incoming = Load(direct + g);
         if (c < input.clusters.Size())
@@ -821,7 +838,7 @@ void CpuUpdateManager::GatherChunk(uint32_t chunk)
     for (int f = 0; f < kEnvironmentFaces; ++f)
         environment[f] = Load(state.environment[f]);
     float* values = s.m_TexelValues.Data();
-    SumRows(state.gatherStart.data(), state.gather.data(), at.second, last, m_Next.data(), [&](uint32_t t, Lanes sum) {
+    SumRows(state.gather, at.second, last, m_Next.data(), [&](uint32_t t, Lanes sum) {
         if (fractions != nullptr)
             for (int f = 0; f < kEnvironmentFaces; ++f)
                 sum += fractions[static_cast<size_t>(t) * kEnvironmentFaces + static_cast<size_t>(f)] * environment[f];

@@ -351,8 +351,14 @@ void MakeHandSystem(HandSystem& s, const Guid& self, const std::vector<Guid>& ot
 
 // Rows of unequal lengths, empty ones among them, across two systems: each texel and cluster
 // takes its own row's weights, in every colour, after one update (B = E) and after two
-// (B = E + 0.5 x F x E). Every weight a power of two, so the sums are exact.
-TEST(RadiosityKit, RowsOfUnequalLengthsReachTheirOwnClustersAndTexels)
+// (B = E + 0.5 x F x E). Every weight a power of two, so the sums are exact. Alone, and behind a
+// dark system of 16,384 clusters added first, which moves the two systems' clusters past what 16
+// bits reach.
+class RadiosityKitRows : public testing::TestWithParam<uint32_t>
+{
+};
+
+TEST_P(RadiosityKitRows, OfUnequalLengthsReachTheirOwnClustersAndTexels)
 {
     const Guid a = MakeGuid(30, 1), b = MakeGuid(30, 2);
     HandSystem first, second;
@@ -371,13 +377,22 @@ TEST(RadiosityKit, RowsOfUnequalLengthsReachTheirOwnClustersAndTexels)
             {}});
     MakeHandSystem(second, b, {a}, {{16, 32, 64}}, {{}}, {{{0, 0, 1.0f}}});
 
+    const uint32_t darkClusters = GetParam();
+    HandSystem dark;
+    MakeHandSystem(dark, MakeGuid(30, 3), {}, std::vector<std::array<float, 3>>(darkClusters, {0, 0, 0}),
+        std::vector<std::vector<WeightEntry>>(darkClusters), {{}});
+
     UpdateManagerProperties p;
     p.multithreaded = false;
     CpuUpdateManager* manager = New<CpuUpdateManager>("CpuUpdateManager", p);
     ASSERT_TRUE(manager->SetWorkerProperties(Unscaled()));
-    for (HandSystem* s : {&first, &second})
+    std::vector<HandSystem*> systems = {&first, &second};
+    if (darkClusters > 0)
+        systems.insert(systems.begin(), &dark);
+    for (HandSystem* s : systems)
         ASSERT_TRUE(manager->AddSystem(manager->AllocateSystem(&s->core, &s->input, &s->visibility, &s->materials, 0)));
-    CpuSystem* system = manager->GetSystem(0);
+    const int firstIndex = darkClusters > 0 ? 1 : 0;
+    CpuSystem* system = manager->GetSystem(firstIndex);
     ASSERT_EQ(system->GetGuid(), a);
 
     const float afterOne[7][3] = {{1, 2, 4}, {1, 1, 3}, {4, 8, 16}, {4.25f, 4.5f, 1}, {0, 8, 0}, {1, 1, 5}, {0, 0, 0}};
@@ -394,13 +409,15 @@ TEST(RadiosityKit, RowsOfUnequalLengthsReachTheirOwnClustersAndTexels)
                 EXPECT_EQ(rgb[k], expected[t][k]) << "texel " << t << " colour " << k;
         }
         float rgb[3];
-        manager->GetSystem(1)->GetTexelValue(0, rgb);
+        manager->GetSystem(firstIndex + 1)->GetTexelValue(0, rgb);
         EXPECT_EQ(rgb[0], 16.0f);
         EXPECT_EQ(rgb[1], 32.0f);
         EXPECT_EQ(rgb[2], 64.0f);
     }
     manager->Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(RadiosityKit, RadiosityKitRows, testing::Values(0u, 16384u));
 
 TEST(RadiosityKit, GammaOutputEncodesTheGammaValue)
 {
