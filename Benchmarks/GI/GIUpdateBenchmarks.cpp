@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -125,31 +126,44 @@ const Matrices& Data()
     return *m;
 }
 
-void BM_KitUpdate(benchmark::State& state)
+// The kit's solver on one thread, its rows resolved once beforehand.
+struct KitSide
 {
-    const Matrices& d = Data();
-    Radiosity::UpdateManagerProperties p;
-    p.multithreaded = false;  // everything on this thread
-    Radiosity::CpuUpdateManager* manager = Radiosity::New<Radiosity::CpuUpdateManager>("CpuUpdateManager", p);
-    Radiosity::WorkerProperties w;
-    w.bounceScale = 1.0f;
-    manager->SetWorkerProperties(w);
-    for (int s = 0; s < kSystems; ++s)
-        manager->AddSystem(manager->AllocateSystem(d.cores[s].get(), d.inputs[s].get(), d.visibility[s].get(), d.materials[s].get(), 0));
-    manager->Update();  // resolves the rows once
-    for (auto _ : state)
-        manager->Update();
-    float texel[3];
-    manager->GetSystem(0)->GetTexelValue(0, texel);
-    benchmark::DoNotOptimize(texel[0]);
-    manager->Release();
-}
+    Radiosity::CpuUpdateManager* manager = nullptr;
 
-void BM_EigenUpdate(benchmark::State& state)
+    explicit KitSide(const Matrices& d)
+    {
+        Radiosity::UpdateManagerProperties p;
+        p.multithreaded = false;  // everything on this thread
+        manager = Radiosity::New<Radiosity::CpuUpdateManager>("CpuUpdateManager", p);
+        Radiosity::WorkerProperties w;
+        w.bounceScale = 1.0f;
+        manager->SetWorkerProperties(w);
+        for (int s = 0; s < kSystems; ++s)
+            manager->AddSystem(manager->AllocateSystem(d.cores[s].get(), d.inputs[s].get(), d.visibility[s].get(), d.materials[s].get(), 0));
+        manager->Update();  // resolves the rows once
+    }
+    ~KitSide()
+    {
+        float texel[3];
+        manager->GetSystem(0)->GetTexelValue(0, texel);
+        benchmark::DoNotOptimize(texel[0]);
+        manager->Release();
+    }
+    void Update() { manager->Update(); }
+};
+
+// The same two products with Eigen.
+struct EigenSide
 {
-    const Matrices& d = Data();
-    Matrices::Colours prev = Matrices::Colours::Zero(kSystems * kClusters, 3), next(kSystems * kClusters, 3), V(kSystems * kTexels, 3);
-    for (auto _ : state)
+    const Matrices& d;
+    Matrices::Colours prev, next, V;
+
+    explicit EigenSide(const Matrices& m)
+        : d(m), prev(Matrices::Colours::Zero(kSystems * kClusters, 3)), next(kSystems * kClusters, 3), V(kSystems * kTexels, 3)
+    {
+    }
+    void Update()
     {
         next.noalias() = d.F * prev;
         next = d.E + d.albedo.cwiseProduct(next);
@@ -157,16 +171,53 @@ void BM_EigenUpdate(benchmark::State& state)
         prev.swap(next);
         benchmark::DoNotOptimize(V.data());
     }
+};
+
+// The two sides taking turns inside one run, one update each a turn: an update takes about 1 ms,
+// and on a loaded machine whole repetitions of either side alone ran at one or two times that as
+// the scheduler shared their core or not, which moved the ratio between 0.9 and 1.9. The counters
+// are each side's median.
+void BM_KitBesideEigen(benchmark::State& state)
+{
+    const Matrices& d = Data();
+    KitSide kit(d);
+    EigenSide eigen(d);
+    eigen.Update();
+    std::vector<double> wall[2], cpu[2];
+    BenchRatios::TakeTurns(
+        state, wall, cpu, [](int) {},
+        [&](int side) {
+            if (side == 0)
+                kit.Update();
+            else
+                eigen.Update();
+        });
+    state.counters["kit_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
+    state.counters["eigen_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    state.counters["kit_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
+    state.counters["eigen_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
 }
 }  // namespace
 
-BENCHMARK(BM_KitUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_EigenUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// 200 pairs of updates a repetition, whatever the minimum time asked: about 0.4 s.
+BENCHMARK(BM_KitBesideEigen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 int main(int argc, char** argv)
 {
-    return BenchRatios::RunAndPrintRatios(argc, argv,
-        {{"one GI update of 64 systems on one thread: the kit / Eigen sparse products", "BM_KitUpdate", "BM_EigenUpdate", "<= 1.2"},
-            {"a frame's GI light and environment check of 64 unchanged lights / SpookyHash of their records", "BM_UpdateLightsAndEnvironment",
-                "BM_HashLightRecords", "<= 1.5"}});
+    BenchRatios::MedianReporter reporter;
+    BenchRatios::RunTakingTurns(argc, argv, reporter);
+    // The goal's line from the updates that took turns in one run.
+    const char* pair = "BM_KitBesideEigen";
+    const double kit = reporter.Median(pair, "kit_us"), eigen = reporter.Median(pair, "eigen_us");
+    const double kitCpu = reporter.Median(pair, "kit_cpu_us"), eigenCpu = reporter.Median(pair, "eigen_cpu_us");
+    if (kit > 0.0 && eigen > 0.0 && kitCpu > 0.0 && eigenCpu > 0.0)
+        std::printf("one GI update of 64 systems on one thread: the kit / Eigen sparse products: %.2f (goal <= 1.2; thread CPU time %.2f)\n",
+            kit / eigen, kitCpu / eigenCpu);
+    else
+        std::printf("one GI update of 64 systems on one thread: the kit / Eigen sparse products: not measured (goal <= 1.2)\n");
+    BenchRatios::PrintRatio(reporter, {"a frame's GI light and environment check of 64 unchanged lights / SpookyHash of their records",
+                                          "BM_UpdateLightsAndEnvironment", "BM_HashLightRecords", "<= 1.5"});
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
 }

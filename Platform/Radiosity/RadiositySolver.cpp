@@ -11,6 +11,70 @@ namespace Radiosity
 // A bounce that moves no cluster by more than this has converged.
 static const float kConvergedChange = 1e-5f;
 
+// Floats per cluster in the cluster state: rgb and a lane that stays zero.
+constexpr uint32_t kLanes = 4;
+
+namespace
+{
+// One cluster's rgb and zero lane. Lane-wise products and sums round as the same scalar
+// operations do, so the solver's results are those of one colour at a time.
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes Load(const float* p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void Store(float* p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+}  // namespace
+
+// Each row's sum of weight x cluster state, in its entries' order, handed to out(row, sum). Four
+// rows go side by side over the entries they all have, so that four independent sums hide the
+// latency of each addition; every row still adds its own entries in order.
+template <typename At, typename Out>
+static inline void SumRowsOf(const uint32_t* start, const At* at, const float* weight, uint32_t first, uint32_t last, const float* state,
+    Out&& out)
+{
+    uint32_t r = first;
+    for (; r + 4 <= last; r += 4)
+    {
+        const uint32_t b0 = start[r], b1 = start[r + 1], b2 = start[r + 2], b3 = start[r + 3], end = start[r + 4];
+        const uint32_t n = std::min(std::min(b1 - b0, b2 - b1), std::min(b3 - b2, end - b3));
+        Lanes s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0;
+        for (uint32_t k = 0; k < n; ++k)
+        {
+            s0 += weight[b0 + k] * Load(state + at[b0 + k]);
+            s1 += weight[b1 + k] * Load(state + at[b1 + k]);
+            s2 += weight[b2 + k] * Load(state + at[b2 + k]);
+            s3 += weight[b3 + k] * Load(state + at[b3 + k]);
+        }
+        for (uint32_t e = b0 + n; e != b1; ++e)
+            s0 += weight[e] * Load(state + at[e]);
+        for (uint32_t e = b1 + n; e != b2; ++e)
+            s1 += weight[e] * Load(state + at[e]);
+        for (uint32_t e = b2 + n; e != b3; ++e)
+            s2 += weight[e] * Load(state + at[e]);
+        for (uint32_t e = b3 + n; e != end; ++e)
+            s3 += weight[e] * Load(state + at[e]);
+        out(r, s0);
+        out(r + 1, s1);
+        out(r + 2, s2);
+        out(r + 3, s3);
+    }
+    for (; r < last; ++r)
+    {
+        Lanes sum = {0, 0, 0, 0};
+        for (uint32_t e = start[r]; e != start[r + 1]; ++e)
+            sum += weight[e] * Load(state + at[e]);
+        out(r, sum);
+    }
+}
+
 struct CpuUpdateManager::Job
 {
     CpuUpdateManager* manager;
@@ -471,8 +535,9 @@ void CpuUpdateManager::CopyInputLighting(const Guid& system, std::vector<float>*
         for (SystemState& state : m_Systems)
             if (state.system->GetGuid() == system)
             {
-                const float* first = m_Direct.data() + static_cast<size_t>(state.system->m_ClusterOffset) * 3;
-                out->assign(first, first + static_cast<size_t>(state.system->m_ClusterCount) * 3);
+                const float* first = m_Direct.data() + static_cast<size_t>(state.system->m_ClusterOffset) * kLanes;
+                for (uint32_t c = 0; c < state.system->m_ClusterCount; ++c)
+                    out->insert(out->end(), first + static_cast<size_t>(c) * kLanes, first + static_cast<size_t>(c) * kLanes + 3);
             }
     });
 }
@@ -508,7 +573,7 @@ void CpuUpdateManager::ComputeDirectLight()
         for (uint32_t c = 0; input != nullptr && c < s.m_ClusterCount && c < input->clusters.Size(); ++c)
         {
             const ClusterGeometry& g = input->clusters[c];
-            float* rgb = m_Direct.data() + static_cast<size_t>(s.m_ClusterOffset + c) * 3;
+            float* rgb = m_Direct.data() + static_cast<size_t>(s.m_ClusterOffset + c) * kLanes;
             for (const InputLight& light : m_Lights)
                 AddDirectLight(light, g.centre, g.normal, &occluders, rgb);
         }
@@ -523,7 +588,8 @@ void CpuUpdateManager::ResolveEnvironments()
         std::memset(state.environment, 0, sizeof(state.environment));
         for (const EnvironmentRecord& e : m_Environments)
             if (e.guid == state.system->m_Environment)
-                std::memcpy(state.environment, e.faces, sizeof(state.environment));
+                for (int f = 0; f < kEnvironmentFaces; ++f)
+                    std::memcpy(state.environment[f], e.faces[f], sizeof(e.faces[f]));
     }
 }
 
@@ -613,25 +679,25 @@ void CpuUpdateManager::Resolve()
     uint32_t total = 0;
     for (SystemState& state : m_Systems)
         total += state.system->m_ClusterCount;
-    m_Prev.assign(static_cast<size_t>(total) * 3, 0.0f);
-    m_Next.assign(static_cast<size_t>(total) * 3, 0.0f);
-    m_Emission.assign(static_cast<size_t>(total) * 3, 0.0f);
-    m_Albedo.assign(static_cast<size_t>(total) * 3, 0.0f);
+    m_Prev.assign(static_cast<size_t>(total) * kLanes, 0.0f);
+    m_Next.assign(static_cast<size_t>(total) * kLanes, 0.0f);
+    m_Emission.assign(static_cast<size_t>(total) * kLanes, 0.0f);
+    m_Albedo.assign(static_cast<size_t>(total) * kLanes, 0.0f);
 
     // Systems that were solved before keep their clusters' light.
     uint32_t offset = 0;
     for (size_t i = 0; i < m_Systems.size(); ++i)
     {
         CpuSystem& s = *m_Systems[i].system;
-        if (s.m_ClusterOffset != UINT32_MAX && oldPrev.size() >= (static_cast<size_t>(s.m_ClusterOffset) + s.m_ClusterCount) * 3)
-            std::memcpy(m_Prev.data() + static_cast<size_t>(offset) * 3, oldPrev.data() + static_cast<size_t>(s.m_ClusterOffset) * 3,
-                static_cast<size_t>(s.m_ClusterCount) * 3 * sizeof(float));
+        if (s.m_ClusterOffset != UINT32_MAX && oldPrev.size() >= (static_cast<size_t>(s.m_ClusterOffset) + s.m_ClusterCount) * kLanes)
+            std::memcpy(m_Prev.data() + static_cast<size_t>(offset) * kLanes, oldPrev.data() + static_cast<size_t>(s.m_ClusterOffset) * kLanes,
+                static_cast<size_t>(s.m_ClusterCount) * kLanes * sizeof(float));
         s.m_ClusterOffset = offset;
         for (uint32_t c = 0; c < s.m_ClusterCount; ++c)
             for (int k = 0; k < 3; ++k)
             {
-                m_Albedo[(offset + c) * 3 + k] = s.m_Materials[c].albedo[k];
-                m_Emission[(offset + c) * 3 + k] = s.m_Materials[c].emission[k];
+                m_Albedo[(offset + c) * kLanes + k] = s.m_Materials[c].albedo[k];
+                m_Emission[(offset + c) * kLanes + k] = s.m_Materials[c].emission[k];
             }
         offset += s.m_ClusterCount;
     }
@@ -642,26 +708,38 @@ void CpuUpdateManager::Resolve()
                 return state.system;
         return nullptr;
     };
-    auto resolveRows = [&](const KitArray<Guid>& deps, const SparseRows& rows, std::vector<uint32_t>& start,
-                           std::vector<Resolved>& out) {
+    m_NarrowAt = static_cast<uint64_t>(total) * kLanes <= 65536;
+    auto resolveRows = [&](const KitArray<Guid>& deps, const SparseRows& rows, Rows& out) {
         std::vector<CpuSystem*> targets(deps.Size());
         for (size_t d = 0; d < deps.Size(); ++d)
             targets[d] = find(deps[d]);
-        start.assign(static_cast<size_t>(rows.RowCount()) + 1, 0);
-        out.clear();
-        out.reserve(rows.entries.Size());
+        out.start.assign(static_cast<size_t>(rows.RowCount()) + 1, 0);
+        out.weight.clear();
+        out.narrowAt.clear();
+        out.wideAt.clear();
+        out.weight.reserve(rows.entries.Size());
+        if (m_NarrowAt)
+            out.narrowAt.reserve(rows.entries.Size());
+        else
+            out.wideAt.reserve(rows.entries.Size());
         for (uint32_t r = 0; r < rows.RowCount(); ++r)
         {
-            start[r] = static_cast<uint32_t>(out.size());
+            out.start[r] = static_cast<uint32_t>(out.weight.size());
             for (uint32_t e = rows.rowStart[r]; e < rows.rowStart[r + 1]; ++e)
             {
                 const WeightEntry& entry = rows.entries[e];
                 CpuSystem* target = targets[entry.dependency];
-                if (target != nullptr && entry.cluster < target->m_ClusterCount && std::isfinite(entry.weight))
-                    out.push_back(Resolved{target->m_ClusterOffset + entry.cluster, entry.weight});
+                if (target == nullptr || entry.cluster >= target->m_ClusterCount || !std::isfinite(entry.weight))
+                    continue;
+                const uint32_t at = (target->m_ClusterOffset + entry.cluster) * kLanes;
+                out.weight.push_back(entry.weight);
+                if (m_NarrowAt)
+                    out.narrowAt.push_back(static_cast<uint16_t>(at));
+                else
+                    out.wideAt.push_back(at);
             }
         }
-        start[rows.RowCount()] = static_cast<uint32_t>(out.size());
+        out.start[rows.RowCount()] = static_cast<uint32_t>(out.weight.size());
     };
 
     m_BounceChunks.clear();
@@ -670,8 +748,8 @@ void CpuUpdateManager::Resolve()
     {
         SystemState& state = m_Systems[i];
         CpuSystem& s = *state.system;
-        resolveRows(s.m_Visibility->dependencies, s.m_Visibility->bounce, state.bounceStart, state.bounce);
-        resolveRows(s.m_Core->dependencies, s.m_Core->gather, state.gatherStart, state.gather);
+        resolveRows(s.m_Visibility->dependencies, s.m_Visibility->bounce, state.bounce);
+        resolveRows(s.m_Core->dependencies, s.m_Core->gather, state.gather);
         for (uint32_t c = 0; c < s.m_ClusterCount; c += kTaskChunk)
             m_BounceChunks.emplace_back(static_cast<uint32_t>(i), c);
         for (uint32_t t = 0; t < s.m_Core->texels.Size(); t += kTaskChunk)
@@ -703,6 +781,15 @@ void CpuUpdateManager::Resolve()
     m_ResolveDirty = false;
 }
 
+template <typename Out>
+void CpuUpdateManager::SumRows(const Rows& rows, uint32_t first, uint32_t last, const float* state, Out&& out) const
+{
+    if (m_NarrowAt)
+        SumRowsOf(rows.start.data(), rows.narrowAt.data(), rows.weight.data(), first, last, state, out);
+    else
+        SumRowsOf(rows.start.data(), rows.wideAt.data(), rows.weight.data(), first, last, state, out);
+}
+
 void CpuUpdateManager::BounceChunk(uint32_t chunk)
 {
     const std::pair<uint32_t, uint32_t> at = m_BounceChunks[chunk];
@@ -711,33 +798,26 @@ void CpuUpdateManager::BounceChunk(uint32_t chunk)
     const uint32_t base = state.system->m_ClusterOffset;
     const float bounceScale = m_Worker.bounceScale;
     const float* prev = m_Prev.data();
+    float* next = m_Next.data();
+    const float* direct = m_Direct.data();
+    const float* emission = m_Emission.data();
+    const float* albedo = m_Albedo.data();
     const InputWorkspace& input = *state.system->m_Input;
+    Lanes environment[kEnvironmentFaces];
+    for (int f = 0; f < kEnvironmentFaces; ++f)
+        environment[f] = Load(state.environment[f]);
     float change = 0.0f;
-    for (uint32_t c = at.second; c < last; ++c)
-    {
-        float sum[3] = {0.0f, 0.0f, 0.0f};
-        const Resolved* e = state.bounce.data() + state.bounceStart[c];
-        const Resolved* end = state.bounce.data() + state.bounceStart[c + 1];
-        for (; e != end; ++e)
-        {
-            const float* b = prev + static_cast<size_t>(e->cluster) * 3;
-            sum[0] += e->weight * b[0];
-            sum[1] += e->weight * b[1];
-            sum[2] += e->weight * b[2];
-        }
-        const size_t g = static_cast<size_t>(base + c) * 3;
-        float incoming[3] = {m_Direct[g], m_Direct[g + 1], m_Direct[g + 2]};
+    SumRows(state.bounce, at.second, last, prev, [&](uint32_t c, Lanes sum) {
+        const size_t g = static_cast<size_t>(base + c) * kLanes;
+        Lanes incoming = Load(direct + g);
         if (c < input.clusters.Size())
             for (int f = 0; f < kEnvironmentFaces; ++f)
-                for (int k = 0; k < 3; ++k)
-                    incoming[k] += input.clusters[c].environment[f] * state.environment[f][k];
+                incoming += input.clusters[c].environment[f] * environment[f];
+        const Lanes value = Load(emission + g) + Load(albedo + g) * (incoming + bounceScale * sum);
+        Store(next + g, value);
         for (int k = 0; k < 3; ++k)
-        {
-            const float value = m_Emission[g + k] + m_Albedo[g + k] * (incoming[k] + bounceScale * sum[k]);
-            change = std::max(change, std::fabs(value - prev[g + k]));
-            m_Next[g + k] = value;
-        }
-    }
+            change = std::max(change, std::fabs(value[k] - prev[g + static_cast<size_t>(k)]));
+    });
     m_ChunkChange[chunk] = change;
 }
 
@@ -748,32 +828,24 @@ void CpuUpdateManager::GatherChunk(uint32_t chunk)
     CpuSystem& s = *state.system;
     const uint32_t last = std::min<uint32_t>(at.second + kTaskChunk, static_cast<uint32_t>(s.m_Core->texels.Size()));
     const float scale = m_Worker.indirectOutputScale;
-    const float* next = m_Next.data();
     // The environment each texel sees past the scene, by its six face fractions.
-    const float* environment = (s.m_Core->sections & kCoreSectionEnvironment) != 0 &&
+    const float* fractions = (s.m_Core->sections & kCoreSectionEnvironment) != 0 &&
             s.m_Core->environment.Size() > 0 &&
             s.m_Core->environment.Size() >= static_cast<size_t>(s.m_Core->texels.Size()) * kEnvironmentFaces
         ? &s.m_Core->environment[0]
         : nullptr;
-    for (uint32_t t = at.second; t < last; ++t)
-    {
-        float sum[3] = {0.0f, 0.0f, 0.0f};
-        const Resolved* e = state.gather.data() + state.gatherStart[t];
-        const Resolved* end = state.gather.data() + state.gatherStart[t + 1];
-        for (; e != end; ++e)
-        {
-            const float* b = next + static_cast<size_t>(e->cluster) * 3;
-            sum[0] += e->weight * b[0];
-            sum[1] += e->weight * b[1];
-            sum[2] += e->weight * b[2];
-        }
-        if (environment != nullptr)
+    Lanes environment[kEnvironmentFaces];
+    for (int f = 0; f < kEnvironmentFaces; ++f)
+        environment[f] = Load(state.environment[f]);
+    float* values = s.m_TexelValues.Data();
+    SumRows(state.gather, at.second, last, m_Next.data(), [&](uint32_t t, Lanes sum) {
+        if (fractions != nullptr)
             for (int f = 0; f < kEnvironmentFaces; ++f)
-                for (int k = 0; k < 3; ++k)
-                    sum[k] += environment[static_cast<size_t>(t) * kEnvironmentFaces + static_cast<size_t>(f)] * state.environment[f][k];
+                sum += fractions[static_cast<size_t>(t) * kEnvironmentFaces + static_cast<size_t>(f)] * environment[f];
+        const Lanes scaled = scale * sum;
         for (int k = 0; k < 3; ++k)
-            s.m_TexelValues[t * 3 + k] = scale * sum[k];
-    }
+            values[static_cast<size_t>(t) * 3 + static_cast<size_t>(k)] = scaled[k];
+    });
     WriteOutputs(state, at.second, last);
 }
 
@@ -840,7 +912,8 @@ void CpuUpdateManager::RunUpdate()
     RunJob(gather);
 
     // Convergence per system, from its chunks' largest change.
-    std::vector<float> change(m_Systems.size(), 0.0f);
+    std::vector<float>& change = m_SystemChange;
+    change.assign(m_Systems.size(), 0.0f);
     for (size_t c = 0; c < m_BounceChunks.size(); ++c)
         change[m_BounceChunks[c].first] = std::max(change[m_BounceChunks[c].first], m_ChunkChange[c]);
     for (size_t i = 0; i < m_Systems.size(); ++i)
@@ -875,7 +948,7 @@ void CpuUpdateManager::RunUpdate()
                 const ProbeResolved& r = state.entries[e];
                 for (int k = 0; k < 3; ++k)
                     for (int h = 0; h < 4; ++h)
-                        out[k * 4 + h] += r.harmonics[h] * m_Next[static_cast<size_t>(r.cluster) * 3 + k];
+                        out[k * 4 + h] += r.harmonics[h] * m_Next[static_cast<size_t>(r.cluster) * kLanes + k];
             }
             for (int k = 0; k < 3; ++k)
                 out[k * 4] += ambient[k];

@@ -291,10 +291,15 @@ public:
     int64_t GetCompletedUpdates() const { return m_Completed.load(std::memory_order_acquire); }
 
 private:
-    struct Resolved
+    // Resolved rows: each entry's weight and the first float of its cluster in the cluster state,
+    // kept in 16 bits while the state is short enough (most scenes), so that a row's bytes, what
+    // an update mostly waits for, are six an entry rather than eight.
+    struct Rows
     {
-        uint32_t cluster;  // into the cluster state
-        float weight;
+        std::vector<uint32_t> start;  // per row
+        std::vector<float> weight;
+        std::vector<uint16_t> narrowAt;
+        std::vector<uint32_t> wideAt;
     };
     struct ProbeResolved
     {
@@ -304,12 +309,11 @@ private:
     struct SystemState
     {
         CpuSystem* system;
-        // The average linear rgb of each face of the system's environment (zero without one).
-        float environment[kEnvironmentFaces][3] = {};
-        std::vector<uint32_t> bounceStart;  // per cluster
-        std::vector<Resolved> bounce;
-        std::vector<uint32_t> gatherStart;  // per texel
-        std::vector<Resolved> gather;
+        // The average linear rgb of each face of the system's environment (zero without one), in
+        // the cluster state's four lanes.
+        float environment[kEnvironmentFaces][4] = {};
+        Rows bounce;  // per cluster
+        Rows gather;  // per texel
     };
     struct ProbeState
     {
@@ -326,6 +330,8 @@ private:
     void RunUpdate();
     void Resolve();
     void RunJob(Job& job);
+    template <typename Out>
+    void SumRows(const Rows& rows, uint32_t first, uint32_t last, const float* state, Out&& out) const;
     void BounceChunk(uint32_t chunk);
     void GatherChunk(uint32_t chunk);
     void WriteOutputs(SystemState& state, uint32_t first, uint32_t last);
@@ -359,15 +365,19 @@ private:
     std::vector<SystemState> m_Systems;
     std::vector<ProbeState> m_ProbeSets;
     bool m_ResolveDirty = true;
-    std::vector<float> m_Prev;  // rgb per cluster of every system
+    bool m_NarrowAt = true;  // the rows' cluster references are in 16 bits
+    // The cluster state: rgb and a zero lane per cluster of every system, so that one cluster is
+    // one four-float load.
+    std::vector<float> m_Prev;
     std::vector<float> m_Next;
     std::vector<float> m_Emission;
     std::vector<float> m_Albedo;
     std::vector<InputLight> m_Lights;
     std::vector<EnvironmentRecord> m_Environments;
-    std::vector<float> m_Direct;  // rgb per cluster of every system: the input lighting
+    std::vector<float> m_Direct;  // the input lighting, laid out as the cluster state
     bool m_DirectDirty = true;
     std::vector<float> m_ChunkChange;  // largest change per bounce chunk
+    std::vector<float> m_SystemChange;  // largest change per system
     std::vector<std::pair<uint32_t, uint32_t>> m_BounceChunks;  // (system, first cluster)
     std::vector<std::pair<uint32_t, uint32_t>> m_GatherChunks;  // (system, first texel)
 };

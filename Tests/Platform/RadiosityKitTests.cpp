@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -291,6 +292,132 @@ TEST(RadiosityKit, FurnaceConvergesToEmissionOverOneMinusAlbedo)
     ExpectTexels(*s.core, pixels, {255, 255, 255, 102});
     manager->Release();
 }
+
+// A system's blocks written by hand: rows of (dependency, cluster, weight), albedo 0.5.
+struct HandSystem
+{
+    SystemCore core;
+    InputWorkspace input;
+    VisibilityData visibility;
+    MaterialData materials;
+};
+
+void FillRows(SparseRows& rows, const std::vector<std::vector<WeightEntry>>& table)
+{
+    size_t count = 0;
+    for (const auto& row : table)
+        count += row.size();
+    rows.rowStart.Resize(table.size() + 1);
+    rows.entries.Resize(count);
+    size_t at = 0;
+    for (size_t r = 0; r < table.size(); ++r)
+    {
+        rows.rowStart[r] = static_cast<uint32_t>(at);
+        for (const WeightEntry& e : table[r])
+            rows.entries[at++] = e;
+    }
+    rows.rowStart[table.size()] = static_cast<uint32_t>(at);
+}
+
+void MakeHandSystem(HandSystem& s, const Guid& self, const std::vector<Guid>& others, const std::vector<std::array<float, 3>>& emission,
+    const std::vector<std::vector<WeightEntry>>& bounce, const std::vector<std::vector<WeightEntry>>& gather)
+{
+    const uint32_t clusters = static_cast<uint32_t>(emission.size());
+    s.core.system = s.input.system = s.visibility.system = s.materials.system = self;
+    s.core.outputWidth = static_cast<uint32_t>(gather.size());
+    s.core.outputHeight = 1;
+    s.core.clusterCount = clusters;
+    for (KitArray<Guid>* deps : {&s.core.dependencies, &s.visibility.dependencies})
+    {
+        deps->Resize(others.size() + 1);
+        (*deps)[0] = self;
+        for (size_t i = 0; i < others.size(); ++i)
+            (*deps)[i + 1] = others[i];
+    }
+    s.core.texels.Resize(gather.size());
+    for (size_t t = 0; t < gather.size(); ++t)
+        s.core.texels[t] = TexelPosition{static_cast<uint16_t>(t), 0};
+    s.input.clusters.Resize(clusters);
+    s.materials.clusters.Resize(clusters);
+    for (uint32_t c = 0; c < clusters; ++c)
+        for (int k = 0; k < 3; ++k)
+        {
+            s.materials.clusters[c].albedo[k] = 0.5f;
+            s.materials.clusters[c].emission[k] = emission[c][static_cast<size_t>(k)];
+        }
+    FillRows(s.visibility.bounce, bounce);
+    FillRows(s.core.gather, gather);
+}
+
+// Rows of unequal lengths, empty ones among them, across two systems: each texel and cluster
+// takes its own row's weights, in every colour, after one update (B = E) and after two
+// (B = E + 0.5 x F x E). Every weight a power of two, so the sums are exact. Alone, and behind a
+// dark system of 16,384 clusters added first, which moves the two systems' clusters past what 16
+// bits reach.
+class RadiosityKitRows : public testing::TestWithParam<uint32_t>
+{
+};
+
+TEST_P(RadiosityKitRows, OfUnequalLengthsReachTheirOwnClustersAndTexels)
+{
+    const Guid a = MakeGuid(30, 1), b = MakeGuid(30, 2);
+    HandSystem first, second;
+    MakeHandSystem(first, a, {b}, {{1, 2, 4}, {8, 0, 0}, {0, 8, 0}, {0, 0, 8}, {2, 2, 2}},
+        {{{0, 1, 0.5f}},
+            {{0, 0, 0.25f}, {0, 2, 0.5f}, {0, 4, 0.125f}},
+            {},
+            {{0, 3, 0.5f}, {0, 1, 0.25f}},
+            {{0, 0, 0.5f}, {0, 1, 0.5f}, {0, 2, 0.5f}, {0, 3, 0.5f}, {0, 4, 0.5f}}},
+        {{{0, 0, 1.0f}},
+            {{0, 4, 0.5f}, {0, 3, 0.25f}},
+            {{1, 0, 0.25f}},
+            {{0, 1, 0.5f}, {0, 2, 0.5f}, {0, 0, 0.25f}},
+            {{0, 2, 1.0f}},
+            {{0, 3, 0.5f}, {0, 4, 0.5f}},
+            {}});
+    MakeHandSystem(second, b, {a}, {{16, 32, 64}}, {{}}, {{{0, 0, 1.0f}}});
+
+    const uint32_t darkClusters = GetParam();
+    HandSystem dark;
+    MakeHandSystem(dark, MakeGuid(30, 3), {}, std::vector<std::array<float, 3>>(darkClusters, {0, 0, 0}),
+        std::vector<std::vector<WeightEntry>>(darkClusters), {{}});
+
+    UpdateManagerProperties p;
+    p.multithreaded = false;
+    CpuUpdateManager* manager = New<CpuUpdateManager>("CpuUpdateManager", p);
+    ASSERT_TRUE(manager->SetWorkerProperties(Unscaled()));
+    std::vector<HandSystem*> systems = {&first, &second};
+    if (darkClusters > 0)
+        systems.insert(systems.begin(), &dark);
+    for (HandSystem* s : systems)
+        ASSERT_TRUE(manager->AddSystem(manager->AllocateSystem(&s->core, &s->input, &s->visibility, &s->materials, 0)));
+    const int firstIndex = darkClusters > 0 ? 1 : 0;
+    CpuSystem* system = manager->GetSystem(firstIndex);
+    ASSERT_EQ(system->GetGuid(), a);
+
+    const float afterOne[7][3] = {{1, 2, 4}, {1, 1, 3}, {4, 8, 16}, {4.25f, 4.5f, 1}, {0, 8, 0}, {1, 1, 5}, {0, 0, 0}};
+    const float afterTwo[7][3] = {
+        {3, 2, 4}, {2.625f, 2.5f, 5.25f}, {4, 8, 16}, {4.875f, 5.6875f, 1.3125f}, {0, 8, 0}, {2.875f, 2.5f, 7.75f}, {0, 0, 0}};
+    for (const auto* expected : {afterOne, afterTwo})
+    {
+        manager->Update();
+        for (uint32_t t = 0; t < 7; ++t)
+        {
+            float rgb[3];
+            system->GetTexelValue(t, rgb);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(rgb[k], expected[t][k]) << "texel " << t << " colour " << k;
+        }
+        float rgb[3];
+        manager->GetSystem(firstIndex + 1)->GetTexelValue(0, rgb);
+        EXPECT_EQ(rgb[0], 16.0f);
+        EXPECT_EQ(rgb[1], 32.0f);
+        EXPECT_EQ(rgb[2], 64.0f);
+    }
+    manager->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(RadiosityKit, RadiosityKitRows, testing::Values(0u, 16384u));
 
 TEST(RadiosityKit, GammaOutputEncodesTheGammaValue)
 {
