@@ -142,6 +142,56 @@ void BM_ArchiveFileSystemReadAllNodes(benchmark::State& state)
     Record(state);
 }
 
+// The fresh read and the raw decode taking turns inside one run, so that both meet the same
+// machine: run apart, a change of load between the two benchmarks moved the ratio by 0.2. A fresh
+// mount comes before each fresh read, untimed; the last one goes before the next is made. The
+// counters are the median of each side.
+void BM_FreshReadBesideLz4(benchmark::State& state)
+{
+    Setup& setup = GetSetup();
+    std::vector<char> buffer(64 * 1024);
+    std::vector<char> out(kBlockSize);
+    std::unique_ptr<ArchiveFileSystem> fs;
+    bool complete = true;
+    std::vector<double> wall[2];
+    BenchRatios::TakeTurns(
+        state, wall, nullptr,
+        [&](int side) {
+            if (side != 0)
+                return;
+            fs.reset();
+            fs = std::make_unique<ArchiveFileSystem>(setup.folder.c_str());
+            fs->MountArchive(setup.archive.c_str());
+        },
+        [&](int side) {
+            if (side == 0)
+            {
+                complete = ReadAllNodes(*fs, buffer) == setup.total && complete;
+                return;
+            }
+            uint64_t sum = 0;
+            for (size_t i = 0; i < setup.blocks.size(); ++i)
+            {
+                const std::vector<char>& block = setup.blocks[i];
+                if (block.size() == setup.blockSizes[i])
+                {
+                    std::memcpy(out.data(), block.data(), block.size());
+                    sum += block.size();
+                }
+                else
+                    sum += static_cast<uint64_t>(LZ4_decompress_safe(block.data(), out.data(), static_cast<int>(block.size()),
+                                                                     static_cast<int>(out.size())));
+            }
+            complete = sum == setup.total && complete;
+            benchmark::DoNotOptimize(out.data());
+        });
+    fs.reset();
+    if (!complete)
+        state.SkipWithError("a side did not produce every byte");
+    state.counters["fresh_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
+    state.counters["lz4_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
+}
+
 // The same archive read again through the same mount, quicker than the half second for which
 // every decoded block is kept: each block comes from the cache.
 void BM_ArchiveFileSystemReadAllNodesCached(benchmark::State& state)
@@ -215,23 +265,39 @@ enum HandSteps
     kHandCopy = 4,     // copied out in the node reads' 64 KiB pieces
 };
 
-void RunHandSteps(benchmark::State& state, int steps)
+// The hand-written read's memory and file, made once per benchmark.
+struct HandRead
 {
-    Setup& setup = GetSetup();
-    ArchiveStorageReader* reader = PALVO_NEW(ArchiveStorageReader, kMemFile);
-    reader->Open(setup.archive.c_str());
     std::vector<uint64_t> fileOffsets;
-    for (size_t i = 0; i < setup.blocks.size(); ++i)
-        fileOffsets.push_back(reader->GetDataOffset() + reader->GetCompressedStart(i));
-    reader->Release();
-    const size_t keptSize = (setup.blocks.size() * kBlockSize + PalvoLargePageSize() - 1) / PalvoLargePageSize() * PalvoLargePageSize();
-    uint8_t* kept = static_cast<uint8_t*>(PalvoAllocateLargePages(keptSize));
-    std::memset(kept, 0, keptSize);
-    std::vector<char> input(kBlockSize * 2);
-    std::vector<char> buffer(64 * 1024);
-    const int fd = open(setup.archive.c_str(), O_RDONLY);
-    for (auto _ : state)
+    size_t keptSize = 0;
+    uint8_t* kept = nullptr;
+    std::vector<char> input = std::vector<char>(kBlockSize * 2);
+    std::vector<char> buffer = std::vector<char>(64 * 1024);
+    int fd = -1;
+
+    HandRead()
     {
+        Setup& setup = GetSetup();
+        ArchiveStorageReader* reader = PALVO_NEW(ArchiveStorageReader, kMemFile);
+        reader->Open(setup.archive.c_str());
+        for (size_t i = 0; i < setup.blocks.size(); ++i)
+            fileOffsets.push_back(reader->GetDataOffset() + reader->GetCompressedStart(i));
+        reader->Release();
+        keptSize = (setup.blocks.size() * kBlockSize + PalvoLargePageSize() - 1) / PalvoLargePageSize() * PalvoLargePageSize();
+        kept = static_cast<uint8_t*>(PalvoAllocateLargePages(keptSize));
+        std::memset(kept, 0, keptSize);
+        fd = open(setup.archive.c_str(), O_RDONLY);
+    }
+    ~HandRead()
+    {
+        close(fd);
+        PalvoFreeLargePages(kept, keptSize);
+    }
+
+    // The bytes copied out.
+    uint64_t Run(int steps)
+    {
+        Setup& setup = GetSetup();
         uint64_t sum = 0;
         for (size_t i = 0; i < setup.blocks.size(); ++i)
         {
@@ -259,11 +325,48 @@ void RunHandSteps(benchmark::State& state, int steps)
             benchmark::DoNotOptimize(input.data());
             benchmark::DoNotOptimize(buffer.data());
         }
-        benchmark::DoNotOptimize(sum);
+        return sum;
     }
-    close(fd);
-    PalvoFreeLargePages(kept, keptSize);
+};
+
+void RunHandSteps(benchmark::State& state, int steps)
+{
+    HandRead hand;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(hand.Run(steps));
     Record(state);
+}
+
+// The fresh read and the hand-written floor of the same work taking turns (a fresh mount before
+// each fresh read, untimed): what the reader adds to the least a fresh read must do.
+void BM_FreshReadBesideHandRead(benchmark::State& state)
+{
+    Setup& setup = GetSetup();
+    std::vector<char> buffer(64 * 1024);
+    std::unique_ptr<ArchiveFileSystem> fs;
+    HandRead hand;
+    bool complete = true;
+    std::vector<double> wall[2];
+    BenchRatios::TakeTurns(
+        state, wall, nullptr,
+        [&](int side) {
+            if (side != 0)
+                return;
+            fs.reset();
+            fs = std::make_unique<ArchiveFileSystem>(setup.folder.c_str());
+            fs->MountArchive(setup.archive.c_str());
+        },
+        [&](int side) {
+            if (side == 0)
+                complete = ReadAllNodes(*fs, buffer) == setup.total && complete;
+            else
+                complete = hand.Run(kHandRead | kHandDecode | kHandCopy) == setup.total && complete;
+        });
+    fs.reset();
+    if (!complete)
+        state.SkipWithError("a side did not produce every byte");
+    state.counters["fresh_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
+    state.counters["hand_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
 }
 
 // The least a fresh read must do, written by hand: all three steps.
@@ -301,6 +404,9 @@ void BM_PlainFileRead(benchmark::State& state)
 }
 
 BENCHMARK(BM_ArchiveFileSystemReadAllNodes)->Unit(benchmark::kMillisecond);
+// 8 pairs a repetition, whatever the minimum time asked: about 0.2 s.
+BENCHMARK(BM_FreshReadBesideLz4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(BM_FreshReadBesideHandRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(BM_ArchiveFileSystemReadAllNodesCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchiveReaderReadAllCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lz4RawBlockDecompression)->Unit(benchmark::kMillisecond);
@@ -319,7 +425,8 @@ int main(int argc, char** argv)
     InitializeMainThreadMemory();
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
-        {{"fresh archive read / raw liblz4 decode of the same blocks", "BM_ArchiveFileSystemReadAllNodes", "BM_Lz4RawBlockDecompression", "<= 1.5"},
+        {{"fresh archive read / raw liblz4 decode of the same blocks", "BM_FreshReadBesideLz4", "BM_FreshReadBesideLz4", "<= 1.5", "fresh_ms",
+          "lz4_ms"},
          {"fresh archive read / plain file read", "BM_ArchiveFileSystemReadAllNodes", "BM_PlainFileRead", "report"},
          {"hand-written read, decode into kept blocks and copy out / raw liblz4 decode of the same blocks", "BM_HandReadDecodeKeepCopy",
           "BM_Lz4RawBlockDecompression", "report"},
@@ -329,6 +436,8 @@ int main(int argc, char** argv)
           "BM_Lz4RawBlockDecompression", "report"},
          {"fresh archive read / hand-written read, decode into kept blocks and copy out", "BM_ArchiveFileSystemReadAllNodes",
           "BM_HandReadDecodeKeepCopy", "report"},
+         {"fresh archive read / hand-written read, decode into kept blocks and copy out, taking turns", "BM_FreshReadBesideHandRead",
+          "BM_FreshReadBesideHandRead", "report", "fresh_ms", "hand_ms"},
          {"cached archive read / plain file read", "BM_ArchiveFileSystemReadAllNodesCached", "BM_PlainFileRead", "<= 1.1"},
          {"cached blocks read by plain reader reads / plain file read", "BM_ArchiveReaderReadAllCached", "BM_PlainFileRead", "report"}});
 }

@@ -65,24 +65,59 @@ public:
             m_File.Close();
     }
 
+    // On the local disk the size is asked for only when a read did not show it (Size).
     bool Open(const std::string& path)
     {
         if (OnLocalDisk(path))
         {
             m_Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-            struct stat status;
-            if (m_Fd < 0 || ::fstat(m_Fd, &status) != 0 || !S_ISREG(status.st_mode))
-                return false;
-            m_Size = uint64_t(status.st_size);
-            return true;
+            return m_Fd >= 0;
         }
         if (!m_File.Open(path, kReadPermission))
             return false;
         m_Size = m_File.GetFileLength();
+        m_SizeKnown = true;
         return true;
     }
 
-    uint64_t Size() const { return m_Size; }
+    // The file's size; false when it is not a regular file or cannot be asked.
+    bool Size(uint64_t* size)
+    {
+        if (!m_SizeKnown)
+        {
+            struct stat status;
+            if (::fstat(m_Fd, &status) != 0 || !S_ISREG(status.st_mode))
+                return false;
+            m_Size = uint64_t(status.st_size);
+            m_SizeKnown = true;
+        }
+        *size = m_Size;
+        return true;
+    }
+
+    // One read of the parts in order from `offset` (a short count on the local disk is the end of
+    // the file); -1 on failure.
+    int64_t ReadOnce(struct iovec* parts, int count, uint64_t offset)
+    {
+        if (m_Fd < 0)
+        {
+            int64_t total = 0;
+            for (int i = 0; i < count; ++i)
+            {
+                const uint64_t got = m_File.Read(offset, parts[i].iov_base, parts[i].iov_len);
+                total += int64_t(got);
+                offset += got;
+                if (got != parts[i].iov_len)
+                    break;
+            }
+            return total;
+        }
+        ssize_t got;
+        do
+            got = ::preadv(m_Fd, parts, count, static_cast<off_t>(offset));
+        while (got < 0 && errno == EINTR);
+        return got;
+    }
 
     // The parts in order from `offset`; false unless every byte came.
     bool Read(struct iovec* parts, int count, uint64_t offset)
@@ -143,6 +178,7 @@ private:
     int m_Fd = -1;
     File m_File;
     uint64_t m_Size = 0;
+    bool m_SizeKnown = false;
 };
 
 const SubstanceOutput* FindOutput(const ProceduralMaterialData& record, int32_t textureInstanceID)
@@ -178,42 +214,64 @@ bool SubstanceSystem::ReadCacheFile(ProceduralMaterialData&, std::string& path, 
     CacheFileReader file;
     if (!file.Open(path))
         return false;
-    const uint64_t size = file.Size();
-    // A kept buffer that holds the whole file takes it in one read; otherwise the header comes first.
+    // With a kept buffer, one read asks for the header and one byte more than the buffer holds:
+    // a file of exactly C + 20 bytes that fits then comes whole and shows its own end, with no
+    // separate question for its size. Anything else is checked against the size first.
     uint8_t header[kCacheHeaderSize] = {};
-    const bool whole = size >= kCacheHeaderSize && size - kCacheHeaderSize <= m_CacheScratchSize;
-    struct iovec parts[2] = {{header, kCacheHeaderSize}, {m_CacheScratch, whole ? size_t(size - kCacheHeaderSize) : 0}};
-    const bool complete = size >= kCacheHeaderSize && file.Read(parts, whole && size > kCacheHeaderSize ? 2 : 1, 0);
+    const size_t room = m_CacheScratch != nullptr ? m_CacheScratchSize + 1 : 0;
+    struct iovec parts[2] = {{header, kCacheHeaderSize}, {m_CacheScratch, room}};
+    const int64_t got = file.ReadOnce(parts, room > 0 ? 2 : 1, 0);
+    const bool headed = got >= int64_t(kCacheHeaderSize);
+    const uint32_t compressed = headed ? Get32(header + 12) : 0;
+    const bool whole = headed && compressed <= m_CacheScratchSize && room > 0 && uint64_t(got) == uint64_t(compressed) + kCacheHeaderSize;
+    bool complete = whole;
+    if (!whole)
+    {
+        // The header again in full when the read came short of it; the body is read below.
+        uint64_t size = 0;
+        struct iovec head = {header, kCacheHeaderSize};
+        complete = file.Size(&size) && size >= kCacheHeaderSize && (headed || file.ReadOnce(&head, 1, 0) == int64_t(kCacheHeaderSize)) &&
+                   uint64_t(Get32(header + 12)) + kCacheHeaderSize == size;
+    }
     const uint16_t width = static_cast<uint16_t>(header[4] | (header[5] << 8));
     const uint16_t height = static_cast<uint16_t>(header[6] | (header[7] << 8));
-    const uint32_t compressed = complete ? Get32(header + 12) : 0;
+    const uint32_t bodySize = complete ? Get32(header + 12) : 0;
     const uint32_t uncompressed = complete ? Get32(header + 16) : 0;
     // Everything is checked against the file and the description before anything is allocated.
-    const bool valid = complete && Get32(header) == kCacheSignature && compressed != 0 && uint64_t(compressed) + kCacheHeaderSize == size && width != 0 &&
-                       height != 0 && uncompressed != 0 && uncompressed == UncompressedSize(width, height, output.uploadFormat, header[10]);
+    const bool valid = complete && Get32(header) == kCacheSignature && bodySize != 0 && width != 0 && height != 0 && uncompressed != 0 &&
+                       uncompressed == UncompressedSize(width, height, output.uploadFormat, header[10]);
     if (!valid)
         return false;
     // Kept for the next read, so under the system's label: the temporary label's memory belongs to
-    // the thread that took it.
-    if (m_CacheScratchSize < compressed)
+    // the thread that took it. One byte more than the body: the probe of the next read's end.
+    if (m_CacheScratchSize < bodySize)
     {
         if (m_CacheScratch != nullptr)
             FreeLabelled(m_CacheScratch, kMemSubstance);
-        m_CacheScratch = AllocateLabelled(compressed, 16, kMemSubstance, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
-        m_CacheScratchSize = m_CacheScratch != nullptr ? compressed : 0;
+        m_CacheScratch = AllocateLabelled(size_t(bodySize) + 1, 16, kMemSubstance, kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+        m_CacheScratchSize = m_CacheScratch != nullptr ? bodySize : 0;
     }
     void* source = m_CacheScratch;
     bool read = whole;
     if (!read && source != nullptr)
     {
-        struct iovec body = {source, compressed};
-        read = file.Read(&body, 1, kCacheHeaderSize);
+        // Every byte of the body, however many reads it takes.
+        uint64_t done = 0;
+        while (done < bodySize)
+        {
+            struct iovec body = {static_cast<uint8_t*>(source) + done, size_t(bodySize - done)};
+            const int64_t n = file.ReadOnce(&body, 1, kCacheHeaderSize + done);
+            if (n <= 0)
+                break;
+            done += uint64_t(n);
+        }
+        read = done == bodySize;
     }
     uint8_t* pixels = read ? static_cast<uint8_t*>(OnMalloc(uncompressed, 16)) : nullptr;
     bool decompressed = false;
     if (pixels != nullptr)
     {
-        uint32_t sourceSize = compressed, destinationSize = uncompressed;
+        uint32_t sourceSize = bodySize, destinationSize = uncompressed;
         Lz4Decompressor lz4;
         decompressed = lz4.Decompress(source, &sourceSize, pixels, &destinationSize) && destinationSize == uncompressed;
     }
