@@ -113,10 +113,10 @@ void BM_DirectInvocations(benchmark::State& state)
 }
 BENCHMARK(BM_DirectInvocations)->Unit(benchmark::kMicrosecond);
 
-// The two sides taking turns inside one run, 50 passes (or 50 direct rounds) a sample, so that both
+// The two sides taking turns inside one run, 100 passes (or 100 direct rounds) a sample, so that both
 // meet the same machine: a repetition of either side alone lasts 70 ms, short enough for one burst
 // of load to move it alone. Counters: the median pass of each side, wall and thread CPU time.
-constexpr int kPassesPerSample = 50;
+constexpr int kPassesPerSample = 100;
 
 void BM_GUIPassBesideDirect(benchmark::State& state)
 {
@@ -142,8 +142,8 @@ void BM_GUIPassBesideDirect(benchmark::State& state)
     state.counters["pass_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * perPass;
     state.counters["direct_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * perPass;
 }
-// 400 pairs of samples per repetition, whatever the minimum time asked: about 0.2 s.
-BENCHMARK(BM_GUIPassBesideDirect)->Unit(benchmark::kMillisecond)->Iterations(400);
+// 200 pairs of samples per repetition, whatever the minimum time asked: about 0.2 s.
+BENCHMARK(BM_GUIPassBesideDirect)->Unit(benchmark::kMillisecond)->Iterations(200);
 }  // namespace
 
 int main(int argc, char** argv)

@@ -64,27 +64,29 @@ void GUIClipStack::BeginClipPass(GUIEventData& event)
         m_InverseMatrix.SetIdentity();
         m_IdentityMatrix = true;
     }
-    // The storage stays from pass to pass (the last pass's end left it empty).
-    const Rectf top(-10000.0f, -10000.0f, 40000.0f, 40000.0f);
-    const GUIClipRecord record{top, top, Vector2f(10000.0f, 10000.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)};
-    if (m_Records.size() != 1)
+    // The storage stays from pass to pass (the last pass's end left it empty). The record is a
+    // constant: the pass begins a stack per behaviour.
+    static const Rectf kTop(-10000.0f, -10000.0f, 40000.0f, 40000.0f);
+    static const GUIClipRecord kRecord{kTop, kTop, Vector2f(10000.0f, 10000.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)};
+    if (m_Records.size() == 1)
+        m_Records[0] = kRecord;
+    else
     {
         m_Records.clear();
-        m_Records.push_back(record);
+        m_Records.push_back(kRecord);
     }
-    else
-        m_Records[0] = record;
     // ApplyClip on the top-level record, worked out: its origin (visible plus scroll offset) is
     // (0, 0) and the matrix the identity, so the local position is the absolute one.
-    m_MouseInClip = x >= top.x && x < top.x + top.width && y >= top.y && y < top.y + top.height ? -1 : 0;
-    if (event.type != kGUIScrollWheel)
+    m_MouseInClip = x >= -10000.0f && x < 30000.0f && y >= -10000.0f && y < 30000.0f ? -1 : 0;
+    const int32_t type = event.type;
+    if (type != kGUIScrollWheel)
     {
         event.mouseDeltaX = x - previousX;
         event.mouseDeltaY = y - previousY;
     }
-    m_VisibleRect = Rectf(-record.scrollOffset.x, -record.scrollOffset.y, top.width, top.height);
-    if (event.type == kGUIRepaint && IsGfxDevice())
-        LoadRepaintTransform(record);
+    m_VisibleRect = Rectf(-10000.0f, -10000.0f, 40000.0f, 40000.0f);
+    if (type == kGUIRepaint && IsGfxDevice())
+        LoadRepaintTransform(kRecord);
 }
 
 void GUIClipStack::EndClipPass(GUIEventData& event)
