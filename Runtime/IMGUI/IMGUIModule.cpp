@@ -351,19 +351,24 @@ void DoGUIEvent(GUIEventData& event, bool fromQueue)
         tabDirection = (S.currentEvent->modifiers & 1) != 0 ? -1 : 1;
 
     // Behaviours with layout wait for the layout step; the others get the event at once.
+    // The hooks are read once: the calls they make could otherwise make the compiler read them
+    // again per behaviour.
+    const auto getDisplayMask = hooks.getDisplayMask;
+    const auto getUseGUILayout = hooks.getUseGUILayout;
+    const auto doGUI = hooks.doGUI;
     bool used = false;
     std::vector<BehaviourListNode*> collected;
     for (BehaviourListNode* node = list.next; node != &list;)
     {
         BehaviourListNode* next = node->next;
-        const int32_t mask = hooks.getDisplayMask != nullptr ? hooks.getDisplayMask(*node) : 1;
+        const int32_t mask = getDisplayMask != nullptr ? getDisplayMask(*node) : 1;
         if ((mask & (1 << d)) != 0)
         {
-            const bool layout = hooks.getUseGUILayout != nullptr && hooks.getUseGUILayout(*node);
+            const bool layout = getUseGUILayout != nullptr && getUseGUILayout(*node);
             if (layout)
                 collected.push_back(node);
-            else if (!used && hooks.doGUI != nullptr)
-                used = hooks.doGUI(*node, false, 0, d);
+            else if (!used && doGUI != nullptr)
+                used = doGUI(*node, false, 0, d);
         }
         node = next;
     }
