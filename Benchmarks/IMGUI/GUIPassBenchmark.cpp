@@ -1,8 +1,9 @@
 // A GUI repaint pass over 20 behaviours whose OnGUI does nothing, against the same 60 managed
-// invocations (BeginGUI, OnGUI, EndGUI for each behaviour) made directly. The ratio of the medians
-// is printed.
+// invocations (BeginGUI, OnGUI, EndGUI for each behaviour) made directly. The goal's line comes from
+// the two sides taking turns inside one run; the ratio of their medians is printed.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -56,16 +57,46 @@ Setup& Data()
     return *setup;
 }
 
+void GUIPass(const GUIEventData& repaint)
+{
+    GUIEventData event = repaint;
+    DoGUIEvent(event, false);
+}
+
+// The master event must exist and be current before the first direct round (one pass makes it so).
+void DirectInvocations(const Setup& s, GUIDisplayState& display)
+{
+    for (MonoBehaviour* b : s.behaviours)
+    {
+        ++display.nestingDepth;
+        ScriptingInvocation begin(s.beginGUI);
+        begin.arguments.AddInt(0);
+        begin.arguments.AddInt(b->GetInstanceID());
+        begin.arguments.AddInt(0);
+        begin.Invoke();
+        ScriptingInvocation call(s.onGUI);
+        call.object = b->GetInstance();
+        call.Invoke();
+        ScriptingInvocation end(s.endGUI);
+        end.arguments.AddInt(0);
+        end.Invoke();
+        --display.nestingDepth;
+    }
+}
+
+GUIEventData Repaint()
+{
+    GUIEventData repaint(0);
+    repaint.type = kGUIRepaint;
+    return repaint;
+}
+
 void BM_GUIPass(benchmark::State& state)
 {
     Data();
-    GUIEventData repaint(0);
-    repaint.type = kGUIRepaint;
+    const GUIEventData repaint = Repaint();
     for (auto _ : state)
-    {
-        GUIEventData event = repaint;
-        DoGUIEvent(event, false);
-    }
+        GUIPass(repaint);
     state.SetItemsProcessed(state.iterations() * kBehaviours);
 }
 BENCHMARK(BM_GUIPass)->Unit(benchmark::kMicrosecond);
@@ -73,37 +104,62 @@ BENCHMARK(BM_GUIPass)->Unit(benchmark::kMicrosecond);
 void BM_DirectInvocations(benchmark::State& state)
 {
     Setup& s = Data();
-    GUIEventData repaint(0);
-    repaint.type = kGUIRepaint;
-    DoGUIEvent(repaint, false);  // the master event exists and is current
+    const GUIEventData repaint = Repaint();
+    GUIPass(repaint);
     GUIDisplayState& display = *GetGUIDisplayState(0);
     for (auto _ : state)
-    {
-        for (MonoBehaviour* b : s.behaviours)
-        {
-            ++display.nestingDepth;
-            ScriptingInvocation begin(s.beginGUI);
-            begin.arguments.AddInt(0);
-            begin.arguments.AddInt(b->GetInstanceID());
-            begin.arguments.AddInt(0);
-            begin.Invoke();
-            ScriptingInvocation call(s.onGUI);
-            call.object = b->GetInstance();
-            call.Invoke();
-            ScriptingInvocation end(s.endGUI);
-            end.arguments.AddInt(0);
-            end.Invoke();
-            --display.nestingDepth;
-        }
-    }
+        DirectInvocations(s, display);
     state.SetItemsProcessed(state.iterations() * kBehaviours);
 }
 BENCHMARK(BM_DirectInvocations)->Unit(benchmark::kMicrosecond);
+
+// The two sides taking turns inside one run, 100 passes (or 100 direct rounds) a sample, so that both
+// meet the same machine: a repetition of either side alone lasts 70 ms, short enough for one burst
+// of load to move it alone. Counters: the median pass of each side, wall and thread CPU time.
+constexpr int kPassesPerSample = 100;
+
+void BM_GUIPassBesideDirect(benchmark::State& state)
+{
+    Setup& s = Data();
+    const GUIEventData repaint = Repaint();
+    GUIPass(repaint);
+    GUIDisplayState& display = *GetGUIDisplayState(0);
+    std::vector<double> wall[2], cpu[2];
+    BenchRatios::TakeTurns(
+        state, wall, cpu, [](int) {},
+        [&](int side) {
+            for (int i = 0; i < kPassesPerSample; ++i)
+            {
+                if (side == 0)
+                    GUIPass(repaint);
+                else
+                    DirectInvocations(s, display);
+            }
+        });
+    const double perPass = 1e6 / kPassesPerSample;
+    state.counters["pass_us"] = BenchRatios::MedianOf(wall[0]) * perPass;
+    state.counters["direct_us"] = BenchRatios::MedianOf(wall[1]) * perPass;
+    state.counters["pass_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * perPass;
+    state.counters["direct_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * perPass;
+}
+// 200 pairs of samples per repetition, whatever the minimum time asked: about 0.2 s.
+BENCHMARK(BM_GUIPassBesideDirect)->Unit(benchmark::kMillisecond)->Iterations(200);
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    return BenchRatios::RunAndPrintRatios(argc, argv,
-                                          {{"GUI pass over 20 empty OnGUI behaviours / their 60 invocations made directly", "BM_GUIPass",
-                                            "BM_DirectInvocations", "<= 1.3"}});
+    BenchRatios::MedianReporter reporter;
+    BenchRatios::RunTakingTurns(argc, argv, reporter);
+    const char* pair = "BM_GUIPassBesideDirect";
+    const double pass = reporter.Median(pair, "pass_us"), direct = reporter.Median(pair, "direct_us");
+    const double passCpu = reporter.Median(pair, "pass_cpu_us"), directCpu = reporter.Median(pair, "direct_cpu_us");
+    if (pass > 0.0 && direct > 0.0 && passCpu > 0.0 && directCpu > 0.0)
+        std::printf("GUI pass over 20 empty OnGUI behaviours / their 60 invocations made directly: %.2f (goal <= 1.3; thread CPU time %.2f)\n", pass / direct,
+                    passCpu / directCpu);
+    else
+        std::printf("GUI pass over 20 empty OnGUI behaviours / their 60 invocations made directly: not measured (goal <= 1.3)\n");
+    BenchRatios::PrintRatio(reporter, {"the same, each side's repetitions run apart", "BM_GUIPass", "BM_DirectInvocations", "report"});
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
 }

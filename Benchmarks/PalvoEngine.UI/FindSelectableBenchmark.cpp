@@ -1,10 +1,11 @@
 // The neighbour search FindSelectable over 500 enabled selectables in a grid, from one control in
 // their middle, against C++ running the same scoring loop (each candidate's rectangle centre to
-// world space, dot over squared distance, the best kept) on the same rect transforms. The medians'
-// ratio is printed.
+// world space, dot over squared distance, the best kept) on the same rect transforms. The goal's line
+// comes from the two sides taking turns inside one run; the ratio of their medians is printed.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "Benchmarks/Common/RatioReport.h"
@@ -66,13 +67,47 @@ Scene& TheScene()
     return scene;
 }
 
+PalvoEngine_UI_Selectable* ScriptSearch(const Scene& s)
+{
+    return PalvoEngine_UI_Selectable_FindSelectable(s.from, PalvoEngine_Vector3{1, 0, 0}, nullptr);
+}
+
+// The same loop: start at the middle of the right edge, each candidate's centre to world space,
+// positive dots scored by dot over squared distance.
+int NativeSearch(const Scene& s)
+{
+    const Rectf& own = s.fromRect->GetCachedRect();
+    const Vector3f start = s.fromRect->TransformPointToWorld(Vector3f(own.x + own.width, own.y + own.height * 0.5f, 0));
+    float bestScore = -INFINITY;
+    int best = -1;
+    for (int i = 0; i < int(s.candidates.size()); ++i)
+    {
+        const Candidate& c = s.candidates[i];
+        if (i == s.fromIndex || !c.interactable || c.mode == 0)
+            continue;
+        const Rectf& r = c.rect->GetCachedRect();
+        const Vector3f centre = c.rect->TransformPointToWorld(Vector3f(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0));
+        const Vector3f v = centre - start;
+        const float dot = v.x;
+        if (!(dot > 0))
+            continue;
+        const float score = dot / (v.x * v.x + v.y * v.y + v.z * v.z);
+        if (score > bestScore)
+        {
+            bestScore = score;
+            best = i;
+        }
+    }
+    return best;
+}
+
 void ScriptFindSelectable(benchmark::State& state)
 {
     Scene& s = TheScene();
     PalvoEngine_UI_Selectable* found = nullptr;
     for (auto _ : state)
     {
-        found = PalvoEngine_UI_Selectable_FindSelectable(s.from, PalvoEngine_Vector3{1, 0, 0}, nullptr);
+        found = ScriptSearch(s);
         benchmark::DoNotOptimize(found);
     }
     if (found == nullptr)
@@ -80,41 +115,52 @@ void ScriptFindSelectable(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kSelectables);
 }
 
-// The same loop: start at the middle of the right edge, each candidate's centre to world space,
-// positive dots scored by dot over squared distance.
 void NativeScoringLoop(benchmark::State& state)
 {
     Scene& s = TheScene();
     int best = -1;
     for (auto _ : state)
     {
-        const Rectf& own = s.fromRect->GetCachedRect();
-        const Vector3f start = s.fromRect->TransformPointToWorld(Vector3f(own.x + own.width, own.y + own.height * 0.5f, 0));
-        float bestScore = -INFINITY;
-        best = -1;
-        for (int i = 0; i < int(s.candidates.size()); ++i)
-        {
-            const Candidate& c = s.candidates[i];
-            if (i == s.fromIndex || !c.interactable || c.mode == 0)
-                continue;
-            const Rectf& r = c.rect->GetCachedRect();
-            const Vector3f centre = c.rect->TransformPointToWorld(Vector3f(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0));
-            const Vector3f v = centre - start;
-            const float dot = v.x;
-            if (!(dot > 0))
-                continue;
-            const float score = dot / (v.x * v.x + v.y * v.y + v.z * v.z);
-            if (score > bestScore)
-            {
-                bestScore = score;
-                best = i;
-            }
-        }
+        best = NativeSearch(s);
         benchmark::DoNotOptimize(best);
     }
     if (best != s.fromIndex + 1)
         state.SkipWithError("the C++ loop did not find the right neighbour");
     state.SetItemsProcessed(state.iterations() * kSelectables);
+}
+
+// The two sides taking turns inside one run, 10 searches a sample, so that both meet the same
+// machine: a repetition of either side alone is short enough for one burst of load to move it
+// alone. Counters: the median search of each side, wall and thread CPU time.
+constexpr int kSearchesPerSample = 10;
+
+void FindSelectableBesideNative(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    PalvoEngine_UI_Selectable* found = nullptr;
+    int best = -1;
+    std::vector<double> wall[2], cpu[2];
+    BenchRatios::TakeTurns(
+        state, wall, cpu, [](int) {},
+        [&](int side) {
+            for (int i = 0; i < kSearchesPerSample; ++i)
+            {
+                if (side == 0)
+                    benchmark::DoNotOptimize(found = ScriptSearch(s));
+                else
+                    benchmark::DoNotOptimize(best = NativeSearch(s));
+            }
+        });
+    if (found == nullptr || best != s.fromIndex + 1)
+    {
+        state.SkipWithError("a side did not find the right neighbour");
+        return;
+    }
+    const double perSearch = 1e6 / kSearchesPerSample;
+    state.counters["script_us"] = BenchRatios::MedianOf(wall[0]) * perSearch;
+    state.counters["native_us"] = BenchRatios::MedianOf(wall[1]) * perSearch;
+    state.counters["script_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * perSearch;
+    state.counters["native_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * perSearch;
 }
 }  // namespace
 
@@ -122,6 +168,20 @@ int main(int argc, char** argv)
 {
     for (auto* b : {benchmark::RegisterBenchmark("ScriptFindSelectable", ScriptFindSelectable), benchmark::RegisterBenchmark("NativeScoringLoop", NativeScoringLoop)})
         b->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
-    return BenchRatios::RunInterleavedAndPrintRatios(
-        argc, argv, {{"FindSelectable over 500 enabled selectables / the same scoring loop in C++", "ScriptFindSelectable", "NativeScoringLoop", "<= 1.5"}});
+    // 300 pairs of samples per repetition, whatever the minimum time asked.
+    benchmark::RegisterBenchmark("FindSelectableBesideNative", FindSelectableBesideNative)->Iterations(300)->Unit(benchmark::kMillisecond);
+    BenchRatios::MedianReporter reporter;
+    BenchRatios::RunTakingTurns(argc, argv, reporter);
+    const char* pair = "FindSelectableBesideNative";
+    const double script = reporter.Median(pair, "script_us"), native = reporter.Median(pair, "native_us");
+    const double scriptCpu = reporter.Median(pair, "script_cpu_us"), nativeCpu = reporter.Median(pair, "native_cpu_us");
+    if (script > 0.0 && native > 0.0 && scriptCpu > 0.0 && nativeCpu > 0.0)
+        std::printf("FindSelectable over 500 enabled selectables / the same scoring loop in C++: %.2f (goal <= 1.5; thread CPU time %.2f)\n", script / native,
+                    scriptCpu / nativeCpu);
+    else
+        std::printf("FindSelectable over 500 enabled selectables / the same scoring loop in C++: not measured (goal <= 1.5)\n");
+    BenchRatios::PrintRatio(reporter, {"the same, each side's repetitions run apart", "ScriptFindSelectable", "NativeScoringLoop", "report"});
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
 }

@@ -52,51 +52,63 @@ GUIClipStack::GUIClipStack()
     m_InverseMatrix.SetIdentity();
 }
 
-void GUIClipStack::BeginClipPass(GUIEventData& event)
+// What a pass seldom finds: a GUI matrix left set, records left over (an unbalanced push) or no
+// storage yet. Out of line, so that the usual begin needs no frame for it.
+__attribute__((noinline)) void GUIClipStack::ResetForPass()
 {
-    const float x = event.mousePositionX, y = event.mousePositionY;
-    const float previousX = x - event.mouseDeltaX, previousY = y - event.mouseDeltaY;
-    m_AbsoluteMouse = Vector2f(x, y);
-    m_PreviousAbsoluteMouse = Vector2f(previousX, previousY);
     if (!m_IdentityMatrix)
     {
         m_Matrix.SetIdentity();
         m_InverseMatrix.SetIdentity();
         m_IdentityMatrix = true;
     }
-    // The storage stays from pass to pass (the last pass's end left it empty).
-    const Rectf top(-10000.0f, -10000.0f, 40000.0f, 40000.0f);
-    const GUIClipRecord record{top, top, Vector2f(10000.0f, 10000.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)};
-    if (m_Records.size() != 1)
-    {
-        m_Records.clear();
-        m_Records.push_back(record);
-    }
-    else
-        m_Records[0] = record;
+    m_Records.clear();
+    m_Records.reserve(4);
+}
+
+void GUIClipStack::BeginClipPass(GUIEventData& event)
+{
+    const float x = event.mousePositionX, y = event.mousePositionY;
+    const float previousX = x - event.mouseDeltaX, previousY = y - event.mouseDeltaY;
+    m_AbsoluteMouse = Vector2f(x, y);
+    m_PreviousAbsoluteMouse = Vector2f(previousX, previousY);
+    // The storage stays from pass to pass (the last pass's end left it empty). The record is a
+    // constant: the pass begins a stack per behaviour.
+    static const Rectf kTop(-10000.0f, -10000.0f, 40000.0f, 40000.0f);
+    static const GUIClipRecord kRecord{kTop, kTop, Vector2f(10000.0f, 10000.0f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)};
+    if (__builtin_expect(!m_IdentityMatrix || !m_Records.empty() || m_Records.capacity() == 0, 0))
+        ResetForPass();
+    m_Records.push_back(kRecord);
     // ApplyClip on the top-level record, worked out: its origin (visible plus scroll offset) is
     // (0, 0) and the matrix the identity, so the local position is the absolute one.
-    m_MouseInClip = x >= top.x && x < top.x + top.width && y >= top.y && y < top.y + top.height ? -1 : 0;
-    if (event.type != kGUIScrollWheel)
+    m_MouseInClip = x >= -10000.0f && x < 30000.0f && y >= -10000.0f && y < 30000.0f ? -1 : 0;
+    const int32_t type = event.type;
+    if (type != kGUIScrollWheel)
     {
         event.mouseDeltaX = x - previousX;
         event.mouseDeltaY = y - previousY;
     }
-    m_VisibleRect = Rectf(-record.scrollOffset.x, -record.scrollOffset.y, top.width, top.height);
-    if (event.type == kGUIRepaint && IsGfxDevice())
-        LoadRepaintTransform(record);
+    m_VisibleRect = Rectf(-10000.0f, -10000.0f, 40000.0f, 40000.0f);
+    if (type == kGUIRepaint && IsGfxDevice())
+        LoadRepaintTransform(kRecord);
+}
+
+// An end that does not find the one top-level record: false when there is nothing to pop.
+__attribute__((noinline)) bool GUIClipStack::ReportUnbalancedEnd()
+{
+    if (m_Records.empty())
+    {
+        LogClipError("GUI Error: You are popping more GUIClips than you are pushing. Make sure they are balanced)");
+        return false;
+    }
+    LogClipError("GUI Error: You are pushing more GUIClips than you are popping. Make sure they are balanced)");
+    return true;
 }
 
 void GUIClipStack::EndClipPass(GUIEventData& event)
 {
-    const bool check = event.type != kGUIIgnore && event.type != kGUIUsed && m_Records.size() != 1;
-    if (check && m_Records.empty())
-    {
-        LogClipError("GUI Error: You are popping more GUIClips than you are pushing. Make sure they are balanced)");
+    if (__builtin_expect(m_Records.size() != 1, 0) && event.type != kGUIIgnore && event.type != kGUIUsed && !ReportUnbalancedEnd())
         return;
-    }
-    if (check)
-        LogClipError("GUI Error: You are pushing more GUIClips than you are popping. Make sure they are balanced)");
     if (!m_Records.empty())
         m_Records.pop_back();
     event.mousePositionX = m_AbsoluteMouse.x;

@@ -51,6 +51,8 @@ public:
     void SetPixelsPerPointSource(const float* source) { m_PixelsPerPoint = source; }
 
 private:
+    void ResetForPass();
+    bool ReportUnbalancedEnd();
     void ApplyClip(GUIEventData& event);
     // ApplyClip's repaint step: the device's viewport, projection and view, and the clip texture.
     void LoadRepaintTransform(const GUIClipRecord& r);

@@ -15,6 +15,8 @@
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Time/TimeManager.h"
 
+GUIDisplayState* imgui_detail::g_CurrentDisplayState = nullptr;
+
 namespace
 {
 const IMGUIScriptingHooks* s_Hooks;
@@ -26,6 +28,13 @@ GUIDisplayState* s_States[kGUIDisplayCount];
 constexpr int kDisplayStackCapacity = 128;
 int32_t s_DisplayStack[kDisplayStackCapacity];
 int s_DisplayTop = -1;
+
+// The state of the peeked index (display 0 for an index outside 0-7 or an empty stack).
+void UpdateCurrentDisplayState()
+{
+    const int display = s_DisplayTop < 0 ? 0 : s_DisplayStack[s_DisplayTop];
+    imgui_detail::g_CurrentDisplayState = s_States[display >= 0 && display < kGUIDisplayCount ? display : 0];
+}
 
 const IMGUIScriptingHooks& Hooks()
 {
@@ -213,6 +222,7 @@ void StartupIMGUI()
     for (int i = 0; i < kGUIDisplayCount; ++i)
         s_States[i] = new GUIDisplayState(i, s_Shared);
     s_DisplayTop = -1;
+    UpdateCurrentDisplayState();
 }
 
 void ShutdownIMGUI()
@@ -233,6 +243,7 @@ void ShutdownIMGUI()
     delete s_Shared;
     s_Shared = nullptr;
     s_DisplayTop = -1;
+    UpdateCurrentDisplayState();
     ReleaseGUIClipResources();
     ReleaseGUIStyleResources();
     ResetGUIContentState();
@@ -266,6 +277,7 @@ bool PushGUIDisplay(int displayIndex)
         return false;
     }
     s_DisplayStack[++s_DisplayTop] = displayIndex;
+    UpdateCurrentDisplayState();
     return true;
 }
 
@@ -273,18 +285,14 @@ int PopGUIDisplay()
 {
     if (s_DisplayTop < 0)
         return 0;
-    return s_DisplayStack[s_DisplayTop--];
+    const int display = s_DisplayStack[s_DisplayTop--];
+    UpdateCurrentDisplayState();
+    return display;
 }
 
 int PeekGUIDisplay()
 {
     return s_DisplayTop < 0 ? 0 : s_DisplayStack[s_DisplayTop];
-}
-
-GUIDisplayState& GetCurrentGUIDisplayState()
-{
-    const int display = PeekGUIDisplay();
-    return *s_States[ValidDisplay(display) ? display : 0];
 }
 
 namespace
@@ -343,19 +351,24 @@ void DoGUIEvent(GUIEventData& event, bool fromQueue)
         tabDirection = (S.currentEvent->modifiers & 1) != 0 ? -1 : 1;
 
     // Behaviours with layout wait for the layout step; the others get the event at once.
+    // The hooks are read once: the calls they make could otherwise make the compiler read them
+    // again per behaviour.
+    const auto getDisplayMask = hooks.getDisplayMask;
+    const auto getUseGUILayout = hooks.getUseGUILayout;
+    const auto doGUI = hooks.doGUI;
     bool used = false;
     std::vector<BehaviourListNode*> collected;
     for (BehaviourListNode* node = list.next; node != &list;)
     {
         BehaviourListNode* next = node->next;
-        const int32_t mask = hooks.getDisplayMask != nullptr ? hooks.getDisplayMask(*node) : 1;
+        const int32_t mask = getDisplayMask != nullptr ? getDisplayMask(*node) : 1;
         if ((mask & (1 << d)) != 0)
         {
-            const bool layout = hooks.getUseGUILayout != nullptr && hooks.getUseGUILayout(*node);
+            const bool layout = getUseGUILayout != nullptr && getUseGUILayout(*node);
             if (layout)
                 collected.push_back(node);
-            else if (!used && hooks.doGUI != nullptr)
-                used = hooks.doGUI(*node, false, 0, d);
+            else if (!used && doGUI != nullptr)
+                used = doGUI(*node, false, 0, d);
         }
         node = next;
     }

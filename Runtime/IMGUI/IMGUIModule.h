@@ -128,7 +128,15 @@ GUISharedControlState& GetGUISharedControlState();
 bool PushGUIDisplay(int displayIndex);
 int PopGUIDisplay();
 int PeekGUIDisplay();
-// The display state of the peeked index.
-GUIDisplayState& GetCurrentGUIDisplayState();
+// The display state of the peeked index. Inline: every GUI internal call asks it; the stack's
+// push and pop keep the pointer.
+namespace imgui_detail
+{
+extern GUIDisplayState* g_CurrentDisplayState;
+}
+inline GUIDisplayState& GetCurrentGUIDisplayState()
+{
+    return *imgui_detail::g_CurrentDisplayState;
+}
 
 

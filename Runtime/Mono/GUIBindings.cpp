@@ -65,10 +65,8 @@ void ClearGUIScriptingCache()
     s_Cache = nullptr;
 }
 
-const GUIScriptingCache& Cache()
+__attribute__((noinline)) const GUIScriptingCache& FillCacheOnFirstUse()
 {
-    if (s_Cache != nullptr)
-        return *s_Cache;
     FillGUIScriptingCache();
     static bool registered = false;
     if (!registered)
@@ -77,6 +75,12 @@ const GUIScriptingCache& Cache()
         RegisterScriptingCacheCallbacks(&FillGUIScriptingCache, &ClearGUIScriptingCache);
     }
     return *s_Cache;
+}
+
+// Filled once; the pass asks it per behaviour.
+inline const GUIScriptingCache& Cache()
+{
+    return __builtin_expect(s_Cache != nullptr, 1) ? *s_Cache : FillCacheOnFirstUse();
 }
 
 MonoBehaviour& Owner(BehaviourListNode& node)
@@ -104,32 +108,38 @@ bool GetUseGUILayoutHook(BehaviourListNode& node)
     return Owner(node).GetUseGUILayout();
 }
 
-void InvokeWithInts(const ScriptingMethod* method, const int32_t* values, int count)
-{
-    if (method == nullptr)
-        return;
-    ScriptingInvocation invocation(method);
-    for (int i = 0; i < count; ++i)
-        invocation.arguments.AddInt(values[i]);
-    invocation.Invoke();
-}
-
+// The arguments are added one by one, not through a loop over an array: the pass makes these
+// calls per behaviour.
 void MakeMasterEventCurrentHook(int displayIndex)
 {
-    const int32_t values[] = {displayIndex};
-    InvokeWithInts(Cache().makeMasterEventCurrent, values, 1);
+    if (const ScriptingMethod* method = Cache().makeMasterEventCurrent)
+    {
+        ScriptingInvocation invocation(method);
+        invocation.arguments.AddInt(displayIndex);
+        invocation.Invoke();
+    }
 }
 
 void BeginGUIHook(int skinMode, int32_t instanceID, int useLayout)
 {
-    const int32_t values[] = {skinMode, instanceID, useLayout};
-    InvokeWithInts(Cache().beginGUI, values, 3);
+    if (const ScriptingMethod* method = Cache().beginGUI)
+    {
+        ScriptingInvocation invocation(method);
+        invocation.arguments.AddInt(skinMode);
+        invocation.arguments.AddInt(instanceID);
+        invocation.arguments.AddInt(useLayout);
+        invocation.Invoke();
+    }
 }
 
 void EndGUIHook(int layoutKind)
 {
-    const int32_t values[] = {layoutKind};
-    InvokeWithInts(Cache().endGUI, values, 1);
+    if (const ScriptingMethod* method = Cache().endGUI)
+    {
+        ScriptingInvocation invocation(method);
+        invocation.arguments.AddInt(layoutKind);
+        invocation.Invoke();
+    }
 }
 
 // The context is the behaviour's managed object when the caller has it at hand.
@@ -363,9 +373,10 @@ int32_t Event_PopEvent(PalvoEngine_Event* outEvent)
 }
 
 // ---- GUIUtility and GUI --------------------------------------------------------------------------
+// Null before the module starts and after it shuts down.
 GUIDisplayState* Current()
 {
-    return IsIMGUIStarted() ? &GetCurrentGUIDisplayState() : nullptr;
+    return imgui_detail::g_CurrentDisplayState;
 }
 
 int32_t GUIUtility_GetGUIDepth()

@@ -1287,7 +1287,9 @@ bool MonoBehaviour::DoGUI(bool useLayout, int skinMode, int displayIndex)
     const ScriptingMethod* method = Method(kSlotOnGUI);
     if (instance == nullptr || method == nullptr)
         return false;
-    LazyStart();
+    // Started once: every later pass skips the call.
+    if (m_DidStart == 0)
+        LazyStart();
     if (!Alive(instance))
         return false;
     IIMGUI* gui = GetIIMGUI();
