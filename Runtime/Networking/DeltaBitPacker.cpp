@@ -93,14 +93,9 @@ void DeltaBitPacker::AppendNumber(T value)
     }
     else
         word = static_cast<uint64_t>(value);
-    const size_t at = m_NewState->size();
-    m_NewState->resize(at + sizeof(T));
-    uint8_t* out = m_NewState->data() + at;
-    if constexpr (std::endian::native == std::endian::little)
-        std::memcpy(out, &word, sizeof(T));
-    else
-        for (size_t i = 0; i < sizeof(T); ++i)
-            out[i] = static_cast<uint8_t>(word >> (8 * i));
+    // Byte by byte: no zero fill before the copy, and the room is there after the first values.
+    for (size_t i = 0; i < sizeof(T); ++i)
+        m_NewState->push_back(static_cast<uint8_t>(word >> (8 * i)));
 }
 
 void DeltaBitPacker::AppendString(const std::string& value)
