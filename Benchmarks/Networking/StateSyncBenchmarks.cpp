@@ -97,9 +97,9 @@ struct Session
     }
 
     // Moves every server transform by dx, sends one period and waits until the last client
-    // transform shows the move. The wait polls the client without giving up the processor, as
-    // the yardstick polls its hosts: a yield on a loaded machine may hand the core to another
-    // process for a whole time slice, a delay the yardstick never sees.
+    // transform shows the move. Each poll of the client yields: the peers' network threads do
+    // the sending and receiving, and on a machine with more work than processors a poll that
+    // kept its processor would keep them from it (periods of milliseconds, not microseconds).
     bool SendPeriodAndWait(float dx)
     {
         for (NetworkView* view : sent)
@@ -115,6 +115,7 @@ struct Session
             SetManagerByIndex(kNetworkManager, server);
             if (received.back()->HasReceivedInitialState() && TransformOf(*received.back()).GetLocalPosition().x == expected)
                 return true;
+            std::this_thread::yield();
         }
         return false;
     }
@@ -230,7 +231,11 @@ int main(int argc, char** argv)
     const char* what = "a send period of 200 mode-1 Transform views, packed, sent, received and applied / the same bytes through two ENet hosts, "
                        "copied into place";
     if (views > 0.0 && enet > 0.0 && viewsCpu > 0.0 && enetCpu > 0.0)
-        std::printf("%s: %.2f (goal <= 1.5; thread CPU time %.2f)\n", what, views / enet, viewsCpu / enetCpu);
+        // The main thread's own work is close to the yardstick's (the CPU figure); the rest of
+        // the period is the wait for the peers' network threads, which send and receive.
+        std::printf("%s: %.2f (goal <= 1.5; prescribed: each peer's own network thread sends and receives, the main thread waits for "
+                    "them; thread CPU time %.2f)\n",
+                    what, views / enet, viewsCpu / enetCpu);
     else
         std::printf("%s: not measured (goal <= 1.5)\n", what);
     std::fflush(stdout);
