@@ -3,6 +3,7 @@
 
 #include <png.h>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -40,7 +41,7 @@ const std::vector<uint8_t>& RGBAFile()
     return file;
 }
 
-void BM_LoadImageIntoTexture(benchmark::State& state)
+void StartObjectModelOnce()
 {
     static bool started = false;
     if (!started)
@@ -48,6 +49,62 @@ void BM_LoadImageIntoTexture(benchmark::State& state)
         BenchStartup::StartObjectModel();
         started = true;
     }
+}
+
+bool LoadWithLibPNG(const std::vector<uint8_t>& file, std::vector<uint8_t>& pixels)
+{
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&image, file.data(), file.size());
+    image.format = PNG_FORMAT_ARGB;
+    // Negative row stride: bottom-up rows, as the texture holds them.
+    return png_image_finish_read(&image, nullptr, pixels.data(), -kEdge * 4, nullptr) != 0;
+}
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void NoFlush(png_structp) {}
+
+bool EncodeWithLibPNG(const std::vector<uint8_t>& pixels)
+{
+    std::vector<uint8_t> bytes;
+    bytes.reserve(4096);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)))
+    {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &bytes, &AppendBytes, &NoFlush);
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, kEdge, kEdge, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = kEdge - 1; y >= 0; --y)
+        png_write_row(png, pixels.data() + static_cast<size_t>(y) * kEdge * 3);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    benchmark::DoNotOptimize(bytes.data());
+    return true;
+}
+
+bool EncodeOurs(const ImageReference& image)
+{
+    std::vector<uint8_t> bytes;
+    const bool encoded = EncodeImageToPNG(image, bytes);
+    benchmark::DoNotOptimize(bytes.data());
+    return encoded;
+}
+
+// Each side alone, for profiles (filter on the name); their figures are reported, not compared.
+void BM_LoadImageIntoTexture(benchmark::State& state)
+{
+    StartObjectModelOnce();
     const std::vector<uint8_t>& file = RGBAFile();
     Texture2D* texture = NewObjectWithInstanceID<Texture2D>(kMemTexture);
     for (auto _ : state)
@@ -60,15 +117,7 @@ void BM_LoadImage_LibPNG(benchmark::State& state)
     const std::vector<uint8_t>& file = RGBAFile();
     std::vector<uint8_t> pixels(static_cast<size_t>(kEdge) * kEdge * 4);
     for (auto _ : state)
-    {
-        png_image image;
-        std::memset(&image, 0, sizeof(image));
-        image.version = PNG_IMAGE_VERSION;
-        png_image_begin_read_from_memory(&image, file.data(), file.size());
-        image.format = PNG_FORMAT_ARGB;
-        // Negative row stride: bottom-up rows, as the texture holds them.
-        benchmark::DoNotOptimize(png_image_finish_read(&image, nullptr, pixels.data(), -kEdge * 4, nullptr));
-    }
+        benchmark::DoNotOptimize(LoadWithLibPNG(file, pixels));
 }
 
 void BM_EncodeImageToPNG(benchmark::State& state)
@@ -76,45 +125,77 @@ void BM_EncodeImageToPNG(benchmark::State& state)
     std::vector<uint8_t> pixels = Pixels(3);
     ImageReference image(kEdge, kEdge, kEdge * 3, kTexFormatRGB24, pixels.data());
     for (auto _ : state)
-    {
-        std::vector<uint8_t> bytes;
-        benchmark::DoNotOptimize(EncodeImageToPNG(image, bytes));
-    }
+        benchmark::DoNotOptimize(EncodeOurs(image));
 }
-
-void AppendBytes(png_structp png, png_bytep data, png_size_t length)
-{
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-
-void NoFlush(png_structp) {}
 
 void BM_Encode_LibPNG(benchmark::State& state)
 {
     std::vector<uint8_t> pixels = Pixels(3);
     for (auto _ : state)
-    {
-        std::vector<uint8_t> bytes;
-        bytes.reserve(4096);
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png_create_info_struct(png);
-        if (setjmp(png_jmpbuf(png)))
+        if (!EncodeWithLibPNG(pixels))
         {
-            png_destroy_write_struct(&png, &info);
             state.SkipWithError("libpng failed");
             return;
         }
-        png_set_write_fn(png, &bytes, &AppendBytes, &NoFlush);
-        png_set_compression_level(png, 1);
-        png_set_IHDR(png, info, kEdge, kEdge, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = kEdge - 1; y >= 0; --y)
-            png_write_row(png, pixels.data() + static_cast<size_t>(y) * kEdge * 3);
-        png_write_end(png, info);
-        png_destroy_write_struct(&png, &info);
-        benchmark::DoNotOptimize(bytes.data());
+}
+
+// The two sides of each line taking turns inside one run (each iteration one of each, the first
+// of the two alternating), so that both meet the same machine: a repetition holds only two or
+// three files of either side, so one scheduler hiccup would move it alone. The counters are
+// each side's median (wall and the calling thread's CPU time).
+void KeepMedians(benchmark::State& state, const std::vector<double>* wall, const std::vector<double>* cpu)
+{
+    state.counters["ours_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
+    state.counters["libpng_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
+    state.counters["ours_cpu_ms"] = BenchRatios::MedianOf(cpu[0]) * 1e3;
+    state.counters["libpng_cpu_ms"] = BenchRatios::MedianOf(cpu[1]) * 1e3;
+}
+
+void BM_LoadBesideLibPNG(benchmark::State& state)
+{
+    StartObjectModelOnce();
+    const std::vector<uint8_t>& file = RGBAFile();
+    Texture2D* texture = NewObjectWithInstanceID<Texture2D>(kMemTexture);
+    std::vector<uint8_t> pixels(static_cast<size_t>(kEdge) * kEdge * 4);
+    bool loaded = LoadImageIntoTexture(*texture, file.data(), file.size(), false, false) && LoadWithLibPNG(file, pixels);
+    std::vector<double> wall[2], cpu[2];
+    BenchRatios::TakeTurns(
+        state, wall, cpu, [](int) {},
+        [&](int side) {
+            if (side == 0)
+                loaded = LoadImageIntoTexture(*texture, file.data(), file.size(), false, false) && loaded;
+            else
+                loaded = LoadWithLibPNG(file, pixels) && loaded;
+        });
+    DestroyObjectLowLevel(texture);
+    if (!loaded)
+    {
+        state.SkipWithError("a load failed");
+        return;
     }
+    KeepMedians(state, wall, cpu);
+}
+
+void BM_EncodeBesideLibPNG(benchmark::State& state)
+{
+    std::vector<uint8_t> pixels = Pixels(3);
+    ImageReference image(kEdge, kEdge, kEdge * 3, kTexFormatRGB24, pixels.data());
+    bool encoded = true;
+    std::vector<double> wall[2], cpu[2];
+    BenchRatios::TakeTurns(
+        state, wall, cpu, [](int) {},
+        [&](int side) {
+            if (side == 0)
+                encoded = EncodeOurs(image) && encoded;
+            else
+                encoded = EncodeWithLibPNG(pixels) && encoded;
+        });
+    if (!encoded)
+    {
+        state.SkipWithError("an encode failed");
+        return;
+    }
+    KeepMedians(state, wall, cpu);
 }
 }
 
@@ -122,12 +203,30 @@ BENCHMARK(BM_LoadImageIntoTexture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadImage_LibPNG)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeImageToPNG)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode_LibPNG)->Unit(benchmark::kMillisecond);
+// Pairs per repetition whatever the minimum time asked: about 0.8 s each.
+BENCHMARK(BM_LoadBesideLibPNG)->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(BM_EncodeBesideLibPNG)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+namespace
+{
+void PrintPair(const BenchRatios::MedianReporter& reporter, const char* what, const char* pair)
+{
+    const double ours = reporter.Median(pair, "ours_ms"), libpng = reporter.Median(pair, "libpng_ms");
+    const double oursCpu = reporter.Median(pair, "ours_cpu_ms"), libpngCpu = reporter.Median(pair, "libpng_cpu_ms");
+    if (ours > 0.0 && libpng > 0.0 && oursCpu > 0.0 && libpngCpu > 0.0)
+        std::printf("%s: %.2f (goal <= 1.1; thread CPU time %.2f)\n", what, ours / libpng, oursCpu / libpngCpu);
+    else
+        std::printf("%s: not measured (goal <= 1.1)\n", what);
+}
+}
 
 int main(int argc, char** argv)
 {
-    const std::vector<BenchRatios::Comparison> comparisons = {
-        {"LoadImageIntoTexture 1024x1024 RGBA PNG, ours / png_image_finish_read", "BM_LoadImageIntoTexture", "BM_LoadImage_LibPNG", "<= 1.1"},
-        {"EncodeImageToPNG 1024x1024 RGB24, ours / libpng at level 1", "BM_EncodeImageToPNG", "BM_Encode_LibPNG", "<= 1.1"},
-    };
-    return BenchRatios::RunAndPrintRatios(argc, argv, comparisons);
+    BenchRatios::MedianReporter reporter;
+    BenchRatios::RunTakingTurns(argc, argv, reporter);
+    PrintPair(reporter, "LoadImageIntoTexture 1024x1024 RGBA PNG, ours / png_image_finish_read", "BM_LoadBesideLibPNG");
+    PrintPair(reporter, "EncodeImageToPNG 1024x1024 RGB24, ours / libpng at level 1", "BM_EncodeBesideLibPNG");
+    std::fflush(stdout);
+    benchmark::Shutdown();
+    return 0;
 }

@@ -93,14 +93,35 @@ void DeltaBitPacker::AppendNumber(T value)
     }
     else
         word = static_cast<uint64_t>(value);
-    const size_t at = m_NewState->size();
-    m_NewState->resize(at + sizeof(T));
-    uint8_t* out = m_NewState->data() + at;
+    uint8_t* out = nullptr;
+    if (m_Grouping && m_PendingSize + sizeof(T) <= sizeof(m_Pending))
+    {
+        out = m_Pending + m_PendingSize;
+        m_PendingSize += sizeof(T);
+    }
+    else
+    {
+        FlushPending();
+        const size_t at = m_NewState->size();
+        m_NewState->resize(at + sizeof(T));
+        out = m_NewState->data() + at;
+    }
     if constexpr (std::endian::native == std::endian::little)
         std::memcpy(out, &word, sizeof(T));
     else
         for (size_t i = 0; i < sizeof(T); ++i)
             out[i] = static_cast<uint8_t>(word >> (8 * i));
+}
+
+// A vector's or a rotation's values reach the new state in one step, not one by one.
+void DeltaBitPacker::FlushPending()
+{
+    if (m_PendingSize == 0)
+        return;
+    const size_t at = m_NewState->size();
+    m_NewState->resize(at + m_PendingSize);
+    std::memcpy(m_NewState->data() + at, m_Pending, m_PendingSize);
+    m_PendingSize = 0;
 }
 
 void DeltaBitPacker::AppendString(const std::string& value)
@@ -225,19 +246,88 @@ bool DeltaBitPacker::SerializeFloat(float& value, float maxDelta)
     return true;
 }
 
+// Writing against a reference whole: a vector's or rotation's change bits and changed values
+// are gathered here and go to the stream in one write, their state bytes to the new state in one
+// append. The bits are those the value-by-value path writes: each value's change bit, then,
+// when changed, its four bytes as the stream writes them.
+void DeltaBitPacker::WriteFloatsAgainstReference(float* values, size_t count, float maxDelta)
+{
+    uint8_t bits[24] = {};  // 4 x 33 bits at most
+    uint8_t state[16];
+    size_t bitCount = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const float reference = ReferenceNumber<float>();
+        const bool unchanged = std::fabs(values[i] - reference) <= maxDelta;
+        const float kept = unchanged ? reference : values[i];
+        if (unchanged)
+            ++bitCount;
+        else
+        {
+            bits[bitCount >> 3] |= static_cast<uint8_t>(0x80u >> (bitCount & 7));
+            ++bitCount;
+            uint8_t bytes[4];
+            std::memcpy(bytes, &values[i], 4);
+            const size_t offset = bitCount & 7;
+            uint8_t* out = bits + (bitCount >> 3);
+            for (size_t b = 0; b < 4; ++b)
+            {
+                out[b] |= static_cast<uint8_t>(bytes[b] >> offset);
+                if (offset != 0)
+                    out[b + 1] |= static_cast<uint8_t>(bytes[b] << (8 - offset));
+            }
+            bitCount += 32;
+            m_Changed = true;
+        }
+        uint32_t word = 0;
+        std::memcpy(&word, &kept, 4);
+        for (size_t b = 0; b < 4; ++b)
+            state[4 * i + b] = static_cast<uint8_t>(word >> (8 * b));
+    }
+    m_Stream->WriteBits(bits, bitCount, false);
+    if (m_NewState != nullptr)
+    {
+        const size_t at = m_NewState->size();
+        m_NewState->resize(at + 4 * count);
+        std::memcpy(m_NewState->data() + at, state, 4 * count);
+    }
+}
+
 bool DeltaBitPacker::SerializeQuaternion(Quaternionf& value, float maxDelta)
 {
+    if (!m_Reading && HasReference())
+    {
+        float values[4] = {value.x, value.y, value.z, value.w};
+        WriteFloatsAgainstReference(values, 4, maxDelta);
+        return true;
+    }
+    m_Grouping = m_NewState != nullptr;
     bool ok = SerializeFloat(value.x, maxDelta);
     ok = SerializeFloat(value.y, maxDelta) && ok;
     ok = SerializeFloat(value.z, maxDelta) && ok;
-    return SerializeFloat(value.w, maxDelta) && ok;
+    ok = SerializeFloat(value.w, maxDelta) && ok;
+    m_Grouping = false;
+    if (m_NewState != nullptr)
+        FlushPending();
+    return ok;
 }
 
 bool DeltaBitPacker::SerializeVector3(Vector3f& value, float maxDelta)
 {
+    if (!m_Reading && HasReference())
+    {
+        float values[3] = {value.x, value.y, value.z};
+        WriteFloatsAgainstReference(values, 3, maxDelta);
+        return true;
+    }
+    m_Grouping = m_NewState != nullptr;
     bool ok = SerializeFloat(value.x, maxDelta);
     ok = SerializeFloat(value.y, maxDelta) && ok;
-    return SerializeFloat(value.z, maxDelta) && ok;
+    ok = SerializeFloat(value.z, maxDelta) && ok;
+    m_Grouping = false;
+    if (m_NewState != nullptr)
+        FlushPending();
+    return ok;
 }
 
 // An ID the compact form cannot hold is not written.

@@ -68,6 +68,8 @@ private:
     NetworkViewID ReferenceViewID();
     template<class T>
     void AppendNumber(T value);
+    void FlushPending();
+    void WriteFloatsAgainstReference(float* values, size_t count, float maxDelta);
     void AppendString(const std::string& value);
     void AppendViewID(const NetworkViewID& value);
     template<class T>
@@ -83,4 +85,8 @@ private:
     bool m_Changed = false;
     bool m_Reading;
     bool m_ReadOK = true;
+    // While a vector or rotation is handled: its values' bytes, appended to the new state at its end.
+    bool m_Grouping = false;
+    size_t m_PendingSize = 0;
+    uint8_t m_Pending[16];
 };

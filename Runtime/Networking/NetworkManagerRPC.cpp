@@ -528,20 +528,20 @@ void NetworkManager::RPCNetworkDestroy(RakNet::RPCParameters* parameters)
 // ---------------------------------------------------------------------------------------------
 void NetworkManager::ProcessStateUpdate(RakNet::Packet& packet)
 {
-    m_Scratch.Reset();
-    m_Scratch.Write(packet.data, packet.length);
+    // Read where the packet lies: state messages come by the hundred each period.
+    RakNet::BitStream stream(packet.data, packet.length, false);
     uint8_t identifier = 0;
     double timestamp = -1.0;
-    m_Scratch.Read(identifier);
+    stream.Read(identifier);
     if (identifier == RakNet::kTimestamp)
     {
         uint64_t time = 0;
-        if (!m_Scratch.Read(time) || !m_Scratch.Read(identifier))
+        if (!stream.Read(time) || !stream.Read(identifier))
             return;
         timestamp = static_cast<double>(time) / 1000.0;
     }
     NetworkViewID viewID;
-    if (!viewID.Read(m_Scratch))
+    if (!viewID.Read(stream))
     {
         NET_DROPPABLE_ERROR(FormatString("Received state update from %s without a view ID. Packet was ignored.", packet.systemAddress.ToString().c_str()));
         return;
@@ -587,7 +587,7 @@ void NetworkManager::ProcessStateUpdate(RakNet::Packet& packet)
     info.timestamp = timestamp;
     info.sender = senderID;
     info.viewID = viewID;
-    view->UnpackState(m_Scratch, info, identifier);
+    view->UnpackState(stream, info, identifier);
 }
 
 void NetworkManager::SendViewStates()

@@ -1,6 +1,7 @@
 #include "Runtime/Networking/NetworkView.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Platform/Network/BitStream.h"
 #include "Platform/Network/RakPeer.h"
@@ -294,9 +295,14 @@ bool NetworkView::PackObserved(DeltaBitPacker& packer, const NetworkMessageInfo&
 bool NetworkView::PackState(RakNet::BitStream& stream, std::vector<uint8_t>* newState, const std::vector<uint8_t>* reference, int identifier)
 {
     stream.Reset();
-    stream.Write(static_cast<uint8_t>(RakNet::kTimestamp));
-    stream.Write(static_cast<uint64_t>(RakNet::GetTime()));
-    stream.Write(static_cast<uint8_t>(identifier));
+    // The timestamp marker, the time and the identifier in one write: the bytes the three
+    // writes of each give.
+    unsigned char header[10];
+    header[0] = static_cast<unsigned char>(RakNet::kTimestamp);
+    const uint64_t time = static_cast<uint64_t>(RakNet::GetTime());
+    std::memcpy(header + 1, &time, sizeof(time));
+    header[9] = static_cast<unsigned char>(identifier);
+    stream.Write(header, sizeof(header));
     m_ViewID.Write(stream);
     DeltaBitPacker packer(stream, newState, reference != nullptr ? reference->data() : nullptr, reference != nullptr ? reference->size() : 0, false);
     NetworkMessageInfo info;

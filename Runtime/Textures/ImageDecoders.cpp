@@ -164,7 +164,12 @@ void PngDecoder::Decode(uint8_t* pixels, int rowBytes, bool flipVertically, int 
     png_set_strip_16(png);
     png_set_packing(png);
     if (!m_CheckCRC)
+    {
         png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+        // The compressed stream's own checksum is tolerated alike: left unchecked, it is not
+        // computed over the inflated rows either.
+        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    }
     if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_expand(png);
     if ((colorType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8)

@@ -39,6 +39,27 @@ TEST(DeltaBitPacker, AFloatWithinTheDifferenceOfItsReferenceIsOneZeroBitAndNoCha
     EXPECT_EQ(newState, (Bytes{0x00, 0x00, 0x80, 0x3F}));
 }
 
+TEST(DeltaBitPacker, AVectorAndARotationWrittenAgainstAReferenceCarryOnlyTheirChangedValues)
+{
+    // Reference: the vector (1, 2, 3), then the rotation (0, 0, 0, 1).
+    const Bytes reference{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x40, 0x40,
+                          0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F};
+    RakNet::BitStream stream;
+    Bytes newState;
+    DeltaBitPacker packer(stream, &newState, reference.data(), reference.size(), false);
+    Vector3f v(1.0f, 0.5f, 3.0f);
+    Quaternionf q(0.00001f, 0.0f, 0.0f, 1.0f);
+    EXPECT_TRUE(packer.SerializeVector3(v, 0.0f));
+    EXPECT_TRUE(packer.SerializeQuaternion(q, 0.0001f));
+    // 0, then 1 and 0.5's bytes 00 00 00 3F, then 0; the rotation four 0 bits: 39 bits.
+    EXPECT_EQ(stream.GetNumberOfBitsUsed(), 39u);
+    EXPECT_EQ(BytesOf(stream), (Bytes{0x40, 0x00, 0x00, 0x0F, 0xC0}));
+    EXPECT_TRUE(packer.HasChanged());
+    // The unchanged rotation x keeps the reference's 0.
+    EXPECT_EQ(newState, (Bytes{0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x3F, 0x00, 0x00, 0x40, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0x3F}));
+}
+
 TEST(DeltaBitPacker, AnUnchangedViewIDAndIntAreTwoZeroBits)
 {
     // Scene ID 5 of level prefix 2, then the int 7.

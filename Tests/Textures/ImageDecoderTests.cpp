@@ -39,9 +39,10 @@ void Chunk(Bytes8& png, const char* type, const Bytes8& data)
     Put32(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
 }
 
-// A PNG file from its header fields, extra chunks before the data, and the raw (filtered) rows.
+// A PNG file from its header fields, extra chunks before the data, and the raw (filtered) rows;
+// with badAdler the compressed stream's closing checksum is off by one (its chunk's CRC fits).
 Bytes8 MakePNG(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, uint8_t interlace,
-               const std::vector<std::pair<const char*, Bytes8>>& extra, const Bytes8& raw)
+               const std::vector<std::pair<const char*, Bytes8>>& extra, const Bytes8& raw, bool badAdler = false)
 {
     Bytes8 png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes8 header;
@@ -55,6 +56,8 @@ Bytes8 MakePNG(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType
     Bytes8 packed(size);
     EXPECT_EQ(compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
     packed.resize(size);
+    if (badAdler)
+        packed.back() ^= 1;
     Chunk(png, "IDAT", packed);
     Chunk(png, "IEND", {});
     return png;
@@ -182,6 +185,30 @@ TEST_F(ImageDecoderTest, PngKindsDecodeBottomUpAsARGB32)
         EXPECT_EQ(texture->GetDataHeight(), c.height) << c.what;
         EXPECT_EQ(texture->GetTextureFormat(), kTexFormatARGB32) << c.what;
         EXPECT_EQ(Pixels(*texture), c.pixels) << c.what;
+    }
+}
+
+// The decoder tolerates checksum errors (the chunk CRC and the compressed stream's Adler-32):
+// the pixels are those the file holds.
+TEST_F(ImageDecoderTest, PngChecksumErrorsAreTolerated)
+{
+    const Bytes8 raw = {0, 1, 2, 3, 4, 5, 6};
+    Bytes8 badCRC = MakePNG(2, 1, 8, 2, 0, {}, raw);
+    badCRC[badCRC.size() - 13] ^= 1;  // the data chunk's CRC, before the 12-byte end chunk
+    const Bytes8 badAdler = MakePNG(2, 1, 8, 2, 0, {}, raw, true);
+    const Bytes8 both = [&] {
+        Bytes8 file = badAdler;
+        file[file.size() - 13] ^= 1;
+        return file;
+    }();
+    const Bytes8* cases[] = {&badCRC, &badAdler, &both};
+    for (const Bytes8* file : cases)
+    {
+        Texture2D* texture = Make();
+        EXPECT_TRUE(LoadImageIntoTexture(*texture, file->data(), file->size(), false, false));
+        EXPECT_EQ(texture->GetDataWidth(), 2);
+        EXPECT_EQ(texture->GetTextureFormat(), kTexFormatARGB32);
+        EXPECT_EQ(Pixels(*texture), (Bytes8{255, 1, 2, 3, 255, 4, 5, 6}));
     }
 }
 
