@@ -145,66 +145,104 @@ Fixture& Shared()
     return fixture;
 }
 
+// One frame of each side; frame picks the set of state times.
+void LegacyFrame(Fixture& f, int frame)
+{
+    f.SetTimes(frame);
+    f.animation->Sample();
+}
+
+void PlainLoopFrame(Fixture& f, int frame)
+{
+    const float w = 1.0f / kStates;
+    f.SetTimes(frame);
+    for (int i = 0; i < kChildren; ++i)
+    {
+        Vector3f v(0, 0, 0);
+        Quaternionf q(0, 0, 0, 0);
+        for (int k = 0; k < kStates; ++k)
+        {
+            AnimationState& s = *f.states[static_cast<size_t>(k)];
+            AnimationClip& clip = *s.GetClip();
+            const float t = s.GetWrappedTime();
+            v = v + clip.m_PositionCurves[static_cast<size_t>(i)].curve.EvaluateClamped(t) * w;
+            Quaternionf r = clip.m_RotationCurves[static_cast<size_t>(i)].curve.EvaluateClamped(t);
+            if (q.x * r.x + q.y * r.y + q.z * r.z + q.w * r.w < 0.0f)
+                r = Quaternionf(-r.x, -r.y, -r.z, -r.w);
+            q = Quaternionf(q.x + w * r.x, q.y + w * r.y, q.z + w * r.z, q.w + w * r.w);
+        }
+        const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        f.positions[i] = v;
+        f.rotations[i] = Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
+    }
+    for (int j = 0; j < kFields; ++j)
+    {
+        float x = 0.0f;
+        for (int k = 0; k < kStates; ++k)
+        {
+            AnimationState& s = *f.states[static_cast<size_t>(k)];
+            x += s.GetClip()->m_FloatCurves[static_cast<size_t>(j)].curve.Evaluate(s.GetWrappedTime()) * w;
+        }
+        f.floats[j] = x;
+    }
+    benchmark::ClobberMemory();
+}
+
 void BM_LegacySample(benchmark::State& state)
 {
     Fixture& f = Shared();
     int frame = 0;
     for (auto _ : state)
-    {
-        f.SetTimes(++frame);
-        f.animation->Sample();
-    }
+        LegacyFrame(f, ++frame);
 }
 
 void BM_PlainCurveLoop(benchmark::State& state)
 {
     Fixture& f = Shared();
     int frame = 0;
-    const float w = 1.0f / kStates;
     for (auto _ : state)
-    {
-        f.SetTimes(++frame);
-        for (int i = 0; i < kChildren; ++i)
-        {
-            Vector3f v(0, 0, 0);
-            Quaternionf q(0, 0, 0, 0);
-            for (int k = 0; k < kStates; ++k)
+        PlainLoopFrame(f, ++frame);
+}
+
+// The two sides taking turns inside one run, a turn being 8 frames (about 0.1 ms) of one side, the
+// first of the two alternating: a frame of about 12 us is so short that a repetition of either
+// side alone, 50 ms, could meet a loaded stretch of the machine the other side never sees. The
+// counters are each side's median turn.
+constexpr int kFramesPerTurn = 8;
+
+void BM_LegacySampleBesideLoop(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    std::vector<double> wall[2], cpu[2];
+    BenchRatios::TakeTurns(
+        state, wall, cpu, [](int) {},
+        [&](int side) {
+            for (int frame = 1; frame <= kFramesPerTurn; ++frame)
             {
-                AnimationState& s = *f.states[static_cast<size_t>(k)];
-                AnimationClip& clip = *s.GetClip();
-                const float t = s.GetWrappedTime();
-                v = v + clip.m_PositionCurves[static_cast<size_t>(i)].curve.EvaluateClamped(t) * w;
-                Quaternionf r = clip.m_RotationCurves[static_cast<size_t>(i)].curve.EvaluateClamped(t);
-                if (q.x * r.x + q.y * r.y + q.z * r.z + q.w * r.w < 0.0f)
-                    r = Quaternionf(-r.x, -r.y, -r.z, -r.w);
-                q = Quaternionf(q.x + w * r.x, q.y + w * r.y, q.z + w * r.z, q.w + w * r.w);
+                if (side == 0)
+                    LegacyFrame(f, frame);
+                else
+                    PlainLoopFrame(f, frame);
             }
-            const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-            f.positions[i] = v;
-            f.rotations[i] = Quaternionf(q.x / length, q.y / length, q.z / length, q.w / length);
-        }
-        for (int j = 0; j < kFields; ++j)
-        {
-            float x = 0.0f;
-            for (int k = 0; k < kStates; ++k)
-            {
-                AnimationState& s = *f.states[static_cast<size_t>(k)];
-                x += s.GetClip()->m_FloatCurves[static_cast<size_t>(j)].curve.Evaluate(s.GetWrappedTime()) * w;
-            }
-            f.floats[j] = x;
-        }
-        benchmark::ClobberMemory();
-    }
+        });
+    state.counters["legacy_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
+    state.counters["loop_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    state.counters["legacy_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
+    state.counters["loop_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
 }
 }  // namespace
 
 BENCHMARK(BM_LegacySample);
 BENCHMARK(BM_PlainCurveLoop);
+// 1,000 pairs of turns a repetition, whatever the minimum time asked: about 0.2 s.
+BENCHMARK(BM_LegacySampleBesideLoop)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
-        {{"legacy sample of 8 blending states over 64 bound curves / a plain loop of the same curves and weights", "BM_LegacySample",
-          "BM_PlainCurveLoop", "<= 1.3"}});
+        {{"legacy sample of 8 blending states over 64 bound curves / a plain loop of the same curves and weights",
+          "BM_LegacySampleBesideLoop", "BM_LegacySampleBesideLoop", "<= 1.3", "legacy_us", "loop_us"},
+         {"the same, calling thread's CPU time", "BM_LegacySampleBesideLoop", "BM_LegacySampleBesideLoop", "report", "legacy_cpu_us",
+          "loop_cpu_us"}});
 }

@@ -86,24 +86,42 @@ Fixture& GetFixture()
     return fixture;
 }
 
-void BM_PlayableMixer(benchmark::State& state)
+// The mixer side: 8 clip playables under one mixer, bound to the fixture's layout.
+struct MixerSide
 {
-    Fixture& f = GetFixture();
-    dezedaz::AnimationNodeState* output = CreateNodeStateFor(f.constant, f.allocator);
+    Fixture& f;
+    dezedaz::AnimationNodeState* output = nullptr;
     AnimationMixerPlayable mixer;
     std::vector<AnimationClipPlayable*> inputs;
-    for (int c = 0; c < kClips; ++c)
-    {
-        auto* p = new AnimationClipPlayable();
-        p->SetClip(f.clips[c]);
-        ConnectAnimation(p, &mixer, -1, -1);
-        Playable::SetInputWeight(&mixer, c, 1.0f / kClips);
-        inputs.push_back(p);
-    }
-    BindTree(mixer, f.constant);
     PlayableFrameInfo info;
     const AnimationEvaluationInput input;
-    for (auto _ : state)
+
+    explicit MixerSide(Fixture& fixture) : f(fixture)
+    {
+        output = CreateNodeStateFor(f.constant, f.allocator);
+        for (int c = 0; c < kClips; ++c)
+        {
+            auto* p = new AnimationClipPlayable();
+            p->SetClip(f.clips[c]);
+            ConnectAnimation(p, &mixer, -1, -1);
+            Playable::SetInputWeight(&mixer, c, 1.0f / kClips);
+            inputs.push_back(p);
+        }
+        BindTree(mixer, f.constant);
+    }
+
+    ~MixerSide()
+    {
+        ReleaseTree(mixer);
+        for (AnimationClipPlayable* p : inputs)
+        {
+            Playable::Detach(p);
+            delete p;
+        }
+        dezedaz::DestroyAnimationNodeState(output, f.allocator);
+    }
+
+    void Frame()
     {
         info.updateId += 1;
         info.lastTime = info.time;
@@ -116,29 +134,44 @@ void BM_PlayableMixer(benchmark::State& state)
         benchmark::DoNotOptimize(output->genericValues->m_FloatValues[0]);
         benchmark::ClobberMemory();
     }
-    ReleaseTree(mixer);
-    for (AnimationClipPlayable* p : inputs)
-    {
-        Playable::Detach(p);
-        delete p;
-    }
-    dezedaz::DestroyAnimationNodeState(output, f.allocator);
-}
+};
 
-void BM_DirectClipsAndAccumulate(benchmark::State& state)
+// The direct side: the same clips sampled, moved into values and summed by hand.
+struct DirectSide
 {
-    Fixture& f = GetFixture();
+    Fixture& f;
     std::vector<dezedaz::ClipMemory*> memories;
-    for (AnimationClip* clip : f.clips)
-        memories.push_back(dezedaz::CreateClipMemory(*clip->GetMuscleClip()->m_Clip, kCurves, f.allocator));
-    dezedaz::ValueArray* sum = dezedaz::CreateValueArray(f.constant.valueArrayConstant, f.allocator);
-    dezedaz::ValueArrayMask* written = dezedaz::CreateValueArrayMask(f.constant.valueArrayConstant, f.allocator);
-    dezedaz::ValueArrayWeight* weights = dezedaz::CreateValueArrayWeight(f.constant.valueArrayConstant, f.allocator);
-    dezedaz::ValueArray* values = dezedaz::CreateValueArray(f.constant.valueArrayConstant, f.allocator);
-    dezedaz::ValueArrayMask* mask = dezedaz::CreateValueArrayMask(f.constant.valueArrayConstant, f.allocator);
-    std::vector<float> curves(kCurves);
+    dezedaz::ValueArray* sum;
+    dezedaz::ValueArrayMask* written;
+    dezedaz::ValueArrayWeight* weights;
+    dezedaz::ValueArray* values;
+    dezedaz::ValueArrayMask* mask;
+    std::vector<float> curves;
     float time = 0.0f;
-    for (auto _ : state)
+
+    explicit DirectSide(Fixture& fixture)
+        : f(fixture), sum(dezedaz::CreateValueArray(f.constant.valueArrayConstant, f.allocator)),
+          written(dezedaz::CreateValueArrayMask(f.constant.valueArrayConstant, f.allocator)),
+          weights(dezedaz::CreateValueArrayWeight(f.constant.valueArrayConstant, f.allocator)),
+          values(dezedaz::CreateValueArray(f.constant.valueArrayConstant, f.allocator)),
+          mask(dezedaz::CreateValueArrayMask(f.constant.valueArrayConstant, f.allocator)), curves(kCurves)
+    {
+        for (AnimationClip* clip : f.clips)
+            memories.push_back(dezedaz::CreateClipMemory(*clip->GetMuscleClip()->m_Clip, kCurves, f.allocator));
+    }
+
+    ~DirectSide()
+    {
+        for (dezedaz::ClipMemory* m : memories)
+            dezedaz::DestroyClipMemory(m, f.allocator);
+        dezedaz::DestroyValueArrayMask(mask, f.allocator);
+        dezedaz::DestroyValueArray(values, f.allocator);
+        dezedaz::DestroyValueArrayWeight(weights, f.allocator);
+        dezedaz::DestroyValueArrayMask(written, f.allocator);
+        dezedaz::DestroyValueArray(sum, f.allocator);
+    }
+
+    void Frame()
     {
         time += kStep;
         const float clipTime = std::fmod(time, 2.0f);
@@ -154,23 +187,62 @@ void BM_DirectClipsAndAccumulate(benchmark::State& state)
         benchmark::DoNotOptimize(sum->m_FloatValues[0]);
         benchmark::ClobberMemory();
     }
-    for (dezedaz::ClipMemory* m : memories)
-        dezedaz::DestroyClipMemory(m, f.allocator);
-    dezedaz::DestroyValueArrayMask(mask, f.allocator);
-    dezedaz::DestroyValueArray(values, f.allocator);
-    dezedaz::DestroyValueArrayWeight(weights, f.allocator);
-    dezedaz::DestroyValueArrayMask(written, f.allocator);
-    dezedaz::DestroyValueArray(sum, f.allocator);
+};
+
+void BM_PlayableMixer(benchmark::State& state)
+{
+    MixerSide side(GetFixture());
+    for (auto _ : state)
+        side.Frame();
+}
+
+void BM_DirectClipsAndAccumulate(benchmark::State& state)
+{
+    DirectSide side(GetFixture());
+    for (auto _ : state)
+        side.Frame();
+}
+
+// The two sides taking turns inside one run, a turn being 32 frames (about 0.1 ms) of one side,
+// the first of the two alternating: a frame of about 3 us is so short that a repetition of either
+// side alone, 50 ms, could meet a loaded stretch of the machine the other side never sees. The
+// counters are each side's median turn.
+constexpr int kFramesPerTurn = 32;
+
+void BM_PlayableMixerBesideDirect(benchmark::State& state)
+{
+    MixerSide mixer(GetFixture());
+    DirectSide direct(GetFixture());
+    std::vector<double> wall[2], cpu[2];
+    BenchRatios::TakeTurns(
+        state, wall, cpu, [](int) {},
+        [&](int side) {
+            for (int frame = 0; frame < kFramesPerTurn; ++frame)
+            {
+                if (side == 0)
+                    mixer.Frame();
+                else
+                    direct.Frame();
+            }
+        });
+    state.counters["mixer_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
+    state.counters["direct_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    state.counters["mixer_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
+    state.counters["direct_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
 }
 }  // namespace
 
 BENCHMARK(BM_PlayableMixer);
 BENCHMARK(BM_DirectClipsAndAccumulate);
+// 1,000 pairs of turns a repetition, whatever the minimum time asked: about 0.2 s.
+BENCHMARK(BM_PlayableMixerBesideDirect)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 int main(int argc, char** argv)
 {
     return BenchRatios::RunAndPrintRatios(
         argc, argv,
         {{"a mixer of 8 clip playables of 64 curves, prepared and evaluated / the same clips sampled and accumulated directly",
-          "BM_PlayableMixer", "BM_DirectClipsAndAccumulate", "<= 1.15"}});
+          "BM_PlayableMixerBesideDirect", "BM_PlayableMixerBesideDirect", "<= 1.15", "mixer_us", "direct_us"},
+         {"the same, calling thread's CPU time", "BM_PlayableMixerBesideDirect", "BM_PlayableMixerBesideDirect", "report", "mixer_cpu_us",
+          "direct_cpu_us"}});
 }

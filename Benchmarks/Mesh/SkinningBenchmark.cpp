@@ -59,56 +59,83 @@ SkinFixture& Fixture()
     return fixture;
 }
 
+void SkinJobOnce(SkinFixture& f)
+{
+    SkinJobInfo* record = SkinJob::Create(kBones, 0);
+    std::memcpy(record->boneMatrices, f.bones.data(), sizeof(Matrix4x4f) * kBones);
+    record->boneCount = kBones;
+    record->bonesPerVertex = 4;
+    record->influences = f.influences.data();
+    record->source = reinterpret_cast<const uint8_t*>(f.source.data());
+    record->destination = reinterpret_cast<uint8_t*>(f.destination.data());
+    record->sourceStride = record->destinationStride = 40;
+    record->normalOffset = 12;
+    record->tangentOffset = 24;
+    record->hasNormals = record->hasTangents = 1;
+    record->vertexCount = kVertices;
+    SkinJob::Execute(*record);
+    SkinJob::Destroy(record);
+    benchmark::DoNotOptimize(f.destination.data());
+    benchmark::ClobberMemory();
+}
+
+// The same blend written as a plain loop over the same data.
+void PlainLoopOnce(SkinFixture& f)
+{
+    const float* src = f.source.data();
+    float* dst = f.destination.data();
+    for (int v = 0; v < kVertices; ++v, src += 10, dst += 10)
+    {
+        const BoneInfluence& b = f.influences[size_t(v)];
+        float m[16];
+        for (int e = 0; e < 16; ++e)
+            m[e] = b.weight[0] * f.bones[size_t(b.boneIndex[0])].m_Data[e] + b.weight[1] * f.bones[size_t(b.boneIndex[1])].m_Data[e] +
+                   b.weight[2] * f.bones[size_t(b.boneIndex[2])].m_Data[e] + b.weight[3] * f.bones[size_t(b.boneIndex[3])].m_Data[e];
+        for (int r = 0; r < 3; ++r)
+        {
+            dst[r] = m[r] * src[0] + m[4 + r] * src[1] + m[8 + r] * src[2] + m[12 + r];
+            dst[3 + r] = m[r] * src[3] + m[4 + r] * src[4] + m[8 + r] * src[5];
+            dst[6 + r] = m[r] * src[6] + m[4 + r] * src[7] + m[8 + r] * src[8];
+        }
+        dst[9] = src[9];
+    }
+    benchmark::DoNotOptimize(f.destination.data());
+    benchmark::ClobberMemory();
+}
+
 void BM_SkinJobExecute(benchmark::State& state)
 {
     SkinFixture& f = Fixture();
     for (auto _ : state)
-    {
-        SkinJobInfo* record = SkinJob::Create(kBones, 0);
-        std::memcpy(record->boneMatrices, f.bones.data(), sizeof(Matrix4x4f) * kBones);
-        record->boneCount = kBones;
-        record->bonesPerVertex = 4;
-        record->influences = f.influences.data();
-        record->source = reinterpret_cast<const uint8_t*>(f.source.data());
-        record->destination = reinterpret_cast<uint8_t*>(f.destination.data());
-        record->sourceStride = record->destinationStride = 40;
-        record->normalOffset = 12;
-        record->tangentOffset = 24;
-        record->hasNormals = record->hasTangents = 1;
-        record->vertexCount = kVertices;
-        SkinJob::Execute(*record);
-        SkinJob::Destroy(record);
-        benchmark::DoNotOptimize(f.destination.data());
-        benchmark::ClobberMemory();
-    }
+        SkinJobOnce(f);
 }
 
-// The same blend written as a plain loop over the same data.
 void BM_SkinPlainLoop(benchmark::State& state)
 {
     SkinFixture& f = Fixture();
     for (auto _ : state)
-    {
-        const float* src = f.source.data();
-        float* dst = f.destination.data();
-        for (int v = 0; v < kVertices; ++v, src += 10, dst += 10)
-        {
-            const BoneInfluence& b = f.influences[size_t(v)];
-            float m[16];
-            for (int e = 0; e < 16; ++e)
-                m[e] = b.weight[0] * f.bones[size_t(b.boneIndex[0])].m_Data[e] + b.weight[1] * f.bones[size_t(b.boneIndex[1])].m_Data[e] +
-                       b.weight[2] * f.bones[size_t(b.boneIndex[2])].m_Data[e] + b.weight[3] * f.bones[size_t(b.boneIndex[3])].m_Data[e];
-            for (int r = 0; r < 3; ++r)
-            {
-                dst[r] = m[r] * src[0] + m[4 + r] * src[1] + m[8 + r] * src[2] + m[12 + r];
-                dst[3 + r] = m[r] * src[3] + m[4 + r] * src[4] + m[8 + r] * src[5];
-                dst[6 + r] = m[r] * src[6] + m[4 + r] * src[7] + m[8 + r] * src[8];
-            }
-            dst[9] = src[9];
-        }
-        benchmark::DoNotOptimize(f.destination.data());
-        benchmark::ClobberMemory();
-    }
+        PlainLoopOnce(f);
+}
+
+// The skin job and the plain loop taking turns inside one run, one blend each, the first of the
+// two alternating: a repetition of either side alone, 50 ms, could meet a loaded stretch of the
+// machine the other side never sees. The counters are each side's median blend.
+void BM_SkinJobBesidePlainLoop(benchmark::State& state)
+{
+    SkinFixture& f = Fixture();
+    std::vector<double> wall[2], cpu[2];
+    BenchRatios::TakeTurns(
+        state, wall, cpu, [](int) {},
+        [&](int side) {
+            if (side == 0)
+                SkinJobOnce(f);
+            else
+                PlainLoopOnce(f);
+        });
+    state.counters["job_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
+    state.counters["loop_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    state.counters["job_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
+    state.counters["loop_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
 }
 
 constexpr int kRenderers = 100;
@@ -232,62 +259,106 @@ FrameFixture& Frame()
     return *fixture;
 }
 
-void BM_UpdateAllSkinnedMeshes(benchmark::State& state)
+void UpdateFrame(FrameFixture& f)
 {
-    FrameFixture& f = Frame();
-    for (auto _ : state)
-    {
-        SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
-        f.device.WaitOnAllGeometryJobs();
-    }
-    if (!f.device.calls.empty())
-        state.SkipWithError("the quiet device logged a call");
+    SkinnedMeshRenderer::UpdateAllSkinnedMeshes(true, nullptr);
+    f.device.WaitOnAllGeometryJobs();
 }
 
 // The same meshes' skin jobs alone, one after another on this thread, each into a buffer of its
 // own as the renderers' vertex buffers are.
+void SkinJobsFrame(FrameFixture& f, std::vector<std::vector<uint8_t>>& outputs)
+{
+    for (size_t m = 0; m < f.meshes.size(); ++m)
+    {
+        Mesh* mesh = f.meshes[m];
+        std::vector<uint8_t>& output = outputs[m];
+        SkinJobInfo* record = SkinJob::Create(kRendererBones, 0);
+        std::memcpy(record->boneMatrices, f.skinMatrices.data(), sizeof(Matrix4x4f) * kRendererBones);
+        record->boneCount = kRendererBones;
+        record->bonesPerVertex = 4;
+        record->influences = mesh->GetSkinInfluences(4);
+        const VertexData& data = mesh->GetVertexData();
+        record->source = data.GetDataPtr() + data.GetStream(0).offset;
+        record->destination = output.data();
+        record->sourceStride = record->destinationStride = data.GetStream(0).stride;
+        record->normalOffset = 12;
+        record->tangentOffset = 24;
+        record->hasNormals = record->hasTangents = 1;
+        record->vertexCount = kRendererVertices;
+        SkinJob::Execute(*record);
+        SkinJob::Destroy(record);
+    }
+    benchmark::DoNotOptimize(outputs.data());
+    benchmark::ClobberMemory();
+}
+
+std::vector<std::vector<uint8_t>> FrameOutputs(const FrameFixture& f)
+{
+    return std::vector<std::vector<uint8_t>>(f.meshes.size(), std::vector<uint8_t>(size_t(kRendererVertices) * 40));
+}
+
+void BM_UpdateAllSkinnedMeshes(benchmark::State& state)
+{
+    FrameFixture& f = Frame();
+    for (auto _ : state)
+        UpdateFrame(f);
+    if (!f.device.calls.empty())
+        state.SkipWithError("the quiet device logged a call");
+}
+
 void BM_SkinJobsOfTheFrame(benchmark::State& state)
 {
     FrameFixture& f = Frame();
-    std::vector<std::vector<uint8_t>> outputs(f.meshes.size(), std::vector<uint8_t>(size_t(kRendererVertices) * 40));
+    std::vector<std::vector<uint8_t>> outputs = FrameOutputs(f);
     for (auto _ : state)
-    {
-        for (size_t m = 0; m < f.meshes.size(); ++m)
-        {
-            Mesh* mesh = f.meshes[m];
-            std::vector<uint8_t>& output = outputs[m];
-            SkinJobInfo* record = SkinJob::Create(kRendererBones, 0);
-            std::memcpy(record->boneMatrices, f.skinMatrices.data(), sizeof(Matrix4x4f) * kRendererBones);
-            record->boneCount = kRendererBones;
-            record->bonesPerVertex = 4;
-            record->influences = mesh->GetSkinInfluences(4);
-            const VertexData& data = mesh->GetVertexData();
-            record->source = data.GetDataPtr() + data.GetStream(0).offset;
-            record->destination = output.data();
-            record->sourceStride = record->destinationStride = data.GetStream(0).stride;
-            record->normalOffset = 12;
-            record->tangentOffset = 24;
-            record->hasNormals = record->hasTangents = 1;
-            record->vertexCount = kRendererVertices;
-            SkinJob::Execute(*record);
-            SkinJob::Destroy(record);
-        }
-        benchmark::DoNotOptimize(outputs.data());
-        benchmark::ClobberMemory();
-    }
+        SkinJobsFrame(f, outputs);
+}
+
+// The update and the skin jobs alone taking turns inside one run, a frame each, the first of the
+// two alternating: a repetition of either side alone, 50 ms, could meet a loaded stretch of the
+// machine the other side never sees. The counters are each side's median frame.
+void BM_UpdateBesideSkinJobs(benchmark::State& state)
+{
+    FrameFixture& f = Frame();
+    std::vector<std::vector<uint8_t>> outputs = FrameOutputs(f);
+    std::vector<double> wall[2], cpu[2];
+    BenchRatios::TakeTurns(
+        state, wall, cpu, [](int) {},
+        [&](int side) {
+            if (side == 0)
+                UpdateFrame(f);
+            else
+                SkinJobsFrame(f, outputs);
+        });
+    if (!f.device.calls.empty())
+        state.SkipWithError("the quiet device logged a call");
+    state.counters["update_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
+    state.counters["jobs_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    state.counters["update_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
+    state.counters["jobs_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
 }
 }
 
 BENCHMARK(BM_SkinJobExecute);
 BENCHMARK(BM_SkinPlainLoop);
+// 1,000 pairs of blends a repetition, whatever the minimum time asked: about 0.2 s.
+BENCHMARK(BM_SkinJobBesidePlainLoop)->Unit(benchmark::kMillisecond)->Iterations(1000);
 BENCHMARK(BM_UpdateAllSkinnedMeshes)->UseRealTime();
 BENCHMARK(BM_SkinJobsOfTheFrame)->UseRealTime();
+// 200 pairs of frames a repetition, whatever the minimum time asked: about 0.35 s.
+BENCHMARK(BM_UpdateBesideSkinJobs)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char** argv)
 {
     return BenchRatios::RunInterleavedAndPrintRatios(
         argc, argv,
-        {{"SkinJob::Execute over 10,000 vertices / a plain loop of the same blend", "BM_SkinJobExecute", "BM_SkinPlainLoop", "<= 1.0"},
-         {"UpdateAllSkinnedMeshes over 100 renderers of 1,000 vertices / their skin jobs alone", "BM_UpdateAllSkinnedMeshes",
-          "BM_SkinJobsOfTheFrame", "<= 1.3"}});
+        {{"SkinJob::Execute over 10,000 vertices / a plain loop of the same blend", "BM_SkinJobBesidePlainLoop", "BM_SkinJobBesidePlainLoop",
+          "<= 1.0", "job_us", "loop_us"},
+         {"the same, calling thread's CPU time", "BM_SkinJobBesidePlainLoop", "BM_SkinJobBesidePlainLoop", "report", "job_cpu_us",
+          "loop_cpu_us"},
+         {"UpdateAllSkinnedMeshes over 100 renderers of 1,000 vertices / their skin jobs alone", "BM_UpdateBesideSkinJobs",
+          "BM_UpdateBesideSkinJobs", "<= 1.3", "update_us", "jobs_us"},
+         {"the same, calling thread's CPU time", "BM_UpdateBesideSkinJobs", "BM_UpdateBesideSkinJobs", "report", "update_cpu_us",
+          "jobs_cpu_us"}});
 }

@@ -1,7 +1,7 @@
 // 65,000 interleaved vertices (position, normal, texture coordinates in one stream) read with
 // `mesh.vertices` and written back with `SetVertices(list)` in translated code, against C++
 // copying the strided positions out of the vertex data and back in with Mesh::SetVertices. The
-// ratio of the medians is printed.
+// ratio is taken from the two sides taking turns inside one run.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -64,33 +64,66 @@ MeshData& Data()
     return data;
 }
 
+void ScriptRoundTrip(MeshData& d, const KovraMethodInfo* method)
+{
+    if (ScriptTests_GraphicsScripts_RoundTripVertices(d.managed, d.list, method) != static_cast<int32_t>(kVertices))
+        std::abort();
+}
+
+void EngineRoundTrip(MeshData& d)
+{
+    const VertexData& vertices = d.native->GetVertexData();
+    const ChannelInfo& channel = vertices.GetChannel(0);
+    const StreamInfo& stream = vertices.GetStream(channel.stream);
+    const uint8_t* source = vertices.GetDataPtr() + stream.offset + channel.offset;
+    std::vector<Vector3f> out(vertices.GetVertexCount());
+    for (uint32_t i = 0; i < out.size(); ++i)
+        std::memcpy(&out[i], source + static_cast<size_t>(i) * stream.stride, sizeof(Vector3f));
+    benchmark::DoNotOptimize(out.data());
+    d.native->SetVertices(d.positions.data(), kVertices);
+    benchmark::ClobberMemory();
+}
+
+const KovraMethodInfo* RoundTripMethod()
+{
+    return kovra::vm::translated::MethodOf(kovra::ids::kMethod_ScriptTests_GraphicsScripts_RoundTripVertices);
+}
+
 void ScriptVerticesRoundTrip(benchmark::State& state)
 {
     MeshData& d = Data();
-    const KovraMethodInfo* method = kovra::vm::translated::MethodOf(kovra::ids::kMethod_ScriptTests_GraphicsScripts_RoundTripVertices);
+    const KovraMethodInfo* method = RoundTripMethod();
     for (auto _ : state)
-    {
-        if (ScriptTests_GraphicsScripts_RoundTripVertices(d.managed, d.list, method) != static_cast<int32_t>(kVertices))
-            std::abort();
-    }
+        ScriptRoundTrip(d, method);
 }
 
 void EngineVerticesRoundTrip(benchmark::State& state)
 {
     MeshData& d = Data();
     for (auto _ : state)
-    {
-        const VertexData& vertices = d.native->GetVertexData();
-        const ChannelInfo& channel = vertices.GetChannel(0);
-        const StreamInfo& stream = vertices.GetStream(channel.stream);
-        const uint8_t* source = vertices.GetDataPtr() + stream.offset + channel.offset;
-        std::vector<Vector3f> out(vertices.GetVertexCount());
-        for (uint32_t i = 0; i < out.size(); ++i)
-            std::memcpy(&out[i], source + static_cast<size_t>(i) * stream.stride, sizeof(Vector3f));
-        benchmark::DoNotOptimize(out.data());
-        d.native->SetVertices(d.positions.data(), kVertices);
-        benchmark::ClobberMemory();
-    }
+        EngineRoundTrip(d);
+}
+
+// The two sides taking turns inside one run, a round trip each, the first of the two alternating:
+// a repetition of either side alone, 50 ms, could meet a loaded stretch of the machine the other
+// side never sees. The counters are each side's median round trip.
+void VerticesRoundTripsTakingTurns(benchmark::State& state)
+{
+    MeshData& d = Data();
+    const KovraMethodInfo* method = RoundTripMethod();
+    std::vector<double> wall[2], cpu[2];
+    BenchRatios::TakeTurns(
+        state, wall, cpu, [](int) {},
+        [&](int side) {
+            if (side == 0)
+                ScriptRoundTrip(d, method);
+            else
+                EngineRoundTrip(d);
+        });
+    state.counters["script_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
+    state.counters["engine_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    state.counters["script_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
+    state.counters["engine_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
 }
 }  // namespace
 
@@ -99,7 +132,16 @@ int main(int argc, char** argv)
     for (auto* benchmark : {benchmark::RegisterBenchmark("ScriptVerticesRoundTrip", ScriptVerticesRoundTrip),
                             benchmark::RegisterBenchmark("EngineVerticesRoundTrip", EngineVerticesRoundTrip)})
         benchmark->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
-    return BenchRatios::RunAndPrintRatios(argc, argv,
-                                          {{"mesh.vertices then SetVertices(list) of 65,000 interleaved vertices, script / engine",
-                                            "ScriptVerticesRoundTrip", "EngineVerticesRoundTrip", "<= 1.3"}});
+    // 300 pairs of round trips a repetition, whatever the minimum time asked: about 0.2 s.
+    benchmark::RegisterBenchmark("VerticesRoundTripsTakingTurns", VerticesRoundTripsTakingTurns)
+        ->Repetitions(9)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(300);
+    return BenchRatios::RunAndPrintRatios(
+        argc, argv,
+        {{"mesh.vertices then SetVertices(list) of 65,000 interleaved vertices, script / engine", "VerticesRoundTripsTakingTurns",
+          "VerticesRoundTripsTakingTurns", "<= 1.3", "script_us", "engine_us"},
+         {"the same, calling thread's CPU time", "VerticesRoundTripsTakingTurns", "VerticesRoundTripsTakingTurns", "report",
+          "script_cpu_us", "engine_cpu_us"}});
 }

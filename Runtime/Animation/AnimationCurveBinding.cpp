@@ -537,10 +537,20 @@ void Animation::RebuildBoundCurves()
 
 void Animation::ValidateBoundCurves()
 {
+    // Entries of one target follow each other (a component's fields); the map cannot change during
+    // the walk, so a target just found valid needs no second look-up.
+    int32_t checkedID = 0;
+    const Object* checkedTarget = nullptr;
     for (const BoundCurve& entry : m_BoundCurves)
+    {
+        if (entry.target == checkedTarget && entry.targetInstanceID == checkedID && checkedTarget != nullptr)
+            continue;
         if (Object::IDToPointer(entry.targetInstanceID) != entry.target)
         {
             ClearBoundCurves();
             return;
         }
+        checkedID = entry.targetInstanceID;
+        checkedTarget = entry.target;
+    }
 }

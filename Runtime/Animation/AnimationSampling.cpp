@@ -2,6 +2,7 @@
 // by layer and weight, additive states on top, written into the bound properties.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 
@@ -57,6 +58,20 @@ Quaternionf Multiply(const Quaternionf& a, const Quaternionf& b)
                        a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z);
 }
 
+// Writes a blended value of a kind other than the transform's. A field written into an object is
+// applied by its after-load step, once per run of writes.
+void WriteFloat(const BoundCurve& bound, float x, Object*& lastFieldTarget)
+{
+    const uint32_t kind = bound.Kind();
+    if (kind == kCurveKindFloat || kind == kCurveKindBool)
+    {
+        if (lastFieldTarget != nullptr && lastFieldTarget != bound.target)
+            lastFieldTarget->OnAfterLoad(0);
+        lastFieldTarget = bound.target;
+    }
+    SetBoundCurveValue(bound, x);
+}
+
 // Accumulates the contributions of one bound curve and writes the result.
 class CurveBlend
 {
@@ -104,16 +119,8 @@ public:
             case kCurveKindRotation:
                 static_cast<Transform*>(m_Bound.target)->SetLocalRotationWithoutNotification(NormalizeOrIdentity(m_Rotation));
                 break;
-            case kCurveKindFloat:
-            case kCurveKindBool:
-                // A field written into an object is applied by its after-load step, once per run of writes.
-                if (m_LastFieldTarget != nullptr && m_LastFieldTarget != m_Bound.target)
-                    m_LastFieldTarget->OnAfterLoad(0);
-                m_LastFieldTarget = m_Bound.target;
-                SetBoundCurveValue(m_Bound, m_Float);
-                break;
             default:
-                SetBoundCurveValue(m_Bound, m_Float);
+                WriteFloat(m_Bound, m_Float, m_LastFieldTarget);
                 break;
         }
     }
@@ -225,28 +232,80 @@ void Animation::BlendActiveStates()
 {
     float weights[kMaxActiveStates] = {};
     bool participates[kMaxActiveStates] = {};
+    // Each active state's curve slots and wrapped time, read once for all bound curves.
+    void** curves[kMaxActiveStates];
+    float times[kMaxActiveStates];
+    for (int k = 0; k < m_ActiveCount; ++k)
+    {
+        curves[k] = m_ActiveStates[k]->GetCurves();
+        times[k] = m_ActiveStates[k]->GetWrappedTime();
+    }
     uint32_t weightsMask = 0;
     bool weightsKnown = false;
     Object* lastFieldTarget = nullptr;
     for (size_t c = 0; c < m_BoundCurves.size(); ++c)
     {
         const BoundCurve& bound = m_BoundCurves[c];
-        if (bound.activeStateMask == 0)
+        const uint32_t mask = bound.activeStateMask;
+        if (mask == 0)
             continue;
-        if (!weightsKnown || bound.activeStateMask != weightsMask)
+        if (!weightsKnown || mask != weightsMask)
         {
             for (int k = 0; k < m_ActiveCount; ++k)
-                participates[k] = (bound.activeStateMask & (1u << k)) != 0;
+                participates[k] = (mask & (1u << k)) != 0;
             CalculateLayerWeights(m_ActiveStates, participates, m_ActiveCount, weights);
-            weightsMask = bound.activeStateMask;
+            weightsMask = mask;
             weightsKnown = true;
         }
-        CurveBlend blend(bound, lastFieldTarget);
-        blend.m_Index = c;
-        for (int k = 0; k < m_ActiveCount; ++k)
-            if ((bound.activeStateMask & (1u << k)) != 0)
-                blend.Add(*m_ActiveStates[k], weights[k]);
-        blend.Write();
+        // The contributing states in increasing order, the kind chosen once per curve.
+        switch (bound.Kind())
+        {
+            case kCurveKindPosition:
+            case kCurveKindScale:
+            {
+                Vector3f v(0.0f, 0.0f, 0.0f);
+                for (uint32_t m = mask; m != 0; m &= m - 1)
+                {
+                    const int k = std::countr_zero(m);
+                    v = v + static_cast<AnimationCurveVec3*>(curves[k][c])->EvaluateClamped(times[k]) * weights[k];
+                }
+                Transform* transform = static_cast<Transform*>(bound.target);
+                if (bound.Kind() == kCurveKindPosition)
+                    transform->SetLocalPositionWithoutNotification(v);
+                else
+                {
+                    transform->SetLocalScaleWithoutNotification(v);
+                    transform->ClassifyScale();
+                }
+                break;
+            }
+            case kCurveKindRotation:
+            {
+                Quaternionf q(0.0f, 0.0f, 0.0f, 0.0f);
+                for (uint32_t m = mask; m != 0; m &= m - 1)
+                {
+                    const int k = std::countr_zero(m);
+                    const float w = weights[k];
+                    Quaternionf r = static_cast<AnimationCurveQuat*>(curves[k][c])->EvaluateClamped(times[k]);
+                    if (QuaternionDot(q, r) < 0.0f)
+                        r = Quaternionf(-r.x, -r.y, -r.z, -r.w);
+                    q = Quaternionf(q.x + w * r.x, q.y + w * r.y, q.z + w * r.z, q.w + w * r.w);
+                }
+                static_cast<Transform*>(bound.target)->SetLocalRotationWithoutNotification(NormalizeOrIdentity(q));
+                break;
+            }
+            default:
+            {
+                float x = 0.0f;
+                for (uint32_t m = mask; m != 0; m &= m - 1)
+                {
+                    const int k = std::countr_zero(m);
+                    x += static_cast<AnimationCurve*>(curves[k][c])->Evaluate(times[k]) * weights[k];
+                }
+                WriteFloat(bound, x, lastFieldTarget);
+                break;
+            }
+        }
     }
     if (lastFieldTarget != nullptr)
         lastFieldTarget->OnAfterLoad(0);

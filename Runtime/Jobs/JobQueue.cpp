@@ -385,6 +385,27 @@ bool ExpandPendingGroup(JobQueue& queue)
     return true;
 }
 
+// After a wait on a queue without workers: one pending group is started, its jobs left on the
+// ready stack for later waits. A group its waiter already ran only gives back the queue's hold,
+// so its holder returns to the free stack instead of piling up in the pending queue.
+void StartOnePendingGroup(JobQueue& queue)
+{
+    AtomicNode* holder = queue.pending->Dequeue();
+    if (holder == nullptr)
+        return;
+    JobGroup* group = static_cast<JobGroup*>(holder->data[0]);
+    group->holder = holder;
+    if (JobInfo* jobs = TakeGroupJobs(group, TaggedPairLoad(group->head)))
+    {
+        const uint32_t count = group->remaining.load(std::memory_order_acquire) & kCountMask;
+        if (IsRealDependency(group->dependency))
+            ChainJobs(jobs, group->lastJob, count, group->dependency, group->dependencyVersion);
+        else
+            PushReady(jobs, group->lastJob, count);
+    }
+    ReleaseQueueHold(group);
+}
+
 bool RunReadyJob(JobQueue& queue)
 {
     AtomicStackNode* node = queue.ready->Pop();
@@ -426,6 +447,8 @@ void WaitForGroup(JobGroup* group, uint32_t version, bool runMainThreadGroups)
             continue;
         Yield();
     }
+    if (queue.workerCount == 0)
+        StartOnePendingGroup(queue);
 }
 
 void* WorkerLoop(void* userData)

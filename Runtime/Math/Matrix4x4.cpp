@@ -4,6 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/VectorKernels.h"
@@ -360,6 +364,27 @@ int Matrix4x4f::GetScaleType(float tolerance) const
 
 void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
 {
+#if defined(__SSE2__)
+    // A column at a time: each element's three products summed in the same order as below, then
+    // the translation added, so the results are the same to the bit. Everything is read before out
+    // is written (out may be a or b).
+    const __m128 a0 = _mm_loadu_ps(a.m_Data), a1 = _mm_loadu_ps(a.m_Data + 4), a2 = _mm_loadu_ps(a.m_Data + 8),
+                 a3 = _mm_loadu_ps(a.m_Data + 12);
+    __m128 columns[4];
+    for (int c = 0; c < 4; ++c)
+    {
+        const float* bc = b.m_Data + c * 4;
+        __m128 sum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, _mm_set1_ps(bc[0])), _mm_mul_ps(a1, _mm_set1_ps(bc[1]))),
+                                _mm_mul_ps(a2, _mm_set1_ps(bc[2])));
+        if (c == 3)
+            sum = _mm_add_ps(sum, a3);
+        columns[c] = sum;
+    }
+    for (int c = 0; c < 4; ++c)
+        _mm_storeu_ps(out.m_Data + c * 4, columns[c]);
+    out.m_Data[3] = out.m_Data[7] = out.m_Data[11] = 0.0f;
+    out.m_Data[15] = 1.0f;
+#else
     Matrix4x4f result;
     for (int r = 0; r < 3; ++r)
     {
@@ -374,6 +399,7 @@ void MultiplyMatrices3x4(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& o
     result.Get(3, 0) = result.Get(3, 1) = result.Get(3, 2) = 0.0f;
     result.Get(3, 3) = 1.0f;
     out = result;
+#endif
 }
 
 bool CompareApproximately(const Matrix4x4f& a, const Matrix4x4f& b, float epsilon)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <dirent.h>
@@ -324,6 +325,36 @@ TEST(JobQueue, WithoutWorkersTheWaitingThreadRunsTheJob)
     EXPECT_FALSE(IsJobFenceDone(fence));
     SyncJobFence(fence);
     EXPECT_TRUE(pthread_equal(ranOn, pthread_self()));
+    DestroyJobQueue();
+}
+
+// A batch's job waited for by its scheduler leaves its group in the pending queue; the wait then
+// starts one pending group, so frame after frame the same few groups come back from the free
+// stack instead of new ones piling up behind the queue.
+TEST(JobQueue, WithoutWorkersWaitedBatchJobsGiveTheirGroupsBack)
+{
+    SetCurrentThreadAsMainThread();
+    CreateJobQueue(0);
+    std::atomic<int> runs{0};
+    std::vector<JobGroup*> seen;
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        JobFence fences[3];
+        {
+            JobBatch batch;
+            for (JobFence& fence : fences)
+                batch.ScheduleJob(fence, &Increment, &runs);
+        }
+        for (JobFence& fence : fences)
+        {
+            if (std::find(seen.begin(), seen.end(), fence.group) == seen.end())
+                seen.push_back(fence.group);
+            SyncJobFence(fence);
+        }
+    }
+    EXPECT_EQ(runs.load(), 600);
+    // Three in flight, the ones still pending from the frame before, and the default group's turn.
+    EXPECT_LE(seen.size(), 8u);
     DestroyJobQueue();
 }
 
