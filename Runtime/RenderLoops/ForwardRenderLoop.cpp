@@ -813,6 +813,7 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
     SyncJobFence(m_SortFence);
 
     DrawCallBatcher batcher(&context);
+    batcher.ReservePending(passes.size());
     SetupObjectSH shSetter(batcher);
     SetupObjectLightmapST lightmapSetter(batcher);
     SetupObjectReflectionProbes probeSetter(batcher);
