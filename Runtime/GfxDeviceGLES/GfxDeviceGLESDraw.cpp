@@ -1,9 +1,13 @@
 // The per-draw side of the GLES device: transforms, the active program and its values, draws.
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+
+#include <cstddef>
+#include <cstring>
 #include "Runtime/GfxDeviceGLES/ProgramParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
@@ -238,6 +242,35 @@ void GfxDeviceGLES::BeforeDrawCall()
 
 // --- Draws ---
 
+bool GfxDeviceGLES::SameAttributeInputs(const AttributeInputs& a, const AttributeInputs& b)
+{
+    return std::memcmp(a.layout, b.layout, sizeof(a.layout)) == 0 && a.vertexOffset == b.vertexOffset && a.streamCount == b.streamCount &&
+           a.maxAttributes == b.maxAttributes && a.targetMask == b.targetMask && std::memcmp(a.source, b.source, sizeof(a.source)) == 0 &&
+           std::memcmp(a.names, b.names, sizeof(a.names)) == 0 && std::memcmp(a.strides, b.strides, sizeof(a.strides)) == 0;
+}
+
+bool GfxDeviceGLES::GetAttributeInputs(const VertexChannelBindings& bindings, const VertexDeclarationGLES& declaration,
+                                       const VertexStreamSource* streams, int streamCount, uint32_t vertexOffset, AttributeInputs& inputs) const
+{
+    if (streamCount < 0 || streamCount > AttributeInputs::kMaxStreams)
+        return false;
+    static_assert(sizeof(VertexChannelLayout) == sizeof(inputs.layout));
+    std::memcpy(inputs.layout, &declaration.GetLayout(), sizeof(inputs.layout));
+    inputs.vertexOffset = vertexOffset;
+    inputs.streamCount = streamCount;
+    inputs.maxAttributes = GetGraphicsCaps().gles.maxVertexAttributes;
+    inputs.targetMask = bindings.targetMask;
+    std::memcpy(inputs.source, bindings.source, sizeof(inputs.source));
+    for (int s = 0; s < AttributeInputs::kMaxStreams; ++s)
+    {
+        // A missing buffer is skipped, unlike a buffer named 0.
+        const DrawBufferGLES* buffer = s < streamCount ? static_cast<const DrawBufferGLES*>(streams[s].buffer) : nullptr;
+        inputs.names[s] = buffer != nullptr ? buffer->GetGLName() : 0xFFFFFFFFu;
+        inputs.strides[s] = s < streamCount ? streams[s].stride : 0u;
+    }
+    return true;
+}
+
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
                                 int rangeCount, VertexDeclaration* declaration, const VertexChannelBindings& bindings)
 {
@@ -257,7 +290,25 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     const bool hasBaseVertex = GetGraphicsCaps().gles.hasBaseVertex;
     const int baseVertex = hasBaseVertex ? static_cast<int>(ranges[0].baseVertex) : 0;
     const uint32_t attributeOffset = hasBaseVertex ? 0 : ranges[0].baseVertex;
-    SetVertexAttributesGLES(m_Api, *this, bindings, glDeclaration, streams, attributeOffset, streamCount, static_cast<int>(largest));
+    // Consecutive draws of one mesh with one pass set the same attributes: with nothing touched
+    // since, they are left as they are (the streams are marked drawn below either way).
+    AttributeInputs inputs;
+    const bool comparable = GetAttributeInputs(bindings, glDeclaration, streams, streamCount, attributeOffset, inputs);
+    if (!comparable || !m_Api.state.cacheValid || m_LastAttributes.streamCount < 0 ||
+        m_LastAttributes.generation != m_Api.state.attribGeneration || !SameAttributeInputs(inputs, m_LastAttributes))
+    {
+        const bool repeatable =
+            SetVertexAttributesGLES(m_Api, *this, bindings, glDeclaration, streams, attributeOffset, streamCount, static_cast<int>(largest));
+        if (comparable && repeatable && m_Api.state.cacheValid)
+        {
+            inputs.generation = m_Api.state.attribGeneration;
+            m_LastAttributes = inputs;
+        }
+        else
+        {
+            m_LastAttributes.streamCount = -1;
+        }
+    }
     BeforeDrawCall();
 
     DrawBufferGLES* indices = static_cast<DrawBufferGLES*>(indexBuffer);
