@@ -373,10 +373,11 @@ private:
         GLuint names[kMaxStreams] = {};
         uint32_t strides[kMaxStreams] = {};
     };
-    // Fills the inputs of a draw; false when they cannot be compared (too many streams).
-    bool GetAttributeInputs(const VertexChannelBindings& bindings, const VertexDeclarationGLES& declaration, const VertexStreamSource* streams,
-                            int streamCount, uint32_t vertexOffset, AttributeInputs& inputs) const;
-    static bool SameAttributeInputs(const AttributeInputs& a, const AttributeInputs& b);
+    // Whether a draw from these inputs would set the attributes the last one left.
+    bool AttributesUnchanged(const VertexChannelBindings& bindings, const VertexDeclarationGLES& declaration, const VertexStreamSource* streams,
+                             int streamCount, uint32_t vertexOffset) const;
+    void RememberAttributes(const VertexChannelBindings& bindings, const VertexDeclarationGLES& declaration, const VertexStreamSource* streams,
+                            int streamCount, uint32_t vertexOffset);
     AttributeInputs m_LastAttributes;
 
     ContextRegistryGLES* m_Registry = nullptr;

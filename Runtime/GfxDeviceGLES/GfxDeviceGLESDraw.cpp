@@ -242,33 +242,48 @@ void GfxDeviceGLES::BeforeDrawCall()
 
 // --- Draws ---
 
-bool GfxDeviceGLES::SameAttributeInputs(const AttributeInputs& a, const AttributeInputs& b)
+// A missing buffer is skipped, unlike a buffer named 0.
+static GLuint AttributeBufferName(const VertexStreamSource& stream)
 {
-    return std::memcmp(a.layout, b.layout, sizeof(a.layout)) == 0 && a.vertexOffset == b.vertexOffset && a.streamCount == b.streamCount &&
-           a.maxAttributes == b.maxAttributes && a.targetMask == b.targetMask && std::memcmp(a.source, b.source, sizeof(a.source)) == 0 &&
-           std::memcmp(a.names, b.names, sizeof(a.names)) == 0 && std::memcmp(a.strides, b.strides, sizeof(a.strides)) == 0;
+    const DrawBufferGLES* buffer = static_cast<const DrawBufferGLES*>(stream.buffer);
+    return buffer != nullptr ? buffer->GetGLName() : 0xFFFFFFFFu;
 }
 
-bool GfxDeviceGLES::GetAttributeInputs(const VertexChannelBindings& bindings, const VertexDeclarationGLES& declaration,
-                                       const VertexStreamSource* streams, int streamCount, uint32_t vertexOffset, AttributeInputs& inputs) const
+bool GfxDeviceGLES::AttributesUnchanged(const VertexChannelBindings& bindings, const VertexDeclarationGLES& declaration,
+                                        const VertexStreamSource* streams, int streamCount, uint32_t vertexOffset) const
 {
-    if (streamCount < 0 || streamCount > AttributeInputs::kMaxStreams)
+    const AttributeInputs& last = m_LastAttributes;
+    if (last.streamCount < 0 || last.streamCount != streamCount || last.generation != m_Api.state.attribGeneration || !m_Api.state.cacheValid ||
+        last.vertexOffset != vertexOffset || last.targetMask != bindings.targetMask ||
+        std::memcmp(last.layout, &declaration.GetLayout(), sizeof(last.layout)) != 0 ||
+        std::memcmp(last.source, bindings.source, sizeof(last.source)) != 0)
         return false;
-    static_assert(sizeof(VertexChannelLayout) == sizeof(inputs.layout));
-    std::memcpy(inputs.layout, &declaration.GetLayout(), sizeof(inputs.layout));
-    inputs.vertexOffset = vertexOffset;
-    inputs.streamCount = streamCount;
-    inputs.maxAttributes = GetGraphicsCaps().gles.maxVertexAttributes;
-    inputs.targetMask = bindings.targetMask;
-    std::memcpy(inputs.source, bindings.source, sizeof(inputs.source));
-    for (int s = 0; s < AttributeInputs::kMaxStreams; ++s)
+    for (int s = 0; s < streamCount; ++s)
+        if (last.names[s] != AttributeBufferName(streams[s]) || last.strides[s] != streams[s].stride)
+            return false;
+    return last.maxAttributes == GetGraphicsCaps().gles.maxVertexAttributes;
+}
+
+void GfxDeviceGLES::RememberAttributes(const VertexChannelBindings& bindings, const VertexDeclarationGLES& declaration,
+                                       const VertexStreamSource* streams, int streamCount, uint32_t vertexOffset)
+{
+    AttributeInputs& last = m_LastAttributes;
+    last.streamCount = -1;
+    if (streamCount < 0 || streamCount > AttributeInputs::kMaxStreams || !m_Api.state.cacheValid)
+        return;
+    static_assert(sizeof(VertexChannelLayout) == sizeof(last.layout));
+    std::memcpy(last.layout, &declaration.GetLayout(), sizeof(last.layout));
+    std::memcpy(last.source, bindings.source, sizeof(last.source));
+    last.targetMask = bindings.targetMask;
+    last.vertexOffset = vertexOffset;
+    last.maxAttributes = GetGraphicsCaps().gles.maxVertexAttributes;
+    for (int s = 0; s < streamCount; ++s)
     {
-        // A missing buffer is skipped, unlike a buffer named 0.
-        const DrawBufferGLES* buffer = s < streamCount ? static_cast<const DrawBufferGLES*>(streams[s].buffer) : nullptr;
-        inputs.names[s] = buffer != nullptr ? buffer->GetGLName() : 0xFFFFFFFFu;
-        inputs.strides[s] = s < streamCount ? streams[s].stride : 0u;
+        last.names[s] = AttributeBufferName(streams[s]);
+        last.strides[s] = streams[s].stride;
     }
-    return true;
+    last.generation = m_Api.state.attribGeneration;
+    last.streamCount = streamCount;
 }
 
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
@@ -292,22 +307,12 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     const uint32_t attributeOffset = hasBaseVertex ? 0 : ranges[0].baseVertex;
     // Consecutive draws of one mesh with one pass set the same attributes: with nothing touched
     // since, they are left as they are (the streams are marked drawn below either way).
-    AttributeInputs inputs;
-    const bool comparable = GetAttributeInputs(bindings, glDeclaration, streams, streamCount, attributeOffset, inputs);
-    if (!comparable || !m_Api.state.cacheValid || m_LastAttributes.streamCount < 0 ||
-        m_LastAttributes.generation != m_Api.state.attribGeneration || !SameAttributeInputs(inputs, m_LastAttributes))
+    if (!AttributesUnchanged(bindings, glDeclaration, streams, streamCount, attributeOffset))
     {
-        const bool repeatable =
-            SetVertexAttributesGLES(m_Api, *this, bindings, glDeclaration, streams, attributeOffset, streamCount, static_cast<int>(largest));
-        if (comparable && repeatable && m_Api.state.cacheValid)
-        {
-            inputs.generation = m_Api.state.attribGeneration;
-            m_LastAttributes = inputs;
-        }
+        if (SetVertexAttributesGLES(m_Api, *this, bindings, glDeclaration, streams, attributeOffset, streamCount, static_cast<int>(largest)))
+            RememberAttributes(bindings, glDeclaration, streams, streamCount, attributeOffset);
         else
-        {
             m_LastAttributes.streamCount = -1;
-        }
     }
     BeforeDrawCall();
 
