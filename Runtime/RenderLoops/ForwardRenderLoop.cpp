@@ -334,20 +334,21 @@ uint64_t PackedOpaqueKey(const DrawRecord& record, bool coarseDistance)
     return coarse << 48 | static_cast<uint64_t>(~ascending) << 16 | static_cast<uint64_t>(0xFFFFu - record.customSortKey);
 }
 
-// Whether every pass ties with the first on the keys before the distance.
-bool OpaqueKeysUniform(const ForwardPassRecord* passes, size_t count, const DrawRecord* records)
+// Packs each pass's key at its record while every pass ties with the first on the keys before
+// the distance; false at the first that does not.
+bool PackUniformOpaqueKeys(const ForwardPassRecord* passes, size_t count, const DrawRecord* records, bool coarseDistance, uint64_t* keys)
 {
-    if (count == 0)
-        return false;
     const DrawRecord& x = records[passes[0].recordIndex];
     const uint32_t passKeys = kForwardPassFirst | kForwardPassIndexMask;
-    for (size_t i = 1; i < count; ++i)
+    for (size_t i = 0; i < count; ++i)
     {
         const DrawRecord& y = records[passes[i].recordIndex];
-        const uint32_t keys = (x.sortingKey ^ y.sortingKey) | static_cast<uint16_t>(x.queue ^ y.queue) | ((passes[0].data ^ passes[i].data) & passKeys) |
-                              (x.lightmapIndices ^ y.lightmapIndices) | (x.staticBatchID ^ y.staticBatchID);
-        if (keys != 0 || x.shader != y.shader || x.material != y.material)
+        const uint32_t differ = (x.sortingKey ^ y.sortingKey) | static_cast<uint16_t>(x.queue ^ y.queue) |
+                                ((passes[0].data ^ passes[i].data) & passKeys) | (x.lightmapIndices ^ y.lightmapIndices) |
+                                (x.staticBatchID ^ y.staticBatchID);
+        if (differ != 0 || x.shader != y.shader || x.material != y.material)
             return false;
+        keys[passes[i].recordIndex] = PackedOpaqueKey(y, coarseDistance);
     }
     return true;
 }
@@ -379,13 +380,15 @@ bool ForwardPassLessTransparent::operator()(const ForwardPassRecord& a, const Fo
 void SortForwardPassesOpaque(JobFence& fence, ForwardPassRecord* passes, size_t count, const DrawRecord* records, bool coarseDistance, int* jobsUsed,
                              dynamic_array<uint64_t>* keys, size_t recordCount)
 {
-    if (keys != nullptr && OpaqueKeysUniform(passes, count, records))
+    if (keys != nullptr && count != 0)
     {
         keys->resize_uninitialized(recordCount);
-        for (size_t i = 0; i < count; ++i)
-            (*keys)[passes[i].recordIndex] = PackedOpaqueKey(records[passes[i].recordIndex], coarseDistance);
-        RenderSort::ScheduleSort(fence, passes, count, KeyedOpaqueLess{keys->data()}, jobsUsed);
-        return;
+        if (PackUniformOpaqueKeys(passes, count, records, coarseDistance, keys->data()))
+        {
+            RenderSort::ScheduleSort(fence, passes, count, KeyedOpaqueLess{keys->data()}, jobsUsed);
+            return;
+        }
+        keys->clear();
     }
     RenderSort::ScheduleSort(fence, passes, count, InlinedOpaqueLess{records, coarseDistance}, jobsUsed);
 }
