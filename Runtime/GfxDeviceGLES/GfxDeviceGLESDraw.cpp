@@ -243,24 +243,6 @@ void GfxDeviceGLES::BeforeDrawCall()
 // --- Draws ---
 
 // A missing buffer is skipped, unlike a buffer named 0.
-// Byte blocks compared a word at a time (the sizes are multiples of four).
-template<size_t N>
-static bool SameBytes(const void* a, const void* b)
-{
-    static_assert(N % 4 == 0);
-    const unsigned char* x = static_cast<const unsigned char*>(a);
-    const unsigned char* y = static_cast<const unsigned char*>(b);
-    uint32_t differ = 0;
-    for (size_t i = 0; i < N; i += 4)
-    {
-        uint32_t u, v;
-        std::memcpy(&u, x + i, 4);
-        std::memcpy(&v, y + i, 4);
-        differ |= u ^ v;
-    }
-    return differ == 0;
-}
-
 static GLuint AttributeBufferName(const VertexStreamSource& stream)
 {
     const DrawBufferGLES* buffer = static_cast<const DrawBufferGLES*>(stream.buffer);
@@ -273,7 +255,8 @@ bool GfxDeviceGLES::AttributesUnchanged(const VertexChannelBindings& bindings, c
     const AttributeInputs& last = m_LastAttributes;
     if (last.streamCount < 0 || last.streamCount != streamCount || last.generation != m_Api.state.attribGeneration || !m_Api.state.cacheValid ||
         last.vertexOffset != vertexOffset || last.targetMask != bindings.targetMask ||
-        !SameBytes<sizeof(last.layout)>(last.layout, &declaration.GetLayout()) || !SameBytes<sizeof(last.source)>(last.source, bindings.source))
+        std::memcmp(last.layout, &declaration.GetLayout(), sizeof(last.layout)) != 0 ||
+        std::memcmp(last.source, bindings.source, sizeof(last.source)) != 0)
         return false;
     for (int s = 0; s < streamCount; ++s)
         if (last.names[s] != AttributeBufferName(streams[s]) || last.strides[s] != streams[s].stride)

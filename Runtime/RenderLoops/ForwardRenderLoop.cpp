@@ -174,17 +174,14 @@ ObjectLightNode MakeLightNode(const VisibleNode& node)
     return light;
 }
 
-// Sorted passes reach their records, nodes and renderers out of memory order: a few passes ahead
-// the record is fetched, then (once it is in) its node, then the node's renderer.
-constexpr size_t kPassRecordsAhead = 24;
+// Sorted passes reach their records' nodes and renderers out of memory order: a few passes ahead
+// the node is fetched, then (once it is in) its renderer.
 constexpr size_t kPassNodesAhead = 16;
 constexpr size_t kPassRenderersAhead = 8;
 
 // Inlined: out of line, a call whose only effect is a prefetch counts as having none and is dropped.
 [[gnu::always_inline]] inline void PrefetchPassesAhead(const DrawRecordArray& records, const dynamic_array<ForwardPassRecord>& passes, size_t n)
 {
-    if (n + kPassRecordsAhead < passes.size())
-        __builtin_prefetch(&records[passes[n + kPassRecordsAhead].recordIndex]);
     if (n + kPassNodesAhead < passes.size())
     {
         const char* node = reinterpret_cast<const char*>(records[passes[n + kPassNodesAhead].recordIndex].node);
