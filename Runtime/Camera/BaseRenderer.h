@@ -117,6 +117,8 @@ public:
     // Fetches ahead the renderer's material list (where its entries are), which building draw
     // records reads.
     virtual void PrefetchMaterials() const {}
+    // Once the list is in: fetches ahead its entries (the material IDs).
+    virtual void PrefetchMaterialEntries() const {}
     // World bounds, refreshing the transform information first when either dirty byte is set
     // (both are cleared then).
     void GetWorldAABB(AABB& result)

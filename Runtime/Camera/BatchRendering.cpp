@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
@@ -49,18 +51,35 @@ struct BatchItem
     }
 };
 
-// A batch's items: small batches (every batch when dynamic batching is off) stay off the heap.
+static_assert(std::is_trivially_copyable_v<BatchItem> && std::is_trivially_destructible_v<BatchItem>);
+
+// A batch's items: small batches stay off the heap; a large one's come from temporary memory
+// left unwritten, as every item is read only after its entry was loaded into it.
 class BatchItems
 {
 public:
-    explicit BatchItems(uint32_t count) : m_Heap(count > kInline ? new BatchItem[count] : nullptr) {}
-    BatchItem& operator[](uint32_t i) { return m_Heap != nullptr ? m_Heap[i] : m_Inline[i]; }
+    explicit BatchItems(uint32_t count)
+        : m_Heap(count > kInline ? static_cast<BatchItem*>(PALVO_MALLOC(kMemTempAlloc, sizeof(BatchItem) * count)) : nullptr)
+    {
+    }
+    ~BatchItems()
+    {
+        if (m_Heap != nullptr)
+            PALVO_FREE(kMemTempAlloc, m_Heap);
+    }
+    BatchItems(const BatchItems&) = delete;
+    BatchItems& operator=(const BatchItems&) = delete;
+    // The item i, emptied.
+    BatchItem& Reset(uint32_t i) { return *new (&Slot(i)) BatchItem{}; }
+    BatchItem& operator[](uint32_t i) { return Slot(i); }
     const BatchItem& operator[](uint32_t i) const { return m_Heap != nullptr ? m_Heap[i] : m_Inline[i]; }
 
 private:
+    BatchItem& Slot(uint32_t i) { return m_Heap != nullptr ? m_Heap[i] : m_Inline[i]; }
+
     static constexpr uint32_t kInline = 4;
     BatchItem m_Inline[kInline];
-    std::unique_ptr<BatchItem[]> m_Heap;
+    BatchItem* m_Heap;
 };
 
 // Filled mask: a wanted colour or texture coordinate pulls in those between it and the lowest.
@@ -330,8 +349,7 @@ public:
     bool Load(uint32_t i)
     {
         const BatchInstanceData& entry = m_Request.entries[i];
-        BatchItem& item = m_Items[i];
-        item = BatchItem{};
+        BatchItem& item = m_Items.Reset(i);
         if (entry.renderer == nullptr)
             return false;
         const uint8_t kind = entry.renderer->GetRendererKind();
@@ -445,8 +463,7 @@ public:
     bool Load(uint32_t i)
     {
         const BatchInstanceData& entry = m_Request.entries[i];
-        BatchItem& item = m_Items[i];
-        item = BatchItem{};
+        BatchItem& item = m_Items.Reset(i);
         const uint32_t nodeIndex = static_cast<uint32_t>(entry.nodeIndex);
         if (nodeIndex >= m_Queue.GetNodeCount())
             return false;

@@ -56,6 +56,8 @@ public:
     void* GetContext() const { return m_Context; }
     GfxDevice& GetDevice() const { return *m_Device; }
     size_t GetPendingCount() const { return m_Instances.size(); }
+    // Room for that many pending objects, so a long run of one pass does not regrow the array.
+    void ReservePending(size_t count) { m_Instances.reserve(count); }
 
 private:
     void MakeCurrent(const VertexChannelBindings& channels, uint32_t key, bool mayBatch);

@@ -60,6 +60,11 @@ public:
     void UpdateLocalAABB() override {}
     int GetMaterialCount() const override { return static_cast<int>(m_Materials.size()); }
     void PrefetchMaterials() const override { __builtin_prefetch(&m_Materials); }
+    void PrefetchMaterialEntries() const override
+    {
+        if (!m_Materials.empty())
+            __builtin_prefetch(m_Materials.data());
+    }
     int32_t GetMaterialID(int index) const override;
     PPtr<Material> GetMaterial(int index) const { return m_Materials[static_cast<size_t>(index)]; }
     int GetSubsetIndex(int materialIndex) const override;

@@ -321,6 +321,9 @@ struct StateShadowGLES
     GLuint unitTexture[kMaxTextureUnitsGLES];
     int32_t unitDimension[kMaxTextureUnitsGLES];
     GLuint unitSampler[kMaxTextureUnitsGLES];
+    // Moves on whenever the attribute state may have changed: a device that set the same
+    // attributes since sees it unchanged.
+    uint32_t attribGeneration;
 };
 
 // The one way into GL: the entry points, the enum tables and the shadow of the bound state.

@@ -358,6 +358,28 @@ private:
     void ApplyFrontFace();
     void UploadBuiltinMatrix(int entry, const Matrix4x4f& matrix);
 
+    // What the last draw set its vertex attributes from, and the attribute state's generation
+    // right after: the next draw from the same inputs with the state untouched sets none.
+    struct AttributeInputs
+    {
+        static constexpr int kMaxStreams = 4;
+        uint8_t layout[32] = {};  // the declaration's channels (a declaration may be made again where one was freed)
+        uint32_t generation = 0;
+        uint32_t vertexOffset = 0;
+        int streamCount = -1;  // -1: nothing to compare with
+        int maxAttributes = 0;
+        uint32_t targetMask = 0;
+        int8_t source[VertexChannelBindings::kTargetCount] = {};
+        GLuint names[kMaxStreams] = {};
+        uint32_t strides[kMaxStreams] = {};
+    };
+    // Whether a draw from these inputs would set the attributes the last one left.
+    bool AttributesUnchanged(const VertexChannelBindings& bindings, const VertexDeclarationGLES& declaration, const VertexStreamSource* streams,
+                             int streamCount, uint32_t vertexOffset) const;
+    void RememberAttributes(const VertexChannelBindings& bindings, const VertexDeclarationGLES& declaration, const VertexStreamSource* streams,
+                            int streamCount, uint32_t vertexOffset);
+    AttributeInputs m_LastAttributes;
+
     ContextRegistryGLES* m_Registry = nullptr;
     ApiWrapperGLES m_Api;
     DeviceStateGLES m_State;

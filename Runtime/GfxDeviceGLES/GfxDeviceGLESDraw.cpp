@@ -1,9 +1,13 @@
 // The per-draw side of the GLES device: transforms, the active program and its values, draws.
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Core/Allocator/MemoryManager.h"
 #include "Runtime/GfxDeviceGLES/BuffersGLES.h"
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
+
+#include <cstddef>
+#include <cstring>
 #include "Runtime/GfxDeviceGLES/ProgramParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
 #include "Runtime/GfxDeviceGLES/StateGLES.h"
@@ -238,6 +242,50 @@ void GfxDeviceGLES::BeforeDrawCall()
 
 // --- Draws ---
 
+// A missing buffer is skipped, unlike a buffer named 0.
+static GLuint AttributeBufferName(const VertexStreamSource& stream)
+{
+    const DrawBufferGLES* buffer = static_cast<const DrawBufferGLES*>(stream.buffer);
+    return buffer != nullptr ? buffer->GetGLName() : 0xFFFFFFFFu;
+}
+
+bool GfxDeviceGLES::AttributesUnchanged(const VertexChannelBindings& bindings, const VertexDeclarationGLES& declaration,
+                                        const VertexStreamSource* streams, int streamCount, uint32_t vertexOffset) const
+{
+    const AttributeInputs& last = m_LastAttributes;
+    if (last.streamCount < 0 || last.streamCount != streamCount || last.generation != m_Api.state.attribGeneration || !m_Api.state.cacheValid ||
+        last.vertexOffset != vertexOffset || last.targetMask != bindings.targetMask ||
+        std::memcmp(last.layout, &declaration.GetLayout(), sizeof(last.layout)) != 0 ||
+        std::memcmp(last.source, bindings.source, sizeof(last.source)) != 0)
+        return false;
+    for (int s = 0; s < streamCount; ++s)
+        if (last.names[s] != AttributeBufferName(streams[s]) || last.strides[s] != streams[s].stride)
+            return false;
+    return last.maxAttributes == GetGraphicsCaps().gles.maxVertexAttributes;
+}
+
+void GfxDeviceGLES::RememberAttributes(const VertexChannelBindings& bindings, const VertexDeclarationGLES& declaration,
+                                       const VertexStreamSource* streams, int streamCount, uint32_t vertexOffset)
+{
+    AttributeInputs& last = m_LastAttributes;
+    last.streamCount = -1;
+    if (streamCount < 0 || streamCount > AttributeInputs::kMaxStreams || !m_Api.state.cacheValid)
+        return;
+    static_assert(sizeof(VertexChannelLayout) == sizeof(last.layout));
+    std::memcpy(last.layout, &declaration.GetLayout(), sizeof(last.layout));
+    std::memcpy(last.source, bindings.source, sizeof(last.source));
+    last.targetMask = bindings.targetMask;
+    last.vertexOffset = vertexOffset;
+    last.maxAttributes = GetGraphicsCaps().gles.maxVertexAttributes;
+    for (int s = 0; s < streamCount; ++s)
+    {
+        last.names[s] = AttributeBufferName(streams[s]);
+        last.strides[s] = streams[s].stride;
+    }
+    last.generation = m_Api.state.attribGeneration;
+    last.streamCount = streamCount;
+}
+
 void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, const DrawBuffersRange* ranges,
                                 int rangeCount, VertexDeclaration* declaration, const VertexChannelBindings& bindings)
 {
@@ -257,7 +305,15 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     const bool hasBaseVertex = GetGraphicsCaps().gles.hasBaseVertex;
     const int baseVertex = hasBaseVertex ? static_cast<int>(ranges[0].baseVertex) : 0;
     const uint32_t attributeOffset = hasBaseVertex ? 0 : ranges[0].baseVertex;
-    SetVertexAttributesGLES(m_Api, *this, bindings, glDeclaration, streams, attributeOffset, streamCount, static_cast<int>(largest));
+    // Consecutive draws of one mesh with one pass set the same attributes: with nothing touched
+    // since, they are left as they are (the streams are marked drawn below either way).
+    if (!AttributesUnchanged(bindings, glDeclaration, streams, streamCount, attributeOffset))
+    {
+        if (SetVertexAttributesGLES(m_Api, *this, bindings, glDeclaration, streams, attributeOffset, streamCount, static_cast<int>(largest)))
+            RememberAttributes(bindings, glDeclaration, streams, streamCount, attributeOffset);
+        else
+            m_LastAttributes.streamCount = -1;
+    }
     BeforeDrawCall();
 
     DrawBufferGLES* indices = static_cast<DrawBufferGLES*>(indexBuffer);

@@ -72,6 +72,7 @@ void BindVertexArrayGLES(ApiWrapperGLES& api, GLuint name)
 {
     if (Cached(api) && api.state.vertexArray == name)
         return;
+    ++api.state.attribGeneration;
     api.state.vertexArray = name;
     api.glBindVertexArray(name);
 }
@@ -104,12 +105,16 @@ void SetVertexAttribGLES(ApiWrapperGLES& api, int index, GLuint buffer, int kind
 {
     const uint32_t bit = 1u << index;
     if (!Cached(api) || (api.state.enabledAttribs & bit) == 0)
+    {
+        ++api.state.attribGeneration;
         api.glEnableVertexAttribArray(static_cast<GLuint>(index));
+    }
     api.state.enabledAttribs |= bit;
 
     const VertexAttribShadowGLES entry = {offset, stride, buffer, VertexAttribKeyGLES(kind, components, format)};
     if (Cached(api) && api.state.attribs[index] == entry)
         return;
+    ++api.state.attribGeneration;
     api.state.attribs[index] = entry;
     BindBufferGLES(api, kBufferTargetArray, buffer);
     const GLenum type = VertexTypeGLES(*api.enums, format);
@@ -128,6 +133,7 @@ void DisableVertexAttribGLES(ApiWrapperGLES& api, int index)
     const uint32_t bit = 1u << index;
     if (Cached(api) && (api.state.enabledAttribs & bit) == 0)
         return;
+    ++api.state.attribGeneration;
     api.state.enabledAttribs &= ~bit;
     api.glDisableVertexAttribArray(static_cast<GLuint>(index));
 }
@@ -254,6 +260,7 @@ void ResetStateGLES(ApiWrapperGLES& api, const ResetContextGLES& device)
     const GraphicsCapabilitiesGLES& gles = caps.gles;
     StateShadowGLES& s = api.state;
     s.cacheValid = false;
+    ++s.attribGeneration;
 
     s.enabledCaps = 0;
     DisableCapGLES(api, kCapDepthTest);

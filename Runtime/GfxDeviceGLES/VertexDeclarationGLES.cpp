@@ -37,12 +37,13 @@ VertexInputMappingGLES MapVertexInputGLES(int slot)
     return {slot - 12, 1};
 }
 
-void SetVertexAttributesGLES(ApiWrapperGLES& api, GfxDevice& device, const VertexChannelBindings& bindings,
+bool SetVertexAttributesGLES(ApiWrapperGLES& api, GfxDevice& device, const VertexChannelBindings& bindings,
                              const VertexDeclarationGLES& declaration, const VertexStreamSource* streams, uint32_t vertexOffset,
                              int streamCount, int defaultVertexCount)
 {
     const int maxAttributes = std::min(GetGraphicsCaps().gles.maxVertexAttributes, kMaxVertexAttribsGLES);
     uint32_t used = 0;
+    bool repeatable = true;
     for (int slot = 0; slot < VertexChannelBindings::kTargetCount && (bindings.targetMask >> slot) != 0; ++slot)
     {
         if ((bindings.targetMask & (1u << slot)) == 0)
@@ -57,6 +58,7 @@ void SetVertexAttributesGLES(ApiWrapperGLES& api, GfxDevice& device, const Verte
         uint32_t stride;
         if (entry.stream == streamCount)
         {
+            repeatable = false;
             if (defaultVertexCount == 0)
                 continue;
             const int kind = channel == kShaderChannelNormal || channel == kShaderChannelTangent ? 1 : 0;
@@ -76,12 +78,14 @@ void SetVertexAttributesGLES(ApiWrapperGLES& api, GfxDevice& device, const Verte
         if (mapping.attribute < 0)
         {
             ConsolePrintf("Warning: unspecified texcoord bound\n");
+            repeatable = false;
             continue;
         }
         const int kind = entry.format == 4 ? 2 : mapping.kind;
         if (mapping.attribute >= maxAttributes)
         {
             ConsolePrintf("Warning: Exceeds maximum vertex attributes.\n");
+            repeatable = false;
             continue;
         }
         DrawBufferGLES* glBuffer = static_cast<DrawBufferGLES*>(buffer);
@@ -94,4 +98,5 @@ void SetVertexAttributesGLES(ApiWrapperGLES& api, GfxDevice& device, const Verte
     const uint32_t unused = ((1u << maxAttributes) - 1u) & ~1u & ~used;
     for (uint32_t stale = api.state.cacheValid ? unused & api.state.enabledAttribs : unused; stale != 0; stale &= stale - 1)
         DisableVertexAttribGLES(api, std::countr_zero(stale));
+    return repeatable;
 }

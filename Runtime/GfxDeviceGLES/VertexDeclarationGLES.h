@@ -40,7 +40,8 @@ VertexInputMappingGLES MapVertexInputGLES(int slot);
 class GfxDevice;
 
 // Binds the channels the shader reads for the next draw; the device's default vertex buffers
-// stand in for channels the mesh lacks.
-void SetVertexAttributesGLES(ApiWrapperGLES& api, GfxDevice& device, const VertexChannelBindings& bindings,
+// stand in for channels the mesh lacks. False when it used one of those or warned: the same
+// inputs would not set the same attributes silently again.
+bool SetVertexAttributesGLES(ApiWrapperGLES& api, GfxDevice& device, const VertexChannelBindings& bindings,
                              const VertexDeclarationGLES& declaration, const VertexStreamSource* streams, uint32_t vertexOffset,
                              int streamCount, int defaultVertexCount);

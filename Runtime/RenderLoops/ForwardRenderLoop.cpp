@@ -306,6 +306,52 @@ struct InlinedOpaqueLess
     bool coarseDistance;
     bool operator()(const ForwardPassRecord& a, const ForwardPassRecord& b) const { return OpaqueLess(records, coarseDistance, a, b); }
 };
+
+// Passes whose records tie on every key before the distance (the objects of one material pass)
+// order by coarse distance, distance (nearer first), custom key (larger first) and record: the
+// first three packed per record into one ascending key, so a comparison reads no record.
+struct KeyedOpaqueLess
+{
+    const uint64_t* keys;
+    bool operator()(const ForwardPassRecord& a, const ForwardPassRecord& b) const
+    {
+        const uint64_t x = keys[a.recordIndex];
+        const uint64_t y = keys[b.recordIndex];
+        return x < y || (x == y && a.recordIndex < b.recordIndex);
+    }
+};
+
+uint64_t PackedOpaqueKey(const DrawRecord& record, bool coarseDistance)
+{
+    // Nearer first: the distance as an ascending unsigned key, complemented; -0 is +0, NaN the farthest.
+    float distance = DistanceKey(record.sortDistance);
+    if (distance == 0.0f)
+        distance = 0.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &distance, 4);
+    const uint32_t ascending = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    const uint64_t coarse = coarseDistance ? CoarseDistance(record.sortDistance) : 0u;
+    return coarse << 48 | static_cast<uint64_t>(~ascending) << 16 | static_cast<uint64_t>(0xFFFFu - record.customSortKey);
+}
+
+// Packs each pass's key at its record while every pass ties with the first on the keys before
+// the distance; false at the first that does not.
+bool PackUniformOpaqueKeys(const ForwardPassRecord* passes, size_t count, const DrawRecord* records, bool coarseDistance, uint64_t* keys)
+{
+    const DrawRecord& x = records[passes[0].recordIndex];
+    const uint32_t passKeys = kForwardPassFirst | kForwardPassIndexMask;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const DrawRecord& y = records[passes[i].recordIndex];
+        const uint32_t differ = (x.sortingKey ^ y.sortingKey) | static_cast<uint16_t>(x.queue ^ y.queue) |
+                                ((passes[0].data ^ passes[i].data) & passKeys) | (x.lightmapIndices ^ y.lightmapIndices) |
+                                (x.staticBatchID ^ y.staticBatchID);
+        if (differ != 0 || x.shader != y.shader || x.material != y.material)
+            return false;
+        keys[passes[i].recordIndex] = PackedOpaqueKey(y, coarseDistance);
+    }
+    return true;
+}
 }  // namespace
 
 bool ForwardPassLessOpaque::operator()(const ForwardPassRecord& a, const ForwardPassRecord& b) const
@@ -331,8 +377,19 @@ bool ForwardPassLessTransparent::operator()(const ForwardPassRecord& a, const Fo
     return a.recordIndex < b.recordIndex;
 }
 
-void SortForwardPassesOpaque(JobFence& fence, ForwardPassRecord* passes, size_t count, const DrawRecord* records, bool coarseDistance, int* jobsUsed)
+void SortForwardPassesOpaque(JobFence& fence, ForwardPassRecord* passes, size_t count, const DrawRecord* records, bool coarseDistance, int* jobsUsed,
+                             dynamic_array<uint64_t>* keys, size_t recordCount)
 {
+    if (keys != nullptr && count != 0)
+    {
+        keys->resize_uninitialized(recordCount);
+        if (PackUniformOpaqueKeys(passes, count, records, coarseDistance, keys->data()))
+        {
+            RenderSort::ScheduleSort(fence, passes, count, KeyedOpaqueLess{keys->data()}, jobsUsed);
+            return;
+        }
+        keys->clear();
+    }
     RenderSort::ScheduleSort(fence, passes, count, InlinedOpaqueLess{records, coarseDistance}, jobsUsed);
 }
 
@@ -377,7 +434,7 @@ bool UseCoarseDistanceSort(int opaqueSortMode)
 ForwardRenderLoop::ForwardRenderLoop(RenderLoopContext& context, DrawRecordArray& records, bool opaque, bool disableBatching,
                                      const ActiveLights* activeLights)
     : m_Context(context), m_Records(records), m_Opaque(opaque), m_DisableBatching(disableBatching), m_ActiveLights(activeLights),
-      m_LightSets(kMemTempAlloc), m_LightSetOffsets(kMemTempAlloc), m_Passes(kMemTempAlloc)
+      m_LightSets(kMemTempAlloc), m_LightSetOffsets(kMemTempAlloc), m_Passes(kMemTempAlloc), m_SortKeys(kMemTempAlloc)
 {
 }
 
@@ -694,7 +751,7 @@ void ForwardRenderLoop::Prepare()
         PrepareShadowLights();
     const bool coarse = UseCoarseDistanceSort(camera.GetOpaqueSortMode());
     if (m_Opaque)
-        SortForwardPassesOpaque(m_SortFence, passes.data(), passes.size(), records.data(), coarse);
+        SortForwardPassesOpaque(m_SortFence, passes.data(), passes.size(), records.data(), coarse, nullptr, &m_SortKeys, records.size());
     else
         SortForwardPassesTransparent(m_SortFence, passes.data(), passes.size(), records.data(), coarse);
 }
@@ -759,6 +816,7 @@ void ForwardRenderLoop::Render(bool clearFirst, uint32_t setupFlags)
     SyncJobFence(m_SortFence);
 
     DrawCallBatcher batcher(&context);
+    batcher.ReservePending(passes.size());
     SetupObjectSH shSetter(batcher);
     SetupObjectLightmapST lightmapSetter(batcher);
     SetupObjectReflectionProbes probeSetter(batcher);

@@ -66,9 +66,10 @@ struct ForwardPassLessTransparent
 };
 
 // Sorts on the job system; the fence is done when the records are in order. jobsUsed, when
-// given, receives the number of partition jobs.
+// given, receives the number of partition jobs. With keys (room for recordCount, kept until the
+// fence is done) passes that tie on every key before the distance sort by a key packed per record.
 void SortForwardPassesOpaque(JobFence& fence, ForwardPassRecord* passes, size_t count, const DrawRecord* records, bool coarseDistance,
-                             int* jobsUsed = nullptr);
+                             int* jobsUsed = nullptr, dynamic_array<uint64_t>* keys = nullptr, size_t recordCount = 0);
 void SortForwardPassesTransparent(JobFence& fence, ForwardPassRecord* passes, size_t count, const DrawRecord* records, bool coarseDistance,
                                   int* jobsUsed = nullptr);
 
@@ -136,6 +137,7 @@ private:
     dynamic_array<uint8_t> m_LightSets;
     dynamic_array<uint32_t> m_LightSetOffsets;
     dynamic_array<ForwardPassRecord> m_Passes;
+    dynamic_array<uint64_t> m_SortKeys;  // per record, for a sort of passes tying before the distance
     JobFence m_SortFence;
     bool m_ShadowsOn = false;
     float m_ShadowDistance = 0.0f;

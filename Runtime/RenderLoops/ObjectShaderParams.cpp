@@ -106,6 +106,9 @@ void ObjectDrawState::Fill(const DrawRecord& record)
 
 bool LODFadesEqual(float a, float b)
 {
+    // Equal finite fades (most often both 0) agree on every rule below.
+    if (a == b && std::isfinite(a))
+        return true;
     const int signA = a < 0.0f ? -1 : (a > 0.0f ? 1 : 0);
     const int signB = b < 0.0f ? -1 : (b > 0.0f ? 1 : 0);
     if (signA != signB)

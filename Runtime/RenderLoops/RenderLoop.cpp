@@ -141,6 +141,7 @@ SlotRecordValues ResolveSlot(int32_t materialID, const ReplacementData& replacem
 
 constexpr size_t kRecordRenderersAhead = 8;
 constexpr size_t kRecordMeshesAhead = 4;
+constexpr size_t kRecordMaterialEntriesAhead = 2;
 }  // namespace
 
 void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const ReplacementData& replacement)
@@ -153,7 +154,8 @@ void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const Replac
     for (size_t n = 0; n < nodeCount; ++n)
     {
         // Renderers lie scattered in memory: a few nodes ahead their settings are fetched, then
-        // (with the table pointer in) what the renderer itself reads for its mesh and materials.
+        // (with the table pointer in) what the renderer itself reads for its mesh and materials,
+        // then (with the material list in) the list's entries.
         if (n + kRecordRenderersAhead < nodeCount && results.visibleNodes[n + kRecordRenderersAhead].renderer != nullptr)
             results.visibleNodes[n + kRecordRenderersAhead].renderer->PrefetchForDraw();
         if (n + kRecordMeshesAhead < nodeCount && results.visibleNodes[n + kRecordMeshesAhead].renderer != nullptr)
@@ -161,6 +163,8 @@ void BuildDrawRecords(RenderLoop& loop, const CullResults& results, const Replac
             results.visibleNodes[n + kRecordMeshesAhead].renderer->PrefetchForBatch();
             results.visibleNodes[n + kRecordMeshesAhead].renderer->PrefetchMaterials();
         }
+        if (n + kRecordMaterialEntriesAhead < nodeCount && results.visibleNodes[n + kRecordMaterialEntriesAhead].renderer != nullptr)
+            results.visibleNodes[n + kRecordMaterialEntriesAhead].renderer->PrefetchMaterialEntries();
         const VisibleNode& node = results.visibleNodes[n];
         BaseRenderer& renderer = *node.renderer;
         if (renderer.GetCastShadows() == 3)

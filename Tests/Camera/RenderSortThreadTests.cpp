@@ -165,3 +165,61 @@ TEST_P(RenderSortTest, DeferredLoopsSortTheirRecordsWithTheJobsTheirCountAllows)
         }
     }
 }
+
+TEST_P(RenderSortTest, OpaquePassesOfOneMaterialSortByDistanceThenCustomKeyThenRecord)
+{
+    // Records tying on every key before the distance take the sort's packed-key path; records
+    // that do not (one has other lightmaps) take the general one. Both give the same order.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        float distance;
+        uint16_t customSortKey;
+    } values[] = {{-4.0f, 0}, {-1.0f, 0}, {nan, 0}, {-0.0f, 3}, {0.0f, 5}, {-1.0f, 9}, {-300.0f, 0}, {-1.0f, 0}, {2.5f, 0}, {-INFINITY, 0}};
+    // Nearer (larger) first, the larger custom key first, NaN and -infinity the farthest, -0 as +0,
+    // then the record's index.
+    const uint32_t plain[] = {8, 4, 3, 5, 1, 7, 0, 6, 2, 9};
+    // Coarse distance first, the float's top byte ascending: +0 (0x00), 2.5 (0x40), NaN (0x7F),
+    // -0 (0x80), -1 (0xBF), -4 (0xC0), -300 (0xC3), -infinity (0xFF).
+    const uint32_t coarse[] = {4, 8, 2, 3, 5, 1, 7, 0, 6, 9};
+    for (bool useCoarse : {false, true})
+    {
+        for (int copies : {1, 100})
+        {
+            std::vector<DrawRecord> records;
+            for (int c = 0; c < copies; ++c)
+                for (const auto& v : values)
+                {
+                    DrawRecord r{};
+                    r.sortingKey = 0x80008000u;
+                    r.queue = 2000;
+                    r.sortDistance = v.distance;
+                    r.customSortKey = v.customSortKey;
+                    records.push_back(r);
+                }
+            std::vector<ForwardPassRecord> passes;
+            for (size_t i = records.size(); i-- > 0;)
+                passes.push_back(ForwardPassRecord{nullptr, static_cast<uint32_t>(i), kForwardPassFirst});
+            for (bool uniform : {true, false})
+            {
+                if (!uniform)
+                    records.back().lightmapIndices = 1;
+                std::vector<ForwardPassRecord> expected = passes;
+                std::sort(expected.begin(), expected.end(), ForwardPassLessOpaque{records.data(), useCoarse});
+                dynamic_array<uint64_t> keys;
+                std::vector<ForwardPassRecord> sorted = passes;
+                JobFence fence;
+                SortForwardPassesOpaque(fence, sorted.data(), sorted.size(), records.data(), useCoarse, nullptr, &keys, records.size());
+                SyncJobFence(fence);
+                EXPECT_EQ(keys.size(), uniform ? records.size() : 0u) << "the packed keys are made only for passes that tie";
+                for (size_t i = 0; i < sorted.size(); ++i)
+                    ASSERT_EQ(sorted[i].recordIndex, expected[i].recordIndex) << i << (useCoarse ? " coarse" : "") << copies;
+                if (copies == 1 && uniform)
+                {
+                    for (size_t i = 0; i < sorted.size(); ++i)
+                        EXPECT_EQ(sorted[i].recordIndex, useCoarse ? coarse[i] : plain[i]) << i << (useCoarse ? " coarse" : "");
+                }
+            }
+        }
+    }
+}

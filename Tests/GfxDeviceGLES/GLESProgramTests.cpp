@@ -13,6 +13,7 @@
 #include "Runtime/GfxDeviceGLES/GfxDeviceGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramParamsGLES.h"
 #include "Runtime/GfxDeviceGLES/ProgramsGLES.h"
+#include "Runtime/GfxDeviceGLES/StateGLES.h"
 #include "Runtime/GfxDeviceGLES/TestQuadSceneGLES.h"
 #include "Runtime/Graphics/BuiltinShaderParams.h"
 #include "Runtime/Graphics/GfxTextureMap.h"
@@ -275,6 +276,48 @@ TEST_F(GLESProgramTest, QuadDrawnWithTheBuiltinMatricesAndAColourUniform)
     ExpectPixel(after, 0, 0, 0, 255, 0, 255);
     ExpectPixel(after, 1, 1, 0, 255, 0, 255);
     ExpectPixel(after, 8, 8, 255, 128, 64, 255);
+    EXPECT_EQ(api->glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A draw from the inputs of the draw before leaves the attributes as they are, unless something
+// set an attribute in between or the state was reset: then it binds its own buffer again.
+TEST_F(GLESProgramTest, RepeatedDrawsBindTheirBufferAgainAfterAttributesChanged)
+{
+    GlslGpuProgramGLES* program = Make(kQuadBody);
+    ASSERT_TRUE(program != nullptr && program->IsSupported());
+    // The quad half a unit to the right: pixels 8..15 instead of 4..11.
+    const float shifted[] = {0.5f, 0, 0, 1.5f, 0, 0, 1.5f, 1, 0, 0.5f, 1, 0};
+    GfxBuffer* quad = Buffer(false, kQuad, sizeof(kQuad));
+    GfxBuffer* right = Buffer(false, shifted, sizeof(shifted));
+    GfxBuffer* indices = Buffer(true, kQuadIndices, sizeof(kQuadIndices));
+    const VertexStreamSource quadStream = {quad, 12};
+    const VertexStreamSource rightStream = {right, 12};
+    const DrawBuffersRange range = {kPrimitiveTriangles, 0, 6, 0, 0, 4, 1};
+    ShaderPropertySheet sheet;
+    sheet.SetVector(NameId("_Color"), Vector4f(1.0f, 0.5f, 0.25f, 1.0f));
+    // Each step draws into a cleared target; the pixel at 5 is the quad's only, at 13 the right one's.
+    const auto drawAndExpect = [&](const VertexStreamSource& stream, bool left) {
+        BindTarget(0.0f, 0.0f, 1.0f);
+        SetProgram(program, sheet);
+        PixelMatrices();
+        device->DrawBuffers(indices, &stream, 1, &range, 1, PositionDeclaration(), Channels());
+        const std::vector<uint8_t> pixels = Read();
+        ExpectPixel(pixels, 5, 8, left ? 255 : 0, left ? 128 : 0, left ? 64 : 255, 255);
+        ExpectPixel(pixels, 13, 8, left ? 0 : 255, left ? 0 : 128, left ? 255 : 64, 255);
+    };
+    drawAndExpect(quadStream, true);
+    drawAndExpect(quadStream, true);
+    // Attribute 0 pointed elsewhere by other GLES code (as a blit does).
+    SetVertexAttribGLES(*api, 0, static_cast<DrawBufferGLES*>(right)->GetGLName(), 0, 3, 0, 12, 0);
+    drawAndExpect(quadStream, true);
+    drawAndExpect(rightStream, false);
+    // Every array disabled by a state reset.
+    device->InvalidateState();
+    drawAndExpect(rightStream, false);
+    // The shadow lost: GL is told again.
+    api->state.cacheValid = false;
+    drawAndExpect(quadStream, true);
+    api->state.cacheValid = true;
     EXPECT_EQ(api->glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
