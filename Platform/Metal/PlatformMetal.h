@@ -714,6 +714,8 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> m_RecordChunks;  // allocateRecord's storage
     size_t m_RecordChunkUsed = 0, m_RecordChunkSize = 0;
     std::vector<Ref<Object>> m_Kept;
+    Object* m_RecentlyKept[4] = {};  // kept already: draws name the same few objects again and again
+    unsigned m_RecentlyKeptNext = 0;
     std::vector<Ref<Drawable>> m_Drawables;
     std::vector<Handler> m_Handlers;
     std::vector<RenderPassDescriptor> m_Passes;

@@ -1129,7 +1129,7 @@ struct Parser
             // constants sit side by side need no new buffer binding.
             const bool windowed = size <= kMetalConstantWindowBlock && (stage == FunctionTypeVertex || p.index < int(kMetalWindowedFragmentBuffers));
             globals += "layout(std140, binding = " + std::to_string(binding) + ") uniform " + (windowed ? "W" : "B") + std::to_string(binding) + " { uvec4 " +
-                       words + "[" + std::to_string(windowed ? kMetalConstantWindow / 16 : (size + 15) / 16) + "]; };\n";
+                       words + "[" + std::to_string(windowed ? MetalConstantWindow() / 16 : (size + 15) / 16) + "]; };\n";
             std::string index = words + "[";
             if (windowed && stage == FunctionTypeVertex)
             {
