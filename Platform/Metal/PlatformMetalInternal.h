@@ -60,6 +60,7 @@ namespace plat::mtl
     X(ProgramUniform1f, PFNGLPROGRAMUNIFORM1FPROC)                            \
     X(ProgramUniform1ui, PFNGLPROGRAMUNIFORM1UIPROC)                          \
     X(ProgramUniform4ui, PFNGLPROGRAMUNIFORM4UIPROC)                          \
+    X(ProgramUniform4uiv, PFNGLPROGRAMUNIFORM4UIVPROC)                        \
     X(GetActiveUniformBlockName, PFNGLGETACTIVEUNIFORMBLOCKNAMEPROC)        \
     X(GetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC) X(UniformBlockBinding, PFNGLUNIFORMBLOCKBINDINGPROC)                \
     X(DepthRangef, PFNGLDEPTHRANGEFPROC) X(PolygonOffset, PFNGLPOLYGONOFFSETPROC)                                               \

@@ -100,7 +100,6 @@ GLuint CompileStage(GLenum stage, const std::string& text, std::string& log)
 RenderPipelineState::RenderPipelineState(Device* device, const RenderPipelineDescriptor& desc) : m_Device(device), m_Desc(desc)
 {
     m_Device->retain();
-    std::fill(std::begin(m_WindowLocations), std::end(m_WindowLocations), -1);
     std::fill(std::begin(m_WindowWordsSet), std::end(m_WindowWordsSet), ~0u);
 }
 
@@ -227,10 +226,7 @@ Ref<RenderPipelineState> Device::newRenderPipelineStateWithDescriptor(const Rend
             return;
         }
         state->m_FlipHeightLocation = gl.GetUniformLocation(program, "mtl_FlipHeight");
-        for (int binding = 0; binding < 16; ++binding)
-            if (state->windowed(static_cast<uint32_t>(binding)))
-                state->m_WindowLocations[binding] = gl.GetUniformLocation(program, ("mtl_cb" + std::to_string(binding)).c_str());
-        state->m_WindowLocations[RenderPipelineState::kFragmentWordsEntry] = gl.GetUniformLocation(program, "mtl_FragmentWords");
+        state->m_WordsLocation = gl.GetUniformLocation(program, "mtl_Words");
         state->m_Program = program;
     });
     if (state->m_Program == 0)
@@ -503,23 +499,15 @@ void ReplayDrawFlip(const RenderPipelineState& pipeline, int32_t flipHeight)
     pipeline.m_FlipHeightSet = flipHeight;
 }
 
-// `words`: the vertex blocks' word offsets, then the fragment blocks' four packed words.
+// `words`: the windows' word offsets, two to a value (vertex blocks 0-15, then fragment blocks 0-7).
 void ReplayDrawWindows(const RenderPipelineState& pipeline, const uint32_t* words)
 {
-    const MetalGL& gl = GetMetalGL();
-    constexpr int fragment = RenderPipelineState::kFragmentWordsEntry;
-    for (int binding = 0; binding < fragment; ++binding)
-        if (pipeline.m_WindowLocations[binding] >= 0 && pipeline.m_WindowWordsSet[binding] != words[binding])
-        {
-            gl.ProgramUniform1ui(pipeline.glProgram(), pipeline.m_WindowLocations[binding], words[binding]);
-            pipeline.m_WindowWordsSet[binding] = words[binding];
-        }
-    const uint32_t* packed = words + fragment;
-    if (pipeline.m_WindowLocations[fragment] >= 0 && !std::equal(packed, packed + 4, pipeline.m_WindowWordsSet + fragment))
-    {
-        gl.ProgramUniform4ui(pipeline.glProgram(), pipeline.m_WindowLocations[fragment], packed[0], packed[1], packed[2], packed[3]);
-        std::copy(packed, packed + 4, pipeline.m_WindowWordsSet + fragment);
-    }
+    constexpr int count = RenderPipelineState::kWindowWordCount;
+    if (pipeline.m_WordsLocation < 0 || std::equal(words, words + count, pipeline.m_WindowWordsSet))
+        return;
+    // Values past the ones the program reads are ignored by GL.
+    GetMetalGL().ProgramUniform4uiv(pipeline.glProgram(), pipeline.m_WordsLocation, count / 4, words);
+    std::copy(words, words + count, pipeline.m_WindowWordsSet);
 }
 
 namespace
@@ -627,10 +615,9 @@ void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCal
         {
             const Buffer* b = side == 0 ? st.vertexBuffers[n] : st.fragmentBuffers[n];
             const size_t offsets[2] = {st.vertexOffsets[n], st.fragmentOffsets[n]};
-            if (side == 0)
-                windowWords[n] = 0;
-            else if (n < static_cast<int>(kMetalWindowedFragmentBuffers))
-                windowWords[RenderPipelineState::kFragmentWordsEntry + n / 2] &= ~(0xFFFFu << (16 * (n % 2)));
+            const int wordAt = side == 0 ? n / 2 : RenderPipelineState::kFragmentWordsEntry + n / 2;
+            if (side == 0 || n < static_cast<int>(kMetalWindowedFragmentBuffers))
+                windowWords[wordAt] &= ~(0xFFFFu << (16 * (n % 2)));
             size_t size = pipeline.uniformBlockSize(static_cast<uint32_t>(binding));
             if (size == 0 || b == nullptr || offsets[side] % 256 != 0 || offsets[side] >= b->length())
                 continue;
@@ -641,10 +628,7 @@ void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCal
                 size = std::max<size_t>(size, kMetalConstantWindowMin);
                 start = MetalWindowStart(offsets[side], size);
                 const uint32_t words = static_cast<uint32_t>((offsets[side] - start) / 16);
-                if (side == 0)
-                    windowWords[n] = words;
-                else
-                    windowWords[RenderPipelineState::kFragmentWordsEntry + n / 2] |= words << (16 * (n % 2));
+                windowWords[wordAt] |= words << (16 * (n % 2));
             }
             if (cache.uniformNames[binding] == b->glName() && cache.uniformOffsets[binding] == start)
                 continue;
