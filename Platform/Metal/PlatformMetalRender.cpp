@@ -465,6 +465,20 @@ uint32_t IndexAt(const DrawCall& call, uint32_t i)
     return v;
 }
 
+template <typename Index>
+uint32_t LargestIndex(const DrawCall& call)
+{
+    const uint8_t* base = static_cast<const uint8_t*>(call.indexBuffer->contents()) + call.indexOffset;
+    Index last = 0;
+    for (uint32_t i = 0; i < call.count; ++i)
+    {
+        Index v;
+        std::memcpy(&v, base + static_cast<size_t>(i) * sizeof(Index), sizeof(Index));
+        last = v > last ? v : last;
+    }
+    return last;
+}
+
 // GL ES has no polygon mode: the triangles' edges are drawn as lines.
 void DrawTriangleEdges(Device& device, const DrawCall& call)
 {
@@ -814,8 +828,10 @@ void ReplayRecordedDraw(MetalRenderPassGL& pass, const RecordedDraw& draw)
 void RecordDraw(CommandBuffer& buffer, MetalDrawState& state, const std::shared_ptr<MetalRenderPassGL*>& pass, const DrawCall& call)
 {
     MetalDrawState::Changes& changes = state.changes;
-    const uint32_t slotCount = static_cast<uint32_t>(__builtin_popcount(changes.vertex) + __builtin_popcount(changes.fragment) +
-                                                     __builtin_popcount(changes.textures) + __builtin_popcount(changes.samplers));
+    uint32_t slotCount = 0;
+    for (uint32_t mask : {changes.vertex, changes.fragment, changes.textures, changes.samplers})
+        for (; mask != 0; mask &= mask - 1)
+            ++slotCount;
     const bool whole = changes.fixed || slotCount > RecordedDraw::kMaxSlots;
     void* slot = buffer.allocateRecord(sizeof(RecordedDraw) + (whole ? sizeof(MetalDrawState) : slotCount * sizeof(RecordedSlot)));
     if (slot == nullptr)
@@ -889,9 +905,7 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, uint32_t in
         return;
     }
     const DrawCall call{type, 0, indexCount, indexBuffer, indexType, indexBufferOffset};
-    uint32_t last = 0;
-    for (uint32_t i = 0; i < indexCount; ++i)
-        last = std::max(last, IndexAt(call, i));
+    const uint32_t last = indexType == IndexTypeUInt16 ? LargestIndex<uint16_t>(call) : LargestIndex<uint32_t>(call);
     if (!VerticesInside(*m_State, last))
         return;
     m_Buffer->keep(indexBuffer);
