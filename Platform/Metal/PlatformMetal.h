@@ -551,7 +551,8 @@ public:
     bool windowed(uint32_t binding) const { return binding < 32 && (m_WindowedBindings >> binding & 1u) != 0; }
     // Windowed blocks' word offsets: entries 0-15 the vertex blocks' own uniforms, then the fragment
     // blocks' packed vector (four words).
-    static constexpr int kFragmentWordsEntry = 16, kWindowWordCount = 20;
+    // The windows' word offsets, two to a value: vertex blocks 0-15, then fragment blocks 0-7.
+    static constexpr int kFragmentWordsEntry = 8, kWindowWordCount = 12;
 
 private:
     friend class Device;
@@ -570,7 +571,7 @@ private:
     mutable int32_t m_FlipHeightSet = 0;
     uint32_t m_WindowedBindings = 0;
     // Where each windowed block's word offset is set, and the values last set.
-    int32_t m_WindowLocations[kFragmentWordsEntry + 1];
+    int32_t m_WordsLocation = -1;
     mutable uint32_t m_WindowWordsSet[kWindowWordCount];
 };
 
@@ -714,6 +715,8 @@ private:
     std::vector<std::unique_ptr<unsigned char[]>> m_RecordChunks;  // allocateRecord's storage
     size_t m_RecordChunkUsed = 0, m_RecordChunkSize = 0;
     std::vector<Ref<Object>> m_Kept;
+    Object* m_RecentlyKept[4] = {};  // kept already: draws name the same few objects again and again
+    unsigned m_RecentlyKeptNext = 0;
     std::vector<Ref<Drawable>> m_Drawables;
     std::vector<Handler> m_Handlers;
     std::vector<RenderPassDescriptor> m_Passes;

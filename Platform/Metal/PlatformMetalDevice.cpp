@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -295,6 +296,12 @@ Ref<Device> Device::CreateSystemDefaultDevice()
         // Metal's conventions: row 0 at the top, depth 0 to 1.
         gl.ClipControlEXT(GL_UPPER_LEFT_EXT, GL_ZERO_TO_ONE_EXT);
         gl.GetIntegerv(GL_MAX_SAMPLES, &i.maxSamples);
+        GLint blockBytes = 0;
+        gl.GetIntegerv(GL_MAX_UNIFORM_BLOCK_SIZE, &blockBytes);
+        uint32_t window = kMetalConstantWindowMin;
+        while (window * 2 <= kMetalConstantWindowMax && static_cast<int64_t>(window) * 2 <= blockBytes)
+            window *= 2;
+        SetMetalConstantWindow(window);
         gl.PixelStorei(GL_PACK_ALIGNMENT, 1);
         gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
         gl.Enable(GL_FRAMEBUFFER_SRGB_EXT);
@@ -311,6 +318,13 @@ Ref<Device> Device::CreateSystemDefaultDevice()
     in.completion = std::make_unique<MetalWorker>("mtl-completion", nullptr);
     return device;
 }
+
+namespace
+{
+std::atomic<uint32_t> s_MetalConstantWindow{kMetalConstantWindowMin};
+}
+uint32_t MetalConstantWindow() { return s_MetalConstantWindow.load(std::memory_order_relaxed); }
+void SetMetalConstantWindow(uint32_t bytes) { s_MetalConstantWindow.store(bytes, std::memory_order_relaxed); }
 
 uint32_t Device::maxSamples() const { return static_cast<uint32_t>(m_Internals->maxSamples); }
 uint32_t Device::takeGLError() const
@@ -536,8 +550,10 @@ void* CommandBuffer::allocateRecord(size_t bytes)
 
 void CommandBuffer::keep(Object* object)
 {
-    if (object != nullptr)
-        m_Kept.push_back(Ref<Object>::retained(object));
+    if (object == nullptr || std::find(std::begin(m_RecentlyKept), std::end(m_RecentlyKept), object) != std::end(m_RecentlyKept))
+        return;
+    m_Kept.push_back(Ref<Object>::retained(object));
+    m_RecentlyKept[m_RecentlyKeptNext++ % 4] = object;
 }
 
 void CommandBuffer::presentDrawable(Drawable* drawable)
@@ -604,6 +620,7 @@ void CommandBuffer::complete()
     m_Handlers.clear();
     m_Drawables.clear();
     m_Kept.clear();
+    std::fill(std::begin(m_RecentlyKept), std::end(m_RecentlyKept), nullptr);
     // Waiters return after the handlers, as callers that wait expect their effects.
     {
         std::lock_guard<std::mutex> lock(m_Waiter->mutex);

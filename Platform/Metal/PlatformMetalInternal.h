@@ -60,6 +60,7 @@ namespace plat::mtl
     X(ProgramUniform1f, PFNGLPROGRAMUNIFORM1FPROC)                            \
     X(ProgramUniform1ui, PFNGLPROGRAMUNIFORM1UIPROC)                          \
     X(ProgramUniform4ui, PFNGLPROGRAMUNIFORM4UIPROC)                          \
+    X(ProgramUniform4uiv, PFNGLPROGRAMUNIFORM4UIVPROC)                        \
     X(GetActiveUniformBlockName, PFNGLGETACTIVEUNIFORMBLOCKNAMEPROC)        \
     X(GetUniformBlockIndex, PFNGLGETUNIFORMBLOCKINDEXPROC) X(UniformBlockBinding, PFNGLUNIFORMBLOCKBINDINGPROC)                \
     X(DepthRangef, PFNGLDEPTHRANGEFPROC) X(PolygonOffset, PFNGLPOLYGONOFFSETPROC)                                               \
@@ -190,14 +191,52 @@ bool TranslateMetalShadingSource(const std::string& source, std::vector<GLSLFunc
 
 void MetalMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Constant blocks of at most kMetalConstantWindowBlock bytes are read through a window of
-// kMetalConstantWindow bytes bound at a multiple of kMetalConstantWindowBlock, at a word offset
-// given as a uniform: a draw whose constants follow the last draw's in the buffer binds nothing new.
-// A fragment block's offset comes from the vertex stage as a flat input (fragment buffers 0-7),
-// so moving it leaves the fragment stage's own state as it was.
-constexpr uint32_t kMetalConstantWindow = 16384, kMetalConstantWindowBlock = 8192, kMetalWindowedFragmentBuffers = 8;
+// Constant blocks of at most kMetalConstantWindowBlock bytes are read through a window (the
+// block's declared size) bound at a multiple of the window less kMetalConstantWindowBlock, at a
+// word offset given as a uniform: a draw whose constants follow the last draw's in the buffer binds
+// nothing new. A fragment block's offset comes from the vertex stage as a flat input (fragment
+// buffers 0-7), so moving it leaves the fragment stage's own state as it was. Each new binding of a
+// fragment block costs the driver a copy of its whole state, so the window is as large as the
+// driver's blocks allow (up to kMetalConstantWindowMax).
+constexpr uint32_t kMetalConstantWindowMin = 16384, kMetalConstantWindowMax = 65536, kMetalConstantWindowBlock = 8192,
+                   kMetalWindowedFragmentBuffers = 8;
+// The window the translator declares: the minimum until a device has read its driver's limit.
+uint32_t MetalConstantWindow();
+void SetMetalConstantWindow(uint32_t bytes);
+// Where a windowed block at `offset` starts its window of `window` bytes.
+inline size_t MetalWindowStart(size_t offset, size_t window)
+{
+    const size_t step = window > kMetalConstantWindowBlock ? window - kMetalConstantWindowBlock : kMetalConstantWindowBlock;
+    return offset / step * step;
+}
 
 // GL work of the command buffers, run on the device's thread.
+// What a render encoder has set (the command buffer keeps the objects). A draw records only the
+// slots set since the encoder's last draw, or the whole state when more changed (see RecordDraw);
+// the replay keeps its own copy per pass and applies each draw's changes to it.
+struct MetalDrawState
+{
+    static constexpr int kBuffers = VertexDescriptor::kMaxBuffers, kFragmentSlots = 16;
+    RenderPipelineState* pipeline = nullptr;
+    DepthStencilState* depthStencil = nullptr;
+    uint32_t stencilReference = 0;
+    CullMode cullMode = CullModeNone;
+    Winding winding = WindingClockwise;
+    TriangleFillMode fillMode = TriangleFillModeFill;
+    float depthBias = 0, slopeScale = 0;
+    Buffer* vertexBuffers[kBuffers] = {};
+    size_t vertexOffsets[kBuffers] = {};
+    Buffer* fragmentBuffers[kFragmentSlots] = {};
+    size_t fragmentOffsets[kFragmentSlots] = {};
+    Texture* textures[kFragmentSlots] = {};
+    SamplerState* samplers[kFragmentSlots] = {};
+    // Set since the last draw: the fixed state (pipeline, depth-stencil, raster) and slots by bit.
+    struct Changes
+    {
+        bool fixed = true;  // an encoder's first draw records everything
+        uint32_t vertex = 0, fragment = 0, textures = 0, samplers = 0;
+    } changes;
+};
 // What the draws of a pass have left in GL, so a draw sends only what changed (reset with each pass,
 // whose start changes masks and bindings of its own).
 struct MetalReplayCache
@@ -218,6 +257,7 @@ struct MetalReplayCache
     Winding winding = WindingClockwise;
     float depthBias = 0, slopeScale = 0;
     GLuint elementBuffer = 0;
+    uint32_t windowWords[RenderPipelineState::kWindowWordCount] = {};  // of the bound pipeline, as the draws' slots give them
 };
 // Multisampled passes render in GL's row order (picture row 0 at the bottom, clip origin lower
 // left), so the driver's sample pattern lies over the picture as it does for the GLES device;
@@ -228,24 +268,7 @@ struct MetalRenderPassGL
     RenderPassDescriptor pass;
     MetalReplayCache cache;
     GLint flipHeight = 0;  // the attachments' height in a multisampled pass, else 0
-};
-// What a render encoder has set, copied into each draw it records (the command buffer keeps the objects).
-struct MetalDrawState
-{
-    static constexpr int kBuffers = VertexDescriptor::kMaxBuffers, kFragmentSlots = 16;
-    RenderPipelineState* pipeline = nullptr;
-    DepthStencilState* depthStencil = nullptr;
-    uint32_t stencilReference = 0;
-    CullMode cullMode = CullModeNone;
-    Winding winding = WindingClockwise;
-    TriangleFillMode fillMode = TriangleFillModeFill;
-    float depthBias = 0, slopeScale = 0;
-    Buffer* vertexBuffers[kBuffers] = {};
-    size_t vertexOffsets[kBuffers] = {};
-    Buffer* fragmentBuffers[kFragmentSlots] = {};
-    size_t fragmentOffsets[kFragmentSlots] = {};
-    Texture* textures[kFragmentSlots] = {};
-    SamplerState* samplers[kFragmentSlots] = {};
+    MetalDrawState current;  // the encoder's state at the draw being replayed
 };
 void ReplayDrawFlip(const RenderPipelineState& pipeline, int32_t flipHeight);
 void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*& state);

@@ -100,7 +100,6 @@ GLuint CompileStage(GLenum stage, const std::string& text, std::string& log)
 RenderPipelineState::RenderPipelineState(Device* device, const RenderPipelineDescriptor& desc) : m_Device(device), m_Desc(desc)
 {
     m_Device->retain();
-    std::fill(std::begin(m_WindowLocations), std::end(m_WindowLocations), -1);
     std::fill(std::begin(m_WindowWordsSet), std::end(m_WindowWordsSet), ~0u);
 }
 
@@ -227,10 +226,7 @@ Ref<RenderPipelineState> Device::newRenderPipelineStateWithDescriptor(const Rend
             return;
         }
         state->m_FlipHeightLocation = gl.GetUniformLocation(program, "mtl_FlipHeight");
-        for (int binding = 0; binding < 16; ++binding)
-            if (state->windowed(static_cast<uint32_t>(binding)))
-                state->m_WindowLocations[binding] = gl.GetUniformLocation(program, ("mtl_cb" + std::to_string(binding)).c_str());
-        state->m_WindowLocations[RenderPipelineState::kFragmentWordsEntry] = gl.GetUniformLocation(program, "mtl_FragmentWords");
+        state->m_WordsLocation = gl.GetUniformLocation(program, "mtl_Words");
         state->m_Program = program;
     });
     if (state->m_Program == 0)
@@ -283,22 +279,41 @@ void RenderCommandEncoder::setRenderPipelineState(RenderPipelineState* state)
 {
     m_Buffer->keep(state);
     m_State->pipeline = state;
+    m_State->changes.fixed = true;
 }
 
 void RenderCommandEncoder::setDepthStencilState(DepthStencilState* state)
 {
     m_Buffer->keep(state);
     m_State->depthStencil = state;
+    m_State->changes.fixed = true;
 }
 
-void RenderCommandEncoder::setStencilReferenceValue(uint32_t value) { m_State->stencilReference = value; }
-void RenderCommandEncoder::setCullMode(CullMode mode) { m_State->cullMode = mode; }
-void RenderCommandEncoder::setFrontFacingWinding(Winding winding) { m_State->winding = winding; }
-void RenderCommandEncoder::setTriangleFillMode(TriangleFillMode mode) { m_State->fillMode = mode; }
+void RenderCommandEncoder::setStencilReferenceValue(uint32_t value)
+{
+    m_State->stencilReference = value;
+    m_State->changes.fixed = true;
+}
+void RenderCommandEncoder::setCullMode(CullMode mode)
+{
+    m_State->cullMode = mode;
+    m_State->changes.fixed = true;
+}
+void RenderCommandEncoder::setFrontFacingWinding(Winding winding)
+{
+    m_State->winding = winding;
+    m_State->changes.fixed = true;
+}
+void RenderCommandEncoder::setTriangleFillMode(TriangleFillMode mode)
+{
+    m_State->fillMode = mode;
+    m_State->changes.fixed = true;
+}
 void RenderCommandEncoder::setDepthBias(float depthBias, float slopeScale, float)
 {
     m_State->depthBias = depthBias;
     m_State->slopeScale = slopeScale;
+    m_State->changes.fixed = true;
 }
 
 void RenderCommandEncoder::setVertexBuffer(Buffer* buffer, size_t offset, uint32_t index)
@@ -308,9 +323,12 @@ void RenderCommandEncoder::setVertexBuffer(Buffer* buffer, size_t offset, uint32
         MetalMessage("setVertexBuffer: index %u out of range", index);
         return;
     }
+    if (m_State->vertexBuffers[index] == buffer && m_State->vertexOffsets[index] == offset)
+        return;
     m_Buffer->keep(buffer);
     m_State->vertexBuffers[index] = buffer;
     m_State->vertexOffsets[index] = offset;
+    m_State->changes.vertex |= 1u << index;
 }
 
 void RenderCommandEncoder::setFragmentBuffer(Buffer* buffer, size_t offset, uint32_t index)
@@ -320,9 +338,12 @@ void RenderCommandEncoder::setFragmentBuffer(Buffer* buffer, size_t offset, uint
         MetalMessage("setFragmentBuffer: index %u out of range", index);
         return;
     }
+    if (m_State->fragmentBuffers[index] == buffer && m_State->fragmentOffsets[index] == offset)
+        return;
     m_Buffer->keep(buffer);
     m_State->fragmentBuffers[index] = buffer;
     m_State->fragmentOffsets[index] = offset;
+    m_State->changes.fragment |= 1u << index;
 }
 
 void RenderCommandEncoder::setFragmentTexture(Texture* texture, uint32_t index)
@@ -332,8 +353,11 @@ void RenderCommandEncoder::setFragmentTexture(Texture* texture, uint32_t index)
         MetalMessage("setFragmentTexture: index %u out of range", index);
         return;
     }
+    if (m_State->textures[index] == texture)
+        return;
     m_Buffer->keep(texture);
     m_State->textures[index] = texture;
+    m_State->changes.textures |= 1u << index;
 }
 
 void RenderCommandEncoder::setFragmentSamplerState(SamplerState* sampler, uint32_t index)
@@ -343,8 +367,11 @@ void RenderCommandEncoder::setFragmentSamplerState(SamplerState* sampler, uint32
         MetalMessage("setFragmentSamplerState: index %u out of range", index);
         return;
     }
+    if (m_State->samplers[index] == sampler)
+        return;
     m_Buffer->keep(sampler);
     m_State->samplers[index] = sampler;
+    m_State->changes.samplers |= 1u << index;
 }
 
 // ---- draws
@@ -397,16 +424,32 @@ struct DrawCall
     size_t indexOffset;
 };
 
-// A draw as recorded: the encoder's state at the draw, the call and the pass it belongs to, kept in
-// the command buffer's record storage (a draw's command captures only its address, so recording
-// allocates nothing per draw and the replay reads the draws in the order they were recorded).
+// One slot set since the encoder's last draw.
+struct RecordedSlot
+{
+    enum Kind : uint8_t { kVertexBuffer, kFragmentBuffer, kTexture, kSampler };
+    Kind kind;
+    uint8_t index;
+    void* object;
+    size_t offset;
+};
+
+// A draw as recorded: the call, the pass it belongs to and what the encoder set since its last
+// draw (the whole state, or the slots), kept in the command buffer's record storage (a draw's
+// command captures only its address, so recording allocates nothing per draw and the replay reads
+// the draws in the order they were recorded).
 struct RecordedDraw
 {
-    MetalDrawState state;
+    static constexpr uint32_t kMaxSlots = 8;  // beyond that the whole state is recorded
     DrawCall call;
     MetalRenderPassGL** pass;  // the pass's own begin command keeps it alive until the replay ends
+    const MetalDrawState* whole;  // or nullptr, and `slotCount` slots follow the record
+    uint32_t slotCount;
+    const RecordedSlot* slots() const { return reinterpret_cast<const RecordedSlot*>(this + 1); }
 };
-static_assert(std::is_trivially_destructible_v<RecordedDraw>, "record storage runs no destructors");
+static_assert(std::is_trivially_destructible_v<RecordedDraw> && std::is_trivially_destructible_v<MetalDrawState> &&
+                  alignof(RecordedSlot) <= alignof(RecordedDraw) && sizeof(RecordedDraw) % alignof(RecordedSlot) == 0,
+              "record storage runs no destructors");
 
 uint32_t IndexAt(const DrawCall& call, uint32_t i)
 {
@@ -420,6 +463,20 @@ uint32_t IndexAt(const DrawCall& call, uint32_t i)
     uint32_t v;
     std::memcpy(&v, base + i * 4u, 4);
     return v;
+}
+
+template <typename Index>
+uint32_t LargestIndex(const DrawCall& call)
+{
+    const uint8_t* base = static_cast<const uint8_t*>(call.indexBuffer->contents()) + call.indexOffset;
+    Index last = 0;
+    for (uint32_t i = 0; i < call.count; ++i)
+    {
+        Index v;
+        std::memcpy(&v, base + static_cast<size_t>(i) * sizeof(Index), sizeof(Index));
+        last = v > last ? v : last;
+    }
+    return last;
 }
 
 // GL ES has no polygon mode: the triangles' edges are drawn as lines.
@@ -456,29 +513,22 @@ void ReplayDrawFlip(const RenderPipelineState& pipeline, int32_t flipHeight)
     pipeline.m_FlipHeightSet = flipHeight;
 }
 
-// `words`: the vertex blocks' word offsets, then the fragment blocks' four packed words.
+// `words`: the windows' word offsets, two to a value (vertex blocks 0-15, then fragment blocks 0-7).
 void ReplayDrawWindows(const RenderPipelineState& pipeline, const uint32_t* words)
 {
-    const MetalGL& gl = GetMetalGL();
-    constexpr int fragment = RenderPipelineState::kFragmentWordsEntry;
-    for (int binding = 0; binding < fragment; ++binding)
-        if (pipeline.m_WindowLocations[binding] >= 0 && pipeline.m_WindowWordsSet[binding] != words[binding])
-        {
-            gl.ProgramUniform1ui(pipeline.glProgram(), pipeline.m_WindowLocations[binding], words[binding]);
-            pipeline.m_WindowWordsSet[binding] = words[binding];
-        }
-    const uint32_t* packed = words + fragment;
-    if (pipeline.m_WindowLocations[fragment] >= 0 && !std::equal(packed, packed + 4, pipeline.m_WindowWordsSet + fragment))
-    {
-        gl.ProgramUniform4ui(pipeline.glProgram(), pipeline.m_WindowLocations[fragment], packed[0], packed[1], packed[2], packed[3]);
-        std::copy(packed, packed + 4, pipeline.m_WindowWordsSet + fragment);
-    }
+    constexpr int count = RenderPipelineState::kWindowWordCount;
+    if (pipeline.m_WordsLocation < 0 || std::equal(words, words + count, pipeline.m_WindowWordsSet))
+        return;
+    // Values past the ones the program reads are ignored by GL.
+    GetMetalGL().ProgramUniform4uiv(pipeline.glProgram(), pipeline.m_WordsLocation, count / 4, words);
+    std::copy(words, words + count, pipeline.m_WindowWordsSet);
 }
 
 namespace
 {
-// Sends what the draw needs that differs from what the pass's earlier draws left in GL.
-void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCall& call)
+// Sends what the draw needs that differs from what the pass's earlier draws left in GL; `changed`
+// says which slots differ from the pass's last draw (all of them with `whole`).
+void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCall& call, const MetalDrawState::Changes& changed, bool whole)
 {
     const MetalGL& gl = GetMetalGL();
     const RenderPipelineState& pipeline = *st.pipeline;
@@ -535,11 +585,14 @@ void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCal
         // Strides are the pipeline's: its buffers are bound again.
         std::fill(std::begin(cache.vertexNames), std::end(cache.vertexNames), 0u);
         cache.pipeline = &pipeline;
+        whole = true;
     }
 
     // Vertex inputs.
     for (uint32_t a : pipeline.attributes())
     {
+        if (!whole && changed.vertex == 0)
+            break;
         const VertexAttributeDescriptor& attribute = desc.vertexDescriptor.attributes[a];
         const VertexBufferLayoutDescriptor& layout = desc.vertexDescriptor.layouts[attribute.bufferIndex];
         const Buffer* buffer = st.vertexBuffers[attribute.bufferIndex];
@@ -563,29 +616,33 @@ void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCal
             cache.vertexStrides[k] = layout.stride;
         }
     }
-    // Constant buffers: vertex buffer n is block binding n, fragment buffer n is 16 + n.
-    uint32_t windowWords[RenderPipelineState::kWindowWordCount] = {};
-    for (int n = 0; n < 16; ++n)
+    // Constant buffers: vertex buffer n is block binding n, fragment buffer n is 16 + n. Only the
+    // slots set since the last draw can differ from what GL has (the pipeline's words included).
+    uint32_t* const windowWords = cache.windowWords;
+    if (whole)
+        std::fill(windowWords, windowWords + RenderPipelineState::kWindowWordCount, 0u);
+    const uint32_t changedBindings = whole ? ~0u : (changed.vertex & 0xFFFFu) | (changed.fragment & 0xFFFFu) << 16;
+    for (uint32_t pending = changedBindings; pending != 0; pending &= pending - 1)
     {
-        const Buffer* const buffers[2] = {st.vertexBuffers[n], st.fragmentBuffers[n]};
-        const size_t offsets[2] = {st.vertexOffsets[n], st.fragmentOffsets[n]};
-        for (int side = 0; side < 2; ++side)
+        const int binding = __builtin_ctz(pending);
+        const int n = binding % 16, side = binding / 16;
         {
-            const Buffer* b = buffers[side];
-            const int binding = n + 16 * side;
+            const Buffer* b = side == 0 ? st.vertexBuffers[n] : st.fragmentBuffers[n];
+            const size_t offsets[2] = {st.vertexOffsets[n], st.fragmentOffsets[n]};
+            const int wordAt = side == 0 ? n / 2 : RenderPipelineState::kFragmentWordsEntry + n / 2;
+            if (side == 0 || n < static_cast<int>(kMetalWindowedFragmentBuffers))
+                windowWords[wordAt] &= ~(0xFFFFu << (16 * (n % 2)));
             size_t size = pipeline.uniformBlockSize(static_cast<uint32_t>(binding));
             if (size == 0 || b == nullptr || offsets[side] % 256 != 0 || offsets[side] >= b->length())
                 continue;
             size_t start = offsets[side];
-            if (pipeline.windowed(static_cast<uint32_t>(binding)))
+            // Fragment words exist for the first buffers only (a hand-written block may say W elsewhere).
+            if (pipeline.windowed(static_cast<uint32_t>(binding)) && (side == 0 || n < static_cast<int>(kMetalWindowedFragmentBuffers)))
             {
-                start = offsets[side] / kMetalConstantWindowBlock * kMetalConstantWindowBlock;
-                size = kMetalConstantWindow;
+                size = std::max<size_t>(size, kMetalConstantWindowMin);
+                start = MetalWindowStart(offsets[side], size);
                 const uint32_t words = static_cast<uint32_t>((offsets[side] - start) / 16);
-                if (side == 0)
-                    windowWords[n] = words;
-                else
-                    windowWords[RenderPipelineState::kFragmentWordsEntry + n / 2] |= words << (16 * (n % 2));
+                windowWords[wordAt] |= words << (16 * (n % 2));
             }
             if (cache.uniformNames[binding] == b->glName() && cache.uniformOffsets[binding] == start)
                 continue;
@@ -609,7 +666,9 @@ void ReplayDraw(MetalRenderPassGL& pass, const MetalDrawState& st, const DrawCal
         cache.samplerNames[u] = sampler;
     };
     const std::vector<FunctionTextureUnit>* units = desc.fragmentFunction ? &desc.fragmentFunction->textureUnits() : nullptr;
-    if (units != nullptr && !units->empty())
+    if (!whole && changed.textures == 0 && changed.samplers == 0)
+        ;  // the units are as the last draw left them
+    else if (units != nullptr && !units->empty())
     {
         for (size_t u = 0; u < units->size() && u < static_cast<size_t>(MetalDrawState::kFragmentSlots); ++u)
         {
@@ -730,18 +789,85 @@ bool VerticesInside(const MetalDrawState& st, uint32_t lastVertex)
     return true;
 }
 
-void RecordDraw(CommandBuffer& buffer, const MetalDrawState& state, const std::shared_ptr<MetalRenderPassGL*>& pass, const DrawCall& call)
+// Applies a recorded draw's changes to the pass's copy of the encoder state, then replays it.
+void ReplayRecordedDraw(MetalRenderPassGL& pass, const RecordedDraw& draw)
 {
-    void* slot = buffer.allocateRecord(sizeof(RecordedDraw));
+    MetalDrawState& st = pass.current;
+    MetalDrawState::Changes changed;
+    changed.fixed = false;
+    if (draw.whole != nullptr)
+        st = *draw.whole;
+    for (uint32_t i = 0; i < draw.slotCount; ++i)
+    {
+        const RecordedSlot& slot = draw.slots()[i];
+        switch (slot.kind)
+        {
+            case RecordedSlot::kVertexBuffer:
+                st.vertexBuffers[slot.index] = static_cast<Buffer*>(slot.object);
+                st.vertexOffsets[slot.index] = slot.offset;
+                changed.vertex |= 1u << slot.index;
+                break;
+            case RecordedSlot::kFragmentBuffer:
+                st.fragmentBuffers[slot.index] = static_cast<Buffer*>(slot.object);
+                st.fragmentOffsets[slot.index] = slot.offset;
+                changed.fragment |= 1u << slot.index;
+                break;
+            case RecordedSlot::kTexture:
+                st.textures[slot.index] = static_cast<Texture*>(slot.object);
+                changed.textures |= 1u << slot.index;
+                break;
+            case RecordedSlot::kSampler:
+                st.samplers[slot.index] = static_cast<SamplerState*>(slot.object);
+                changed.samplers |= 1u << slot.index;
+                break;
+        }
+    }
+    ReplayDraw(pass, st, draw.call, changed, draw.whole != nullptr);
+}
+
+void RecordDraw(CommandBuffer& buffer, MetalDrawState& state, const std::shared_ptr<MetalRenderPassGL*>& pass, const DrawCall& call)
+{
+    MetalDrawState::Changes& changes = state.changes;
+    uint32_t slotCount = 0;
+    for (uint32_t mask : {changes.vertex, changes.fragment, changes.textures, changes.samplers})
+        for (; mask != 0; mask &= mask - 1)
+            ++slotCount;
+    const bool whole = changes.fixed || slotCount > RecordedDraw::kMaxSlots;
+    void* slot = buffer.allocateRecord(sizeof(RecordedDraw) + (whole ? sizeof(MetalDrawState) : slotCount * sizeof(RecordedSlot)));
     if (slot == nullptr)
     {
         buffer.record([]() {});  // committed: says so and records nothing
         return;
     }
-    const RecordedDraw* draw = new (slot) RecordedDraw{state, call, pass.get()};
+    RecordedDraw* draw = new (slot) RecordedDraw{call, pass.get(), nullptr, 0};
+    if (whole)
+        draw->whole = new (draw + 1) MetalDrawState(state);
+    else
+    {
+        RecordedSlot* out = reinterpret_cast<RecordedSlot*>(draw + 1);
+        const auto add = [&](uint32_t mask, RecordedSlot::Kind kind) {
+            for (; mask != 0; mask &= mask - 1)
+            {
+                const int i = __builtin_ctz(mask);
+                void* object = kind == RecordedSlot::kVertexBuffer     ? static_cast<void*>(state.vertexBuffers[i])
+                               : kind == RecordedSlot::kFragmentBuffer ? static_cast<void*>(state.fragmentBuffers[i])
+                               : kind == RecordedSlot::kTexture        ? static_cast<void*>(state.textures[i])
+                                                                       : static_cast<void*>(state.samplers[i]);
+                const size_t offset = kind == RecordedSlot::kVertexBuffer ? state.vertexOffsets[i]
+                                      : kind == RecordedSlot::kFragmentBuffer ? state.fragmentOffsets[i]
+                                                                              : 0;
+                out[draw->slotCount++] = RecordedSlot{kind, static_cast<uint8_t>(i), object, offset};
+            }
+        };
+        add(changes.vertex, RecordedSlot::kVertexBuffer);
+        add(changes.fragment, RecordedSlot::kFragmentBuffer);
+        add(changes.textures, RecordedSlot::kTexture);
+        add(changes.samplers, RecordedSlot::kSampler);
+    }
+    changes = MetalDrawState::Changes{false, 0, 0, 0, 0};
     buffer.record([draw]() {
         if (*draw->pass != nullptr && (*draw->pass)->fbo != 0)
-            ReplayDraw(**draw->pass, draw->state, draw->call);
+            ReplayRecordedDraw(**draw->pass, *draw);
     });
 }
 }
@@ -779,9 +905,7 @@ void RenderCommandEncoder::drawIndexedPrimitives(PrimitiveType type, uint32_t in
         return;
     }
     const DrawCall call{type, 0, indexCount, indexBuffer, indexType, indexBufferOffset};
-    uint32_t last = 0;
-    for (uint32_t i = 0; i < indexCount; ++i)
-        last = std::max(last, IndexAt(call, i));
+    const uint32_t last = indexType == IndexTypeUInt16 ? LargestIndex<uint16_t>(call) : LargestIndex<uint32_t>(call);
     if (!VerticesInside(*m_State, last))
         return;
     m_Buffer->keep(indexBuffer);

@@ -642,7 +642,7 @@ Device* PassDevice(const RenderPassDescriptor& pass)
 void ReplayRenderPassBegin(const RenderPassDescriptor& pass, MetalRenderPassGL*& state)
 {
     const MetalGL& gl = GetMetalGL();
-    state = new MetalRenderPassGL{0, pass, MetalReplayCache{}};
+    state = new MetalRenderPassGL{0, pass, MetalReplayCache{}, 0, MetalDrawState{}};
     // A pass over the attachments of an earlier one takes its framebuffer again.
     Device* device = PassDevice(pass);
     const MetalFramebufferKey key = FramebufferKeyOf(pass);

@@ -1003,8 +1003,10 @@ struct Parser
         std::string prologue, globals;
         if (stage == FunctionTypeVertex)
         {
-            globals += "uniform uvec4 mtl_FragmentWords;\nflat out uvec4 mtl_FragmentWordsIn;\n";
-            prologue += "    mtl_FragmentWordsIn = mtl_FragmentWords;\n";
+            // Every window's word offset in one uniform, 16 bits each (one call per draw sets them
+            // all): vertex blocks 0-15 in the first two, fragment blocks 0-7 in the third.
+            globals += "uniform uvec4 mtl_Words[3];\nflat out uvec4 mtl_FragmentWordsIn;\n";
+            prologue += "    mtl_FragmentWordsIn = mtl_Words[2];\n";
         }
         std::vector<std::string> glslParams;
         for (const Param& p : params)
@@ -1129,12 +1131,12 @@ struct Parser
             // constants sit side by side need no new buffer binding.
             const bool windowed = size <= kMetalConstantWindowBlock && (stage == FunctionTypeVertex || p.index < int(kMetalWindowedFragmentBuffers));
             globals += "layout(std140, binding = " + std::to_string(binding) + ") uniform " + (windowed ? "W" : "B") + std::to_string(binding) + " { uvec4 " +
-                       words + "[" + std::to_string(windowed ? kMetalConstantWindow / 16 : (size + 15) / 16) + "]; };\n";
+                       words + "[" + std::to_string(windowed ? MetalConstantWindow() / 16 : (size + 15) / 16) + "]; };\n";
             std::string index = words + "[";
             if (windowed && stage == FunctionTypeVertex)
             {
-                globals += "uniform uint mtl_" + words + ";\n";
-                index += "mtl_" + words + " + ";
+                index += "((mtl_Words[" + std::to_string(p.index / 8) + "]." + "xyzw"[p.index % 8 / 2] + (p.index % 2 != 0 ? " >> 16u" : " >> 0u") +
+                         ") & 0xFFFFu) + ";
             }
             else if (windowed)
             {

@@ -13,6 +13,7 @@
 #include "Runtime/Graphics/GfxDeviceCreation.h"
 #include "Runtime/Graphics/GpuProgramParameters.h"
 #include "Runtime/Graphics/GraphicsCaps.h"
+#include "Runtime/Graphics/ShaderPropertySheet.h"
 #include "Runtime/Core/Logging/LogAssert.h"
 #include "Runtime/Math/ColorRGBA.h"
 #include "Runtime/Mesh/GenericDynamicVBO.h"
@@ -543,6 +544,40 @@ void GfxDeviceMetal::SetShadersThreadable(GpuProgram* const programs[kShaderType
     }
 }
 
+namespace
+{
+// The sheet's values written straight into a stage's constants, for tables of one constant buffer
+// with vectors and 4 x 4 matrices only, and no textures: what PrepareSheetValues and
+// WriteMetalConstantValues do for them, without the value block between. False for other tables.
+bool WriteSheetValuesDirectly(uint8_t* base, GpuProgramParameters& parameters, const ShaderPropertySheet& sheet)
+{
+    const std::vector<GpuProgramParameters::ConstantBuffer>& buffers = parameters.GetConstantBuffers();
+    if (buffers.size() != 1 || !parameters.GetValueParams().empty() || !parameters.GetTextureParams().empty())
+        return false;
+    for (const GpuProgramParameters::ValueParameter& p : buffers[0].valueParams)
+        if (p.arraySize > 1 || (p.isMatrix != 0) != (p.rowCount > 1))
+            return false;
+    parameters.MakeReady();
+    for (const GpuProgramParameters::ValueParameter& p : buffers[0].valueParams)
+    {
+        if (p.isMatrix != 0)
+        {
+            const int offset = sheet.FindMatrixOffset(p.nameIndex);
+            if (offset >= 0)
+                WriteMetalMatrixValue(base, p.type, p.index, sheet.GetMatrixAt(offset).GetPtr());
+            continue;
+        }
+        const int offset = p.colCount == 1 ? sheet.FindFloatOffset(p.nameIndex) : sheet.FindVectorOffset(p.nameIndex);
+        if (offset < 0)
+            continue;
+        const Vector4f value = p.colCount == 1 ? Vector4f(sheet.GetFloatAt(offset), 0.0f, 0.0f, 0.0f) : sheet.GetVectorAt(offset);
+        const float floats[4] = {value.x, value.y, value.z, value.w};
+        WriteMetalVectorValue(base, p.type, p.index, floats, p.colCount);
+    }
+    return true;
+}
+}
+
 // The sheet's values land in the current block, the one the next draw uses: no new layout.
 void GfxDeviceMetal::ApplyShaderProperties(const ShaderPropertySheet& properties)
 {
@@ -551,6 +586,8 @@ void GfxDeviceMetal::ApplyShaderProperties(const ShaderPropertySheet& properties
         GpuProgram* program = m_StagePrograms[stage];
         const GpuProgramParameters* parameters = m_StageParameters[stage];
         if (program == nullptr || parameters == nullptr || !program->IsSupported() || m_ConstantRing.contents == nullptr)
+            continue;
+        if (WriteSheetValuesDirectly(m_ConstantRing.StageData(stage), *const_cast<GpuProgramParameters*>(parameters), properties))
             continue;
         m_SheetValues.clear();
         const_cast<GpuProgramParameters*>(parameters)->PrepareSheetValues(properties, m_SheetValues);

@@ -27,6 +27,8 @@
 // namespace would make ambiguous.
 ShaderPropertySheet* NewSheetWithVector(const char* name, float x, float y, float z, float w);
 void DeleteSheet(ShaderPropertySheet* sheet);
+ShaderPropertySheet* NewSheetWithValues(const char* floatName, float value, const char* vectorName, const float* vector, const char* matrixName,
+                                        const float* matrix);
 
 namespace metal_device_test
 {
@@ -826,6 +828,62 @@ TEST_F(GfxDeviceMetalTest, ReadBackRectanglesAreClippedToTheSurface)
     std::vector<uint8_t> none(4 * 4 * 4, 0xEE);
     EXPECT_FALSE(device->CaptureScreenshot(64, 0, 4, 4, none.data()));
     EXPECT_EQ(std::vector<uint8_t>(4 * 4 * 4, 0xEE), none);
+}
+
+// A float, a vector (as floats or halves) and a matrix from a sheet, a name the sheet lacks left as
+// it was; tables with a value of their own list besides take the general path to the same bytes.
+TEST_F(GfxDeviceMetalTest, SheetFloatsVectorsAndMatricesLandAtTheirOffsets)
+{
+    InitPropertyNameTable();
+    const float vector[4] = {0.5f, 0.25f, 2, 8};
+    float matrix[16];
+    for (int i = 0; i < 16; ++i)
+        matrix[i] = static_cast<float>(i + 1);
+    ShaderPropertySheet* sheet = NewSheetWithValues("_TScale", 3, "_TColor", vector, "_TMatrix", matrix);
+    const struct
+    {
+        const char* name;
+        int vectorType;
+        bool ownValue;
+    } cases[] = {{"floats", kMetalValueFloat, false}, {"halves", kMetalValueHalf, false}, {"with a value of the own list", kMetalValueFloat, true}};
+    StartFrame();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GpuProgramParameters parameters;
+        parameters.AddConstantBuffer("Globals", 128);
+        parameters.AddVectorParam(0, kMetalValueFloat, 1, "_TScale", 0, nullptr);
+        parameters.AddVectorParam(16, c.vectorType, 4, "_TColor", 0, nullptr);
+        parameters.AddMatrixParam(32, kMetalValueFloat, "_TMatrix", 4, 4, 0, nullptr);
+        parameters.AddVectorParam(96, kMetalValueFloat, 4, "_TMissing", 0, nullptr);
+        if (c.ownValue)
+            parameters.AddVectorParam(0, kMetalValueFloat, 4, "_TOwn", -1, nullptr);
+        std::unique_ptr<GpuProgramMetal> fragment(new GpuProgramMetal(kShaderGpuProgramMetalFS));
+        GpuProgram* programs[kShaderTypeCount] = {nullptr, nullptr, fragment.get()};
+        const GpuProgramParameters* stageParameters[kShaderTypeCount] = {nullptr, nullptr, &parameters};
+        const uint8_t* values[kShaderTypeCount] = {};
+        device->SetShadersThreadable(programs, stageParameters, values);
+        uint8_t* block = device->GetConstantRing().StageData(2);
+        std::memset(block, 0xEE, 128);
+        device->ApplyShaderProperties(*sheet);
+
+        std::vector<uint8_t> expected(128, 0xEE);
+        const float scale = 3;
+        std::memcpy(&expected[0], &scale, 4);
+        if (c.vectorType == kMetalValueHalf)
+        {
+            const uint16_t halves[4] = {0x3800, 0x3400, 0x4000, 0x4800};
+            std::memcpy(&expected[16], halves, 8);
+        }
+        else
+            std::memcpy(&expected[16], vector, 16);
+        std::memcpy(&expected[32], matrix, 64);
+        EXPECT_EQ(expected, std::vector<uint8_t>(block, block + 128));
+        device->DestroyGpuProgram(fragment.release());
+    }
+    FinishFrame();
+    DeleteSheet(sheet);
+    CleanupPropertyNameTable();
 }
 
 TEST_F(GfxDeviceMetalTest, SheetValuesGoToTheCurrentBlockAndDestroyingAProgramClearsItsStage)

@@ -148,6 +148,35 @@ protected:
 
 const float kWhiteColor[4] = {1, 1, 1, 1};
 
+// A hand-written block whose name starts with W, at a fragment buffer past the ones read through
+// windows, is bound at its own offset like any other block.
+TEST_F(MetalLayerDrawTest, AHandWrittenBlockPastTheWindowedBuffersIsReadAtItsOffset)
+{
+    Ref<Library> own = device->newLibraryWithGLSLFunctions({{"vmain", FunctionTypeVertex, kVertex},
+                                                            {"fmain", FunctionTypeFragment, R"(#version 310 es
+precision highp float;
+layout(std140, binding = 26) uniform Wide { vec4 c; };
+layout(location = 0) out vec4 o_color;
+void main() { o_color = c; }
+)"}});
+    ASSERT_TRUE(own);
+    RenderPipelineDescriptor d = Describe();
+    d.fragmentFunction = own->newFunctionWithName("fmain");
+    Ref<RenderPipelineState> pipeline = Pipeline(d);
+    ASSERT_TRUE(pipeline);
+    std::vector<float> words(2048, 0.0f);  // black everywhere but at 256
+    const float green[4] = {0, 1, 0, 1};
+    std::memcpy(&words[256 / 4], green, 16);
+    Ref<Buffer> constants = device->newBufferWithBytes(words.data(), words.size() * 4);
+    Ref<Texture> target = Target(4);
+    const float white[4] = {1, 1, 1, 1};
+    Pass(target.get(), {0, 0, 1, 1}, [&](RenderCommandEncoder& enc) {
+        enc.setFragmentBuffer(constants.get(), 256, 10);
+        DrawTriangles(enc, pipeline.get(), {-1, -1, 3, -1, -1, 3}, white);
+    });
+    EXPECT_EQ((std::vector<Pixel>(16, Pixel{0, 255, 0, 255})), Read(target.get()));
+}
+
 TEST_F(MetalLayerDrawTest, WindingIsSeenInThePictureWithRowZeroOnTop)
 {
     // Top left, top right, bottom left: clockwise as the picture shows it.

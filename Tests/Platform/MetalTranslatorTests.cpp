@@ -223,6 +223,71 @@ fragment float4 fmain(constant Color& a [[buffer(0)]], constant Big& big [[buffe
     EXPECT_EQ((std::vector<float>{0, 0, 100, 1000, 1, 10, 101, 2000, 2, 20, 102, 1000, 3, 30, 103, 2000}), px);
 }
 
+// Draws whose constants sit far apart in one large buffer: the windows they are read through move
+// (at and past every window boundary a driver may choose), and each draw still reads its own.
+TEST_F(MetalTranslatorTest, ConstantsFarApartInALargeBufferAreEachReadThroughTheirWindow)
+{
+    Error error;
+    Ref<Library> library = device->newLibraryWithSource(std::string(kPrelude) + R"(struct In { float2 p [[attribute(0)]]; };
+struct Out { float4 position [[position]]; };
+struct Shift { float x; };
+struct Color { float4 c; };
+vertex Out vmain(In in [[stage_in]], constant Shift& s [[buffer(1)]]) {
+    Out o;
+    o.position = float4(in.p.x + s.x, in.p.y, 0.0, 1.0);
+    return o;
+}
+fragment float4 fmain(constant Color& a [[buffer(0)]]) { return a.c; }
+)",
+                                                           &error);
+    ASSERT_TRUE(library) << error.localizedFailureReason;
+    RenderPipelineDescriptor d;
+    d.vertexFunction = library->newFunctionWithName("vmain");
+    d.fragmentFunction = library->newFunctionWithName("fmain");
+    d.vertexDescriptor.attributes[0] = {VertexFormatFloat2, 0, 0};
+    d.vertexDescriptor.layouts[0] = {8, VertexStepFunctionPerVertex, 1};
+    d.colorAttachments[0].pixelFormat = PixelFormatRGBA32Float;
+    Ref<RenderPipelineState> pipeline = device->newRenderPipelineStateWithDescriptor(d, &error);
+    ASSERT_TRUE(pipeline) << error.localizedDescription << ": " << error.localizedFailureReason;
+    Ref<Texture> target = device->newTextureWithDescriptor(TextureDescriptor::texture2DDescriptor(PixelFormatRGBA32Float, 4, 1, false));
+
+    const float xy[] = {-0.95f, -1, -0.55f, -1, -0.75f, 3};
+    Ref<Buffer> positions = device->newBufferWithBytes(xy, sizeof(xy));
+    std::vector<float> words(262144 / 4, -50.0f);  // what no draw should read
+    // Just before and after 8 KiB and 56 KiB steps, and far past a 64 KiB window.
+    const size_t shiftAt[4] = {8192 - 256, 57344, 65536 + 8192, 196608 + 256}, colorAt[4] = {57344 - 256, 8192, 131072 + 57344, 65536 - 256};
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const float f = static_cast<float>(k);
+        words[shiftAt[k] / 4] = 0.5f * f;
+        const float c[4] = {f, 10 * f, 100 + f, 1000};
+        std::memcpy(&words[colorAt[k] / 4], c, 16);
+    }
+    Ref<Buffer> constants = device->newBufferWithBytes(words.data(), words.size() * 4);
+
+    RenderPassDescriptor pass;
+    pass.colorAttachments[0].texture = target;
+    pass.colorAttachments[0].loadAction = LoadActionClear;
+    pass.colorAttachments[0].clearColor = {9, 9, 9, 9};
+    Ref<CommandBuffer> cb = queue->commandBuffer();
+    Ref<RenderCommandEncoder> enc = cb->renderCommandEncoderWithDescriptor(pass);
+    enc->setRenderPipelineState(pipeline.get());
+    enc->setVertexBuffer(positions.get(), 0, 0);
+    for (size_t k = 0; k < 4; ++k)
+    {
+        enc->setVertexBuffer(constants.get(), shiftAt[k], 1);
+        enc->setFragmentBuffer(constants.get(), colorAt[k], 0);
+        enc->drawPrimitives(PrimitiveTypeTriangle, 0, 3);
+    }
+    enc->endEncoding();
+    cb->commit();
+    cb->waitUntilCompleted();
+    EXPECT_EQ(0u, device->takeGLError());
+    std::vector<float> px(16);
+    ASSERT_TRUE(target->getBytes(px.data(), 64, Region::Make2D(0, 0, 4, 1), 0));
+    EXPECT_EQ((std::vector<float>{0, 0, 100, 1000, 1, 10, 101, 1000, 2, 20, 102, 1000, 3, 30, 103, 1000}), px);
+}
+
 TEST_F(MetalTranslatorTest, SampleOptionsPickTheLevel)
 {
     // Level 0 red, level 1 green.
