@@ -746,20 +746,19 @@ void SetProducedScriptBehaviourBinder(ProducedScriptBehaviourBinder binder)
 Object* PersistentManager::ReadObjectThreaded(int32_t instanceID, bool persistent)
 {
     Mutex::AutoLock loading(m_LoadingMutex);
+    FileIdentifier id;
+    SerializedFile* file = nullptr;
+    Object* object = nullptr;
     {
+        // One integration lock for the lookup and the production: finding the stored object only
+        // takes the loading lock, held here already.
         Mutex::AutoLock integration(m_IntegrationMutex);
         auto it = m_Loaded.find(instanceID);
         if (it != m_Loaded.end() && it->second.requested)
             return it->second.object;
-    }
-    FileIdentifier id;
-    SerializedFile* file = FindStoredObject(instanceID, id);
-    if (file == nullptr)
-        return nullptr;
-    Object* object = nullptr;
-    {
-        Mutex::AutoLock integration(m_IntegrationMutex);
-        auto it = m_Loaded.find(instanceID);
+        file = FindStoredObject(instanceID, id);
+        if (file == nullptr)
+            return nullptr;
         if (it == m_Loaded.end())
         {
             object = ProduceObject(*file, id.fileIndex, id.localIdentifier, instanceID);
@@ -786,6 +785,7 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID, bool persisten
     Mutex::AutoLock integration(m_IntegrationMutex);
     NoteReadResult(instanceID, whole);
     object->PrepareAfterLoad();
+    // Looked up again: the read may have added records and moved the table.
     auto it = m_Loaded.find(instanceID);
     if (it != m_Loaded.end())
     {
@@ -914,13 +914,30 @@ Object* PersistentManager::FindOrProduceObject(int32_t instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    if (Object* live = FindLiveObject(instanceID))
-        return live;
-    Mutex::AutoLock loading(m_LoadingMutex);
+    // The reading thread (it holds the loading lock) mostly meets objects of its own load, still in
+    // the table: it looks there first and in the registry after. Any other thread finds a live
+    // object without waiting for a load to end.
+    const bool reader = m_LoadingMutex.TryLock();
+    if (!reader)
+    {
+        if (Object* live = FindLiveObject(instanceID))
+            return live;
+        m_LoadingMutex.Lock();
+    }
+    struct Release
+    {
+        Mutex& mutex;
+        ~Release() { mutex.Unlock(); }
+    } loading{m_LoadingMutex};
     Mutex::AutoLock integration(m_IntegrationMutex);
     auto it = m_Loaded.find(instanceID);
     if (it != m_Loaded.end())
         return it->second.object;
+    if (reader)
+    {
+        if (Object* live = FindLiveObject(instanceID))
+            return live;
+    }
     FileIdentifier id;
     SerializedFile* file = FindStoredObject(instanceID, id);
     if (file == nullptr)

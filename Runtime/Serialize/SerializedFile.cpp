@@ -560,6 +560,10 @@ const ObjectEntry* SerializedFile::FindObject(int64_t pathID) const
     const size_t count = m_Objects.size();
     if ((m_Options & kSerializedFileAsStored) == 0)
     {
+        // Files numbered 1..N, as written, hold each object at its identifier's place: references
+        // into them need no search and leave the hint of sequential reads alone.
+        if (pathID >= 1 && static_cast<uint64_t>(pathID) <= count && m_Objects[size_t(pathID - 1)].pathID == pathID)
+            return &m_Objects[size_t(pathID - 1)];
         const size_t hint = m_FindHint.load(std::memory_order_relaxed);
         for (size_t index = hint; index < count && index < hint + 2; ++index)
         {
