@@ -6,45 +6,52 @@
 #include <new>
 #include <utility>
 
-// The persistent manager's table of objects read but not yet registered, by instance ID: one
-// flat array probed linearly, so that a load of many objects makes no allocation per object and
-// a lookup touches one cache line. Erasing shifts the following entries back (no tombstones), so
-// the table never degrades however many loads pass through it. Iteration order is unspecified.
+// The persistent manager's table of objects read but not yet registered, by instance ID: flat
+// arrays probed linearly, so that a load of many objects makes no allocation per object. The keys
+// sit apart from the records, so a probe walks 4-byte keys (a load's table of keys stays in the
+// cache) and touches a record only when it finds one. Erasing shifts the following entries back
+// (no tombstones), so the table never degrades however many loads pass through it. Instance ID 0
+// (no object) is never held. Iteration order is unspecified.
 template <typename Value>
 class LoadedObjectTable
 {
 public:
-    struct Slot
+    struct Entry
     {
         int32_t first;
-        bool used;
-        Value second;
+        Value& second;
     };
 
     class iterator
     {
     public:
-        iterator(Slot* slot, Slot* end) : m_Slot(slot), m_End(end) { Skip(); }
-        Slot& operator*() const { return *m_Slot; }
-        Slot* operator->() const { return m_Slot; }
+        iterator(LoadedObjectTable* table, size_t index) : m_Table(table), m_Index(index) { Skip(); }
+        Entry operator*() const { return Entry{m_Table->m_Keys[m_Index], m_Table->m_Values[m_Index]}; }
+        // it->second: the entry lives as long as the expression.
+        struct Arrow
+        {
+            Entry entry;
+            const Entry* operator->() const { return &entry; }
+        };
+        Arrow operator->() const { return Arrow{**this}; }
         iterator& operator++()
         {
-            ++m_Slot;
+            ++m_Index;
             Skip();
             return *this;
         }
-        bool operator==(const iterator& other) const { return m_Slot == other.m_Slot; }
-        bool operator!=(const iterator& other) const { return m_Slot != other.m_Slot; }
+        bool operator==(const iterator& other) const { return m_Index == other.m_Index; }
+        bool operator!=(const iterator& other) const { return m_Index != other.m_Index; }
 
     private:
         friend class LoadedObjectTable;
         void Skip()
         {
-            while (m_Slot != m_End && !m_Slot->used)
-                ++m_Slot;
+            while (m_Index < m_Table->m_Capacity && m_Table->m_Keys[m_Index] == 0)
+                ++m_Index;
         }
-        Slot* m_Slot;
-        Slot* m_End;
+        LoadedObjectTable* m_Table;
+        size_t m_Index;
     };
 
     LoadedObjectTable() = default;
@@ -52,22 +59,22 @@ public:
     LoadedObjectTable& operator=(const LoadedObjectTable&) = delete;
     ~LoadedObjectTable() { Release(); }
 
-    iterator begin() { return m_Size == 0 ? end() : iterator(m_Slots, m_Slots + m_Capacity); }
-    iterator end() { return iterator(m_Slots + m_Capacity, m_Slots + m_Capacity); }
+    iterator begin() { return m_Size == 0 ? end() : iterator(this, 0); }
+    iterator end() { return iterator(this, m_Capacity); }
     size_t size() const { return m_Size; }
     bool empty() const { return m_Size == 0; }
 
     iterator find(int32_t key)
     {
-        if (m_Size == 0)
+        if (m_Size == 0 || key == 0)
             return end();
         for (size_t at = Home(key);; at = (at + 1) & m_Mask)
         {
-            Slot& slot = m_Slots[at];
-            if (!slot.used)
+            const int32_t stored = m_Keys[at];
+            if (stored == key)
+                return iterator(this, at);
+            if (stored == 0)
                 return end();
-            if (slot.first == key)
-                return iterator(&slot, m_Slots + m_Capacity);
         }
     }
     size_t count(int32_t key) { return find(key) != end() ? 1 : 0; }
@@ -75,36 +82,39 @@ public:
     // Keeps an existing entry, as a map's emplace does.
     std::pair<iterator, bool> emplace(int32_t key, const Value& value)
     {
+        if (key == 0)
+            return {end(), false};
         if ((m_Size + 1) * 2 > m_Capacity)
             Grow(m_Size + 1);
         size_t at = Home(key);
-        for (; m_Slots[at].used; at = (at + 1) & m_Mask)
+        for (; m_Keys[at] != 0; at = (at + 1) & m_Mask)
         {
-            if (m_Slots[at].first == key)
-                return {iterator(&m_Slots[at], m_Slots + m_Capacity), false};
+            if (m_Keys[at] == key)
+                return {iterator(this, at), false};
         }
-        Slot& slot = m_Slots[at];
-        slot.first = key;
-        slot.used = true;
-        new (&slot.second) Value(value);
+        m_Keys[at] = key;
+        new (&m_Values[at]) Value(value);
         ++m_Size;
-        return {iterator(&slot, m_Slots + m_Capacity), true};
+        return {iterator(this, at), true};
     }
 
     void erase(iterator it)
     {
-        size_t hole = static_cast<size_t>(it.m_Slot - m_Slots);
-        m_Slots[hole].second.~Value();
-        m_Slots[hole].used = false;
+        size_t hole = it.m_Index;
+        m_Values[hole].~Value();
+        m_Keys[hole] = 0;
         --m_Size;
         // Entries after the hole whose probe passed through it move back into it.
-        for (size_t next = (hole + 1) & m_Mask; m_Slots[next].used; next = (next + 1) & m_Mask)
+        for (size_t next = (hole + 1) & m_Mask; m_Keys[next] != 0; next = (next + 1) & m_Mask)
         {
-            const size_t home = Home(m_Slots[next].first);
+            const size_t home = Home(m_Keys[next]);
             const bool homeInGap = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
             if (homeInGap)
                 continue;
-            Move(next, hole);
+            m_Keys[hole] = m_Keys[next];
+            new (&m_Values[hole]) Value(std::move(m_Values[next]));
+            m_Values[next].~Value();
+            m_Keys[next] = 0;
             hole = next;
         }
     }
@@ -116,10 +126,10 @@ public:
             return;
         for (size_t i = 0; i < m_Capacity; ++i)
         {
-            if (m_Slots[i].used)
+            if (m_Keys[i] != 0)
             {
-                m_Slots[i].second.~Value();
-                m_Slots[i].used = false;
+                m_Values[i].~Value();
+                m_Keys[i] = 0;
             }
         }
         m_Size = 0;
@@ -136,17 +146,6 @@ private:
     // their value would join them into one run that every other key's probe walks through.
     size_t Home(int32_t key) const { return (static_cast<uint32_t>(key) * 2654435769u) >> m_Shift; }
 
-    void Move(size_t from, size_t to)
-    {
-        Slot& source = m_Slots[from];
-        Slot& target = m_Slots[to];
-        target.first = source.first;
-        target.used = true;
-        new (&target.second) Value(std::move(source.second));
-        source.second.~Value();
-        source.used = false;
-    }
-
     void Grow(size_t count)
     {
         size_t capacity = 16;
@@ -156,38 +155,44 @@ private:
             capacity *= 2;
             --shift;
         }
-        Slot* slots = static_cast<Slot*>(::operator new(capacity * sizeof(Slot)));
-        std::memset(static_cast<void*>(slots), 0, capacity * sizeof(Slot));
-        Slot* old = m_Slots;
+        int32_t* keys = static_cast<int32_t*>(::operator new(capacity * sizeof(int32_t)));
+        std::memset(keys, 0, capacity * sizeof(int32_t));
+        Value* values = static_cast<Value*>(::operator new(capacity * sizeof(Value)));
+        int32_t* oldKeys = m_Keys;
+        Value* oldValues = m_Values;
         const size_t oldCapacity = m_Capacity;
-        m_Slots = slots;
+        m_Keys = keys;
+        m_Values = values;
         m_Capacity = capacity;
         m_Mask = capacity - 1;
         m_Shift = shift;
         for (size_t i = 0; i < oldCapacity; ++i)
         {
-            if (!old[i].used)
+            if (oldKeys[i] == 0)
                 continue;
-            size_t at = Home(old[i].first);
-            while (m_Slots[at].used)
+            size_t at = Home(oldKeys[i]);
+            while (m_Keys[at] != 0)
                 at = (at + 1) & m_Mask;
-            m_Slots[at].first = old[i].first;
-            m_Slots[at].used = true;
-            new (&m_Slots[at].second) Value(std::move(old[i].second));
-            old[i].second.~Value();
+            m_Keys[at] = oldKeys[i];
+            new (&m_Values[at]) Value(std::move(oldValues[i]));
+            oldValues[i].~Value();
         }
-        ::operator delete(old);
+        ::operator delete(oldKeys);
+        ::operator delete(oldValues);
     }
 
     void Release()
     {
         clear();
-        ::operator delete(m_Slots);
-        m_Slots = nullptr;
+        ::operator delete(m_Keys);
+        ::operator delete(m_Values);
+        m_Keys = nullptr;
+        m_Values = nullptr;
         m_Capacity = 0;
     }
 
-    Slot* m_Slots = nullptr;
+    int32_t* m_Keys = nullptr;
+    Value* m_Values = nullptr;
     size_t m_Size = 0;
     size_t m_Capacity = 0;
     size_t m_Mask = 0;

@@ -204,7 +204,7 @@ PersistentManager::~PersistentManager()
         m_Remapper.reset();
         // Objects read but never handed to the registry belong to no one else.
         Mutex::AutoLock integration(m_IntegrationMutex);
-        for (auto& entry : m_Loaded)
+        for (const auto& entry : m_Loaded)
         {
             if (entry.second.object != nullptr)
                 Object::DeleteObjectInternal(entry.second.object);

@@ -14,7 +14,7 @@ struct Record
 size_t Visited(LoadedObjectTable<Record>& table)
 {
     size_t count = 0;
-    for (auto& entry : table)
+    for (const auto& entry : table)
     {
         EXPECT_EQ(entry.second.value, entry.first * 3);
         ++count;
@@ -66,6 +66,8 @@ TEST(LoadedObjectTable, EmptiedAndClearedTablesFindNothingAndTakeKeysAgain)
     LoadedObjectTable<Record> table;
     EXPECT_TRUE(table.empty());
     EXPECT_TRUE(table.find(2) == table.end());
+    EXPECT_FALSE(table.emplace(0, Record{0}).second);  // ID 0 names no object
+    EXPECT_TRUE(table.empty());
     EXPECT_EQ(Visited(table), 0u);
     table.reserve(1000);
     for (int32_t key = 2; key <= 2000; key += 2)
