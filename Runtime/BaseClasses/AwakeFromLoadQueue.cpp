@@ -88,7 +88,10 @@ void AwakeFromLoadQueue::AwakeAll(int mode)
 {
     for (std::vector<Item>& bucket : m_Buckets)
     {
-        std::sort(bucket.begin(), bucket.end(), [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; });
+        // A file's objects are mostly queued in the order of their IDs already.
+        const auto byID = [](const Item& a, const Item& b) { return a.instanceID < b.instanceID; };
+        if (!std::is_sorted(bucket.begin(), bucket.end(), byID))
+            std::sort(bucket.begin(), bucket.end(), byID);
         // Index, never iterate: an awake may add to the queue.
         for (size_t i = 0; i < bucket.size(); ++i)
         {

@@ -204,7 +204,7 @@ PersistentManager::~PersistentManager()
         m_Remapper.reset();
         // Objects read but never handed to the registry belong to no one else.
         Mutex::AutoLock integration(m_IntegrationMutex);
-        for (auto& entry : m_Loaded)
+        for (const auto& entry : m_Loaded)
         {
             if (entry.second.object != nullptr)
                 Object::DeleteObjectInternal(entry.second.object);
@@ -746,20 +746,19 @@ void SetProducedScriptBehaviourBinder(ProducedScriptBehaviourBinder binder)
 Object* PersistentManager::ReadObjectThreaded(int32_t instanceID, bool persistent)
 {
     Mutex::AutoLock loading(m_LoadingMutex);
+    FileIdentifier id;
+    SerializedFile* file = nullptr;
+    Object* object = nullptr;
     {
+        // One integration lock for the lookup and the production: finding the stored object only
+        // takes the loading lock, held here already.
         Mutex::AutoLock integration(m_IntegrationMutex);
         auto it = m_Loaded.find(instanceID);
         if (it != m_Loaded.end() && it->second.requested)
             return it->second.object;
-    }
-    FileIdentifier id;
-    SerializedFile* file = FindStoredObject(instanceID, id);
-    if (file == nullptr)
-        return nullptr;
-    Object* object = nullptr;
-    {
-        Mutex::AutoLock integration(m_IntegrationMutex);
-        auto it = m_Loaded.find(instanceID);
+        file = FindStoredObject(instanceID, id);
+        if (file == nullptr)
+            return nullptr;
         if (it == m_Loaded.end())
         {
             object = ProduceObject(*file, id.fileIndex, id.localIdentifier, instanceID);
@@ -786,6 +785,7 @@ Object* PersistentManager::ReadObjectThreaded(int32_t instanceID, bool persisten
     Mutex::AutoLock integration(m_IntegrationMutex);
     NoteReadResult(instanceID, whole);
     object->PrepareAfterLoad();
+    // Looked up again: the read may have added records and moved the table.
     auto it = m_Loaded.find(instanceID);
     if (it != m_Loaded.end())
     {
@@ -914,13 +914,30 @@ Object* PersistentManager::FindOrProduceObject(int32_t instanceID)
 {
     if (instanceID == 0)
         return nullptr;
-    if (Object* live = FindLiveObject(instanceID))
-        return live;
-    Mutex::AutoLock loading(m_LoadingMutex);
+    // The reading thread (it holds the loading lock) mostly meets objects of its own load, still in
+    // the table: it looks there first and in the registry after. Any other thread finds a live
+    // object without waiting for a load to end.
+    const bool reader = m_LoadingMutex.TryLock();
+    if (!reader)
+    {
+        if (Object* live = FindLiveObject(instanceID))
+            return live;
+        m_LoadingMutex.Lock();
+    }
+    struct Release
+    {
+        Mutex& mutex;
+        ~Release() { mutex.Unlock(); }
+    } loading{m_LoadingMutex};
     Mutex::AutoLock integration(m_IntegrationMutex);
     auto it = m_Loaded.find(instanceID);
     if (it != m_Loaded.end())
         return it->second.object;
+    if (reader)
+    {
+        if (Object* live = FindLiveObject(instanceID))
+            return live;
+    }
     FileIdentifier id;
     SerializedFile* file = FindStoredObject(instanceID, id);
     if (file == nullptr)
@@ -1027,12 +1044,22 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
         }
     }
 
+    if (instanceIDs != nullptr && count >= 0)
+        std::copy(ids.begin(), ids.end(), instanceIDs);
+    // Read in the order the bytes lie in the file: a file stores its objects grouped otherwise than
+    // by identifier, and the reader's few blocks would be read again for nearly every object.
+    std::vector<std::pair<uint32_t, uint32_t>> order;  // (byte start, position in ids)
+    order.reserve(ids.size());
     for (size_t i = 0; i < ids.size(); ++i)
+    {
+        const ObjectEntry* entry = file->FindObject(locals[i]);
+        order.emplace_back(entry != nullptr ? entry->byteStart : UINT32_MAX, static_cast<uint32_t>(i));
+    }
+    std::sort(order.begin(), order.end());
+    for (const auto& [byteStart, i] : order)
     {
         if (progress != nullptr)
             progress->Step();
-        if (instanceIDs != nullptr && count >= 0)
-            instanceIDs[i] = ids[i];
         if (ids[i] == 0)
             continue;
         Object* object = ReadObjectThreaded(ids[i], !preallocate);

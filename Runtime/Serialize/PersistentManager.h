@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/ObjectModelHooks.h"
 #include "Runtime/Core/Mutex.h"
+#include "Runtime/Serialize/LoadedObjectTable.h"
 #include "Runtime/Utilities/CaseInsensitiveLess.h"
 
 class AwakeFromLoadQueue;
@@ -212,7 +213,7 @@ private:
     std::map<std::string, std::string, AsciiCaseInsensitiveLess> m_Remaps;
     std::vector<StreamRecord> m_Streams;
     std::unique_ptr<InstanceIDRemapper> m_Remapper;
-    std::unordered_map<int32_t, LoadedRecord> m_Loaded;
+    LoadedObjectTable<LoadedRecord> m_Loaded;
     std::set<std::string> m_ExternalStreamNames;
     int m_FileBeingRead = -1;
     int m_FileBeingWritten = -1;

@@ -560,6 +560,17 @@ const ObjectEntry* SerializedFile::FindObject(int64_t pathID) const
     const size_t count = m_Objects.size();
     if ((m_Options & kSerializedFileAsStored) == 0)
     {
+        // Runs numbered without gaps from 1, or up to the last object (what the writer appends),
+        // hold each object at its identifier's distance from the run's end: references into them
+        // need no search and leave the hint of sequential reads alone.
+        if (pathID >= 1 && static_cast<uint64_t>(pathID) <= count && m_Objects[size_t(pathID - 1)].pathID == pathID)
+            return &m_Objects[size_t(pathID - 1)];
+        if (count != 0 && pathID <= m_Objects[count - 1].pathID)
+        {
+            const uint64_t back = static_cast<uint64_t>(m_Objects[count - 1].pathID) - static_cast<uint64_t>(pathID);
+            if (back < count && m_Objects[count - 1 - size_t(back)].pathID == pathID)
+                return &m_Objects[count - 1 - size_t(back)];
+        }
         const size_t hint = m_FindHint.load(std::memory_order_relaxed);
         for (size_t index = hint; index < count && index < hint + 2; ++index)
         {
