@@ -46,8 +46,11 @@ struct CoroutineListNode
     }
 };
 
-
-class MonoBehaviour : public Behaviour
+// On a line boundary: what a pass reads of a member (the virtual table pointer, the managed object,
+// the game object, the Update node, the frame methods) then spans the first two lines, both fetched
+// with the node ahead of the walk; at any other place it spans a third line, or a line the walk
+// does not fetch.
+class alignas(64) MonoBehaviour : public Behaviour
 {
     PALVO_DECLARE_CLASS(MonoBehaviour, Behaviour, 114)
     PALVO_DECLARE_TRANSFERS()
