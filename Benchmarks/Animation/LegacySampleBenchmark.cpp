@@ -225,10 +225,8 @@ void BM_LegacySampleBesideLoop(benchmark::State& state)
                     PlainLoopFrame(f, frame);
             }
         });
-    state.counters["legacy_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["loop_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
-    state.counters["legacy_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
-    state.counters["loop_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
+    static const char* const kSides[2] = {"legacy", "loop"};
+    BenchRatios::SetSideCounters(state, wall, cpu, kSides, "us", 1e6);
 }
 }  // namespace
 

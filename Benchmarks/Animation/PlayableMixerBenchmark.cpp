@@ -225,10 +225,8 @@ void BM_PlayableMixerBesideDirect(benchmark::State& state)
                     direct.Frame();
             }
         });
-    state.counters["mixer_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["direct_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
-    state.counters["mixer_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
-    state.counters["direct_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
+    static const char* const kSides[2] = {"mixer", "direct"};
+    BenchRatios::SetSideCounters(state, wall, cpu, kSides, "us", 1e6);
 }
 }  // namespace
 

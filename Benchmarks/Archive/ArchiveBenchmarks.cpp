@@ -188,8 +188,8 @@ void BM_FreshReadBesideLz4(benchmark::State& state)
     fs.reset();
     if (!complete)
         state.SkipWithError("a side did not produce every byte");
-    state.counters["fresh_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
-    state.counters["lz4_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
+    static const char* const kSides[2] = {"fresh", "lz4"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "ms", 1e3);
 }
 
 // The same archive read again through the same mount, quicker than the half second for which
@@ -365,8 +365,8 @@ void BM_FreshReadBesideHandRead(benchmark::State& state)
     fs.reset();
     if (!complete)
         state.SkipWithError("a side did not produce every byte");
-    state.counters["fresh_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
-    state.counters["hand_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
+    static const char* const kSides[2] = {"fresh", "hand"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "ms", 1e3);
 }
 
 // The least a fresh read must do, written by hand: all three steps.

@@ -93,8 +93,8 @@ void LayerDecodesOggBesideSndFile(benchmark::State& state)
     system->release();
     if (!decoded)
         state.SkipWithError("no sound");
-    state.counters["layer_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
-    state.counters["sndfile_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
+    static const char* const kSides[2] = {"layer", "sndfile"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "ms", 1e3);
 }
 // 10 pairs a repetition, whatever the minimum time asked: about 0.6 s.
 BENCHMARK(LayerDecodesOggBesideSndFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

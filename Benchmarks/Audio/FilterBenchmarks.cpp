@@ -197,8 +197,8 @@ void ReverbUnitBesideFAudio(benchmark::State& state)
     fapo->UnlockForProcess(fapo);
     fapo->Release(fapo);
     reverb->release();
-    state.counters["unit_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
-    state.counters["faudio_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
+    static const char* const kSides[2] = {"unit", "faudio"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "ms", 1e3);
 }
 // 4 pairs a repetition, whatever the minimum time asked: about 0.4 s.
 BENCHMARK(ReverbUnitBesideFAudio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);

@@ -146,8 +146,8 @@ void ClipLoadsBesideSndFile(benchmark::State& state)
     DestroyObjectLowLevel(clip);
     if (!loaded)
         state.SkipWithError("not loaded");
-    state.counters["load_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
-    state.counters["sndfile_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
+    static const char* const kSides[2] = {"load", "sndfile"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "ms", 1e3);
 }
 // 10 pairs a repetition, whatever the minimum time asked.
 BENCHMARK(ClipLoadsBesideSndFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

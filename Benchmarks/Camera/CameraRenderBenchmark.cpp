@@ -383,10 +383,8 @@ void BM_CameraFrameBesideRawGL(benchmark::State& state)
             else
                 raw.Draw(scene);
         });
-    state.counters["camera_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["raw_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
-    state.counters["camera_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
-    state.counters["raw_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
+    static const char* const kSides[2] = {"camera", "raw"};
+    BenchRatios::SetSideCounters(state, wall, cpu, kSides, "us", 1e6);
     scene.device->InvalidateState();
 }
 
@@ -400,23 +398,11 @@ BENCHMARK(BM_CameraFrameBesideRawGL)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    BenchRatios::MedianReporter reporter;
-    BenchRatios::RunTakingTurns(argc, argv, reporter);
     // The goal's line from the frames that took turns in one run.
     const char* pair = "BM_CameraFrameBesideRawGL";
-    const double camera = reporter.Median(pair, "camera_us"), rawFrame = reporter.Median(pair, "raw_us");
-    const double cameraCpu = reporter.Median(pair, "camera_cpu_us"), rawCpu = reporter.Median(pair, "raw_cpu_us");
-    if (camera > 0.0 && rawFrame > 0.0 && cameraCpu > 0.0 && rawCpu > 0.0)
-        std::printf("a camera frame of 1,000 cubes / raw GL: %.2f (goal <= 1.3; thread CPU time %.2f)\n", camera / rawFrame, cameraCpu / rawCpu);
-    else
-        std::printf("a camera frame of 1,000 cubes / raw GL: not measured (goal <= 1.3)\n");
-    const BenchRatios::Comparison reports[] = {
-        {"the same, calling thread's CPU time", pair, pair, "report", "camera_cpu_us", "raw_cpu_us"},
-        {"with dynamic batching / raw GL", "BM_CameraFrameDynamicBatching", "BM_RawGLFrame", "report"},
-        {"through the light pre-pass / forward", "BM_CameraFramePrePass", "BM_CameraFrame", "report"}};
-    for (const BenchRatios::Comparison& c : reports)
-        BenchRatios::PrintRatio(reporter, c);
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatios::RunAndPrintRatios(argc, argv,
+                                          {{"a camera frame of 1,000 cubes / raw GL", pair, pair, "<= 1.3", "camera_us", "raw_us"},
+                                           {"the same, calling thread's CPU time", pair, pair, "report", "camera_cpu_us", "raw_cpu_us"},
+                                           {"with dynamic batching / raw GL", "BM_CameraFrameDynamicBatching", "BM_RawGLFrame", "report"},
+                                           {"through the light pre-pass / forward", "BM_CameraFramePrePass", "BM_CameraFrame", "report"}});
 }

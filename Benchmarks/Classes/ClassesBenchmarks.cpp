@@ -102,8 +102,8 @@ void BM_UpdateJoysticksBesideSDL(benchmark::State& state)
                     benchmark::DoNotOptimize(ReadDirectly(controllers));
             }
         });
-    state.counters["poll_us"] = BenchRatios::MedianOf(wall[0]) * 1e6 / kPollsPerSample;
-    state.counters["sdl_us"] = BenchRatios::MedianOf(wall[1]) * 1e6 / kPollsPerSample;
+    static const char* const kSides[2] = {"poll", "sdl"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "us", 1e6 / kPollsPerSample);
 }
 }
 

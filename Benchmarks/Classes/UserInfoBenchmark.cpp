@@ -84,8 +84,8 @@ void ConvertBesideAddThroughHost(benchmark::State& state)
             else
                 benchmark::DoNotOptimize(AddEachThroughHost(d));
         });
-    state.counters["convert_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["add_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    static const char* const kSides[2] = {"convert", "add"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "us", 1e6);
 }
 }  // namespace
 

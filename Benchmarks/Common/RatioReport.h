@@ -136,13 +136,22 @@ inline void RunTakingTurns(int argc, char** argv, MedianReporter& reporter)
 // One comparison's line. Beside wall time, the calling thread's CPU time: load from other
 // processes lands in the first and hardly in the second. (Work a driver's threads do shows in the
 // first only.)
+// A counter's thread CPU twin, as SetSideCounters names it: "pass_us" -> "pass_cpu_us".
+inline std::string CpuCounterName(const std::string& counter)
+{
+    const size_t unit = counter.rfind('_');
+    return unit == std::string::npos ? std::string() : counter.substr(0, unit) + "_cpu" + counter.substr(unit);
+}
+
 inline void PrintRatio(const MedianReporter& reporter, const Comparison& c)
 {
+    const std::string& denominatorCounter = c.denominatorCounter.empty() ? c.counter : c.denominatorCounter;
     const double a = reporter.Median(c.numerator, c.counter);
-    const double b = reporter.Median(c.denominator, c.denominatorCounter.empty() ? c.counter : c.denominatorCounter);
-    const double ca = reporter.MedianCpu(c.numerator);
-    const double cb = reporter.MedianCpu(c.denominator);
-    if (a > 0.0 && b > 0.0 && c.counter.empty() && ca > 0.0 && cb > 0.0)
+    const double b = reporter.Median(c.denominator, denominatorCounter);
+    // With counters, the sides' thread CPU medians are their twins, when the benchmark kept them.
+    const double ca = c.counter.empty() ? reporter.MedianCpu(c.numerator) : reporter.Median(c.numerator, CpuCounterName(c.counter));
+    const double cb = c.counter.empty() ? reporter.MedianCpu(c.denominator) : reporter.Median(c.denominator, CpuCounterName(denominatorCounter));
+    if (a > 0.0 && b > 0.0 && ca > 0.0 && cb > 0.0)
         std::printf("%s: %.2f (goal %s; thread CPU time %.2f)\n", c.what.c_str(), a / b, c.goal.c_str(), ca / cb);
     else if (a > 0.0 && b > 0.0)
         std::printf("%s: %.2f (goal %s)\n", c.what.c_str(), a / b, c.goal.c_str());
@@ -207,6 +216,20 @@ void TakeTurns(benchmark::State& state, std::vector<double>* wall, std::vector<d
                 cpu[side].push_back(ThreadCpuSeconds() - startCpu);
         }
         firstFirst = !firstFirst;
+    }
+}
+
+// The two sides' median samples from TakeTurns as counters: names[side] + "_" + unit, and with
+// cpu given names[side] + "_cpu_" + unit (the twin PrintRatio reads); each sample is multiplied
+// by scale (1e6 for microseconds, or that divided by the items a sample holds).
+inline void SetSideCounters(benchmark::State& state, const std::vector<double>* wall, const std::vector<double>* cpu, const char* const names[2],
+                            const char* unit, double scale)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        state.counters[std::string(names[side]) + "_" + unit] = MedianOf(wall[side]) * scale;
+        if (cpu != nullptr)
+            state.counters[std::string(names[side]) + "_cpu_" + unit] = MedianOf(cpu[side]) * scale;
     }
 }
 

@@ -192,10 +192,8 @@ void BM_KitBesideEigen(benchmark::State& state)
             else
                 eigen.Update();
         });
-    state.counters["kit_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["eigen_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
-    state.counters["kit_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
-    state.counters["eigen_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
+    static const char* const kSides[2] = {"kit", "eigen"};
+    BenchRatios::SetSideCounters(state, wall, cpu, kSides, "us", 1e6);
 }
 }  // namespace
 
@@ -204,20 +202,11 @@ BENCHMARK(BM_KitBesideEigen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 
 int main(int argc, char** argv)
 {
-    BenchRatios::MedianReporter reporter;
-    BenchRatios::RunTakingTurns(argc, argv, reporter);
     // The goal's line from the updates that took turns in one run.
-    const char* pair = "BM_KitBesideEigen";
-    const double kit = reporter.Median(pair, "kit_us"), eigen = reporter.Median(pair, "eigen_us");
-    const double kitCpu = reporter.Median(pair, "kit_cpu_us"), eigenCpu = reporter.Median(pair, "eigen_cpu_us");
-    if (kit > 0.0 && eigen > 0.0 && kitCpu > 0.0 && eigenCpu > 0.0)
-        std::printf("one GI update of 64 systems on one thread: the kit / Eigen sparse products: %.2f (goal <= 1.2; thread CPU time %.2f)\n",
-            kit / eigen, kitCpu / eigenCpu);
-    else
-        std::printf("one GI update of 64 systems on one thread: the kit / Eigen sparse products: not measured (goal <= 1.2)\n");
-    BenchRatios::PrintRatio(reporter, {"a frame's GI light and environment check of 64 unchanged lights / SpookyHash of their records",
-                                          "BM_UpdateLightsAndEnvironment", "BM_HashLightRecords", "<= 1.5"});
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatios::RunAndPrintRatios(
+        argc, argv,
+        {{"one GI update of 64 systems on one thread: the kit / Eigen sparse products", "BM_KitBesideEigen", "BM_KitBesideEigen", "<= 1.2", "kit_us",
+          "eigen_us"},
+         {"a frame's GI light and environment check of 64 unchanged lights / SpookyHash of their records", "BM_UpdateLightsAndEnvironment",
+          "BM_HashLightRecords", "<= 1.5"}});
 }

@@ -98,8 +98,8 @@ void BM_CreatePrimitiveBesideByHand(benchmark::State& state)
         benchmark::DoNotOptimize(made.data());
     });
     destroy(0);
-    state.counters["primitive_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["by_hand_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    static const char* const kSides[2] = {"primitive", "by_hand"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "us", 1e6);
     state.SetItemsProcessed(state.iterations() * 2 * kCubesPerRound);
 }
 

@@ -144,8 +144,8 @@ void BM_UploadTexture2D_RGBA32_MetalBesideGLES(benchmark::State& state)
     BenchRatios::TakeTurns(
         state, ms, nullptr, [&](int side) { SetRealGfxDevice(device(side)); },
         [&](int side) { UploadOnce(f, device(side), side == 0 ? 2003 : 1003, kTexFormatRGBA32); });
-    state.counters["metal_ms"] = BenchRatios::MedianOf(ms[0]) * 1e3;
-    state.counters["gles_ms"] = BenchRatios::MedianOf(ms[1]) * 1e3;
+    static const char* const kSides[2] = {"metal", "gles"};
+    BenchRatios::SetSideCounters(state, ms, nullptr, kSides, "ms", 1e3);
 }
 
 void BM_UploadTexture2D_RGBA32_GLES(benchmark::State& state) { Upload(state, Get().gles, 1001, kTexFormatRGBA32); }
@@ -441,8 +441,8 @@ void BM_CubesFrame_MetalBesideGLES(benchmark::State& state)
             else
                 GLESCubesFrame(f, glesCubes);
         });
-    state.counters["metal_ms"] = BenchRatios::MedianOf(ms[0]) * 1e3;
-    state.counters["gles_ms"] = BenchRatios::MedianOf(ms[1]) * 1e3;
+    static const char* const kSides[2] = {"metal", "gles"};
+    BenchRatios::SetSideCounters(state, ms, nullptr, kSides, "ms", 1e3);
 }
 
 // The sample shader's Metal programs from their texts, and the pipeline that compiles and links

@@ -137,10 +137,8 @@ void BM_GUIPassBesideDirect(benchmark::State& state)
             }
         });
     const double perPass = 1e6 / kPassesPerSample;
-    state.counters["pass_us"] = BenchRatios::MedianOf(wall[0]) * perPass;
-    state.counters["direct_us"] = BenchRatios::MedianOf(wall[1]) * perPass;
-    state.counters["pass_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * perPass;
-    state.counters["direct_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * perPass;
+    static const char* const kSides[2] = {"pass", "direct"};
+    BenchRatios::SetSideCounters(state, wall, cpu, kSides, "us", perPass);
 }
 // 200 pairs of samples per repetition, whatever the minimum time asked: about 0.2 s.
 BENCHMARK(BM_GUIPassBesideDirect)->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -148,18 +146,9 @@ BENCHMARK(BM_GUIPassBesideDirect)->Unit(benchmark::kMillisecond)->Iterations(200
 
 int main(int argc, char** argv)
 {
-    BenchRatios::MedianReporter reporter;
-    BenchRatios::RunTakingTurns(argc, argv, reporter);
-    const char* pair = "BM_GUIPassBesideDirect";
-    const double pass = reporter.Median(pair, "pass_us"), direct = reporter.Median(pair, "direct_us");
-    const double passCpu = reporter.Median(pair, "pass_cpu_us"), directCpu = reporter.Median(pair, "direct_cpu_us");
-    if (pass > 0.0 && direct > 0.0 && passCpu > 0.0 && directCpu > 0.0)
-        std::printf("GUI pass over 20 empty OnGUI behaviours / their 60 invocations made directly: %.2f (goal <= 1.3; thread CPU time %.2f)\n", pass / direct,
-                    passCpu / directCpu);
-    else
-        std::printf("GUI pass over 20 empty OnGUI behaviours / their 60 invocations made directly: not measured (goal <= 1.3)\n");
-    BenchRatios::PrintRatio(reporter, {"the same, each side's repetitions run apart", "BM_GUIPass", "BM_DirectInvocations", "report"});
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatios::RunAndPrintRatios(
+        argc, argv,
+        {{"GUI pass over 20 empty OnGUI behaviours / their 60 invocations made directly", "BM_GUIPassBesideDirect", "BM_GUIPassBesideDirect", "<= 1.3",
+          "pass_us", "direct_us"},
+         {"the same, each side's repetitions run apart", "BM_GUIPass", "BM_DirectInvocations", "report"}});
 }

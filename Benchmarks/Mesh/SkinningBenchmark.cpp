@@ -132,10 +132,8 @@ void BM_SkinJobBesidePlainLoop(benchmark::State& state)
             else
                 PlainLoopOnce(f);
         });
-    state.counters["job_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["loop_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
-    state.counters["job_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
-    state.counters["loop_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
+    static const char* const kSides[2] = {"job", "loop"};
+    BenchRatios::SetSideCounters(state, wall, cpu, kSides, "us", 1e6);
 }
 
 constexpr int kRenderers = 100;
@@ -333,10 +331,8 @@ void BM_UpdateBesideSkinJobs(benchmark::State& state)
         });
     if (!f.device.calls.empty())
         state.SkipWithError("the quiet device logged a call");
-    state.counters["update_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["jobs_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
-    state.counters["update_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
-    state.counters["jobs_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
+    static const char* const kSides[2] = {"update", "jobs"};
+    BenchRatios::SetSideCounters(state, wall, cpu, kSides, "us", 1e6);
 }
 }
 

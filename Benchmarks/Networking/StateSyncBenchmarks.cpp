@@ -211,10 +211,8 @@ void BM_ViewPeriodBesideEnet(benchmark::State& state)
         state.SkipWithError("the period did not arrive");
         return;
     }
-    state.counters["views_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["enet_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
-    state.counters["views_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
-    state.counters["enet_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
+    static const char* const kSides[2] = {"views", "enet"};
+    BenchRatios::SetSideCounters(state, wall, cpu, kSides, "us", 1e6);
 }
 }  // namespace
 
@@ -223,22 +221,11 @@ int main(int argc, char** argv)
     // 400 pairs of periods per repetition, whatever the minimum time asked: about 0.2 s.
     benchmark::RegisterBenchmark("BM_ViewPeriodBesideEnet", BM_ViewPeriodBesideEnet)->Iterations(400)->UseRealTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_ViewStatePeriod", BM_ViewStatePeriod)->UseRealTime()->Unit(benchmark::kMicrosecond);
-    BenchRatios::MedianReporter reporter;
-    BenchRatios::RunTakingTurns(argc, argv, reporter);
-    const char* pair = "BM_ViewPeriodBesideEnet";
-    const double views = reporter.Median(pair, "views_us"), enet = reporter.Median(pair, "enet_us");
-    const double viewsCpu = reporter.Median(pair, "views_cpu_us"), enetCpu = reporter.Median(pair, "enet_cpu_us");
-    const char* what = "a send period of 200 mode-1 Transform views, packed, sent, received and applied / the same bytes through two ENet hosts, "
-                       "copied into place";
-    if (views > 0.0 && enet > 0.0 && viewsCpu > 0.0 && enetCpu > 0.0)
-        // The main thread's own work is close to the yardstick's (the CPU figure); the rest of
-        // the period is the wait for the peers' network threads, which send and receive.
-        std::printf("%s: %.2f (goal <= 1.5; prescribed: each peer's own network thread sends and receives, the main thread waits for "
-                    "them; thread CPU time %.2f)\n",
-                    what, views / enet, viewsCpu / enetCpu);
-    else
-        std::printf("%s: not measured (goal <= 1.5)\n", what);
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
+    // The main thread's own work is close to the yardstick's (the CPU figure); the rest of the
+    // period is the wait for the peers' network threads, which send and receive.
+    return BenchRatios::RunAndPrintRatios(
+        argc, argv,
+        {{"a send period of 200 mode-1 Transform views, packed, sent, received and applied / the same bytes through two ENet hosts, copied into place",
+          "BM_ViewPeriodBesideEnet", "BM_ViewPeriodBesideEnet",
+          "<= 1.5; prescribed: each peer's own network thread sends and receives, the main thread waits for them", "views_us", "enet_us"}});
 }

@@ -157,10 +157,8 @@ void FindSelectableBesideNative(benchmark::State& state)
         return;
     }
     const double perSearch = 1e6 / kSearchesPerSample;
-    state.counters["script_us"] = BenchRatios::MedianOf(wall[0]) * perSearch;
-    state.counters["native_us"] = BenchRatios::MedianOf(wall[1]) * perSearch;
-    state.counters["script_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * perSearch;
-    state.counters["native_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * perSearch;
+    static const char* const kSides[2] = {"script", "native"};
+    BenchRatios::SetSideCounters(state, wall, cpu, kSides, "us", perSearch);
 }
 }  // namespace
 
@@ -170,18 +168,8 @@ int main(int argc, char** argv)
         b->Repetitions(9)->ReportAggregatesOnly(true)->UseRealTime();
     // 300 pairs of samples per repetition, whatever the minimum time asked.
     benchmark::RegisterBenchmark("FindSelectableBesideNative", FindSelectableBesideNative)->Iterations(300)->Unit(benchmark::kMillisecond);
-    BenchRatios::MedianReporter reporter;
-    BenchRatios::RunTakingTurns(argc, argv, reporter);
-    const char* pair = "FindSelectableBesideNative";
-    const double script = reporter.Median(pair, "script_us"), native = reporter.Median(pair, "native_us");
-    const double scriptCpu = reporter.Median(pair, "script_cpu_us"), nativeCpu = reporter.Median(pair, "native_cpu_us");
-    if (script > 0.0 && native > 0.0 && scriptCpu > 0.0 && nativeCpu > 0.0)
-        std::printf("FindSelectable over 500 enabled selectables / the same scoring loop in C++: %.2f (goal <= 1.5; thread CPU time %.2f)\n", script / native,
-                    scriptCpu / nativeCpu);
-    else
-        std::printf("FindSelectable over 500 enabled selectables / the same scoring loop in C++: not measured (goal <= 1.5)\n");
-    BenchRatios::PrintRatio(reporter, {"the same, each side's repetitions run apart", "ScriptFindSelectable", "NativeScoringLoop", "report"});
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatios::RunAndPrintRatios(argc, argv,
+                                          {{"FindSelectable over 500 enabled selectables / the same scoring loop in C++", "FindSelectableBesideNative",
+                                            "FindSelectableBesideNative", "<= 1.5", "script_us", "native_us"},
+                                           {"the same, each side's repetitions run apart", "ScriptFindSelectable", "NativeScoringLoop", "report"}});
 }

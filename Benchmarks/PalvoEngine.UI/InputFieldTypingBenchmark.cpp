@@ -266,8 +266,8 @@ void TypingBesideNative(benchmark::State& state)
     Empty(s.field);
     if (length != kTyped || scriptStart < kTyped - 12 || drawStart < kTyped - 12)
         state.SkipWithError("a side did not take every character, or its range left the caret");
-    state.counters["script_ms"] = BenchRatios::MedianOf(turns[0]) * 1e3;
-    state.counters["native_ms"] = BenchRatios::MedianOf(turns[1]) * 1e3;
+    static const char* const kSides[2] = {"script", "native"};
+    BenchRatios::SetSideCounters(state, turns, nullptr, kSides, "ms", 1e3);
 }
 }  // namespace
 

@@ -120,10 +120,8 @@ void VerticesRoundTripsTakingTurns(benchmark::State& state)
             else
                 EngineRoundTrip(d);
         });
-    state.counters["script_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["engine_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
-    state.counters["script_cpu_us"] = BenchRatios::MedianOf(cpu[0]) * 1e6;
-    state.counters["engine_cpu_us"] = BenchRatios::MedianOf(cpu[1]) * 1e6;
+    static const char* const kSides[2] = {"script", "engine"};
+    BenchRatios::SetSideCounters(state, wall, cpu, kSides, "us", 1e6);
 }
 }  // namespace
 

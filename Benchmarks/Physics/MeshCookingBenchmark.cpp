@@ -142,8 +142,8 @@ void BM_CookedDataBesideBulletBvh(benchmark::State& state)
         });
     if (!accepted)
         state.SkipWithError("the cooked bytes were refused");
-    state.counters["cooked_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
-    state.counters["bullet_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
+    static const char* const kSides[2] = {"cooked", "bullet"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "ms", 1e3);
 }
 // 20 pairs a repetition, whatever the minimum time asked: about 0.6 s.
 BENCHMARK(BM_CookedDataBesideBulletBvh)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

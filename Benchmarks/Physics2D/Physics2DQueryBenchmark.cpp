@@ -136,8 +136,8 @@ void BM_RaycastAllBesideBox2D(benchmark::State& state)
         });
     if (!every)
         state.SkipWithError("not every collider was hit");
-    state.counters["engine_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["box2d_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    static const char* const kSides[2] = {"engine", "box2d"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "us", 1e6);
     state.SetItemsProcessed(state.iterations() * 2 * kColliders);
 }
 // 2,000 pairs a repetition, whatever the minimum time asked: about 0.2 s.

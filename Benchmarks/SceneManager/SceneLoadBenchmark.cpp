@@ -225,8 +225,8 @@ void BM_LoadBesideRead(benchmark::State& state)
     undo();
     if (!whole)
         state.SkipWithError("the level did not load whole, or an object's bytes were not read whole");
-    state.counters["load_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
-    state.counters["read_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
+    static const char* const kSides[2] = {"load", "read"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "ms", 1e3);
     state.counters["objects"] = static_cast<double>(level.stored.size());
 }
 

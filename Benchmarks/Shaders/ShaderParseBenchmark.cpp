@@ -120,8 +120,8 @@ void BM_ParseBesideScan64K(benchmark::State& state)
         });
     if (!parsed)
         state.SkipWithError("the text does not parse");
-    state.counters["parse_us"] = BenchRatios::MedianOf(wall[0]) * 1e6;
-    state.counters["scan_us"] = BenchRatios::MedianOf(wall[1]) * 1e6;
+    static const char* const kSides[2] = {"parse", "scan"};
+    BenchRatios::SetSideCounters(state, wall, nullptr, kSides, "us", 1e6);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * 2 * text.size()));
 }
 

@@ -186,8 +186,8 @@ void BM_ReadCacheFileBesideLz4(benchmark::State& state)
         });
     if (!read)
         state.SkipWithError("the file did not read or decompress");
-    state.counters["read_us"] = BenchRatios::MedianOf(us[0]) * 1e6;
-    state.counters["lz4_us"] = BenchRatios::MedianOf(us[1]) * 1e6;
+    static const char* const kSides[2] = {"read", "lz4"};
+    BenchRatios::SetSideCounters(state, us, nullptr, kSides, "us", 1e6);
 }
 
 BENCHMARK(BM_GenerateMaterial)->Unit(benchmark::kMicrosecond)->UseRealTime();

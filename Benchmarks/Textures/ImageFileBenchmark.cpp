@@ -145,10 +145,8 @@ void BM_Encode_LibPNG(benchmark::State& state)
 // each side's median (wall and the calling thread's CPU time).
 void KeepMedians(benchmark::State& state, const std::vector<double>* wall, const std::vector<double>* cpu)
 {
-    state.counters["ours_ms"] = BenchRatios::MedianOf(wall[0]) * 1e3;
-    state.counters["libpng_ms"] = BenchRatios::MedianOf(wall[1]) * 1e3;
-    state.counters["ours_cpu_ms"] = BenchRatios::MedianOf(cpu[0]) * 1e3;
-    state.counters["libpng_cpu_ms"] = BenchRatios::MedianOf(cpu[1]) * 1e3;
+    static const char* const kSides[2] = {"ours", "libpng"};
+    BenchRatios::SetSideCounters(state, wall, cpu, kSides, "ms", 1e3);
 }
 
 void BM_LoadBesideLibPNG(benchmark::State& state)
@@ -207,26 +205,11 @@ BENCHMARK(BM_Encode_LibPNG)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBesideLibPNG)->Unit(benchmark::kMillisecond)->Iterations(16);
 BENCHMARK(BM_EncodeBesideLibPNG)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-namespace
-{
-void PrintPair(const BenchRatios::MedianReporter& reporter, const char* what, const char* pair)
-{
-    const double ours = reporter.Median(pair, "ours_ms"), libpng = reporter.Median(pair, "libpng_ms");
-    const double oursCpu = reporter.Median(pair, "ours_cpu_ms"), libpngCpu = reporter.Median(pair, "libpng_cpu_ms");
-    if (ours > 0.0 && libpng > 0.0 && oursCpu > 0.0 && libpngCpu > 0.0)
-        std::printf("%s: %.2f (goal <= 1.1; thread CPU time %.2f)\n", what, ours / libpng, oursCpu / libpngCpu);
-    else
-        std::printf("%s: not measured (goal <= 1.1)\n", what);
-}
-}
-
 int main(int argc, char** argv)
 {
-    BenchRatios::MedianReporter reporter;
-    BenchRatios::RunTakingTurns(argc, argv, reporter);
-    PrintPair(reporter, "LoadImageIntoTexture 1024x1024 RGBA PNG, ours / png_image_finish_read", "BM_LoadBesideLibPNG");
-    PrintPair(reporter, "EncodeImageToPNG 1024x1024 RGB24, ours / libpng at level 1", "BM_EncodeBesideLibPNG");
-    std::fflush(stdout);
-    benchmark::Shutdown();
-    return 0;
+    return BenchRatios::RunAndPrintRatios(argc, argv,
+                                          {{"LoadImageIntoTexture 1024x1024 RGBA PNG, ours / png_image_finish_read", "BM_LoadBesideLibPNG",
+                                            "BM_LoadBesideLibPNG", "<= 1.1", "ours_ms", "libpng_ms"},
+                                           {"EncodeImageToPNG 1024x1024 RGB24, ours / libpng at level 1", "BM_EncodeBesideLibPNG",
+                                            "BM_EncodeBesideLibPNG", "<= 1.1", "ours_ms", "libpng_ms"}});
 }
