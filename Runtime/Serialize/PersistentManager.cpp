@@ -1044,22 +1044,12 @@ int PersistentManager::LoadFileCompletelyThreaded(const std::string& path, const
         }
     }
 
-    if (instanceIDs != nullptr && count >= 0)
-        std::copy(ids.begin(), ids.end(), instanceIDs);
-    // Read in the order the bytes lie in the file: a file stores its objects grouped otherwise than
-    // by identifier, and the reader's few blocks would be read again for nearly every object.
-    std::vector<std::pair<uint32_t, uint32_t>> order;  // (byte start, position in ids)
-    order.reserve(ids.size());
     for (size_t i = 0; i < ids.size(); ++i)
-    {
-        const ObjectEntry* entry = file->FindObject(locals[i]);
-        order.emplace_back(entry != nullptr ? entry->byteStart : UINT32_MAX, static_cast<uint32_t>(i));
-    }
-    std::sort(order.begin(), order.end());
-    for (const auto& [byteStart, i] : order)
     {
         if (progress != nullptr)
             progress->Step();
+        if (instanceIDs != nullptr && count >= 0)
+            instanceIDs[i] = ids[i];
         if (ids[i] == 0)
             continue;
         Object* object = ReadObjectThreaded(ids[i], !preallocate);
