@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 
 #include "Runtime/Serialize/LoadedObjectTable.h"
@@ -8,7 +9,7 @@ namespace
 {
 struct Record
 {
-    int value = 0;
+    int64_t value = 0;
 };
 
 size_t Visited(LoadedObjectTable<Record>& table)
@@ -16,7 +17,7 @@ size_t Visited(LoadedObjectTable<Record>& table)
     size_t count = 0;
     for (const auto& entry : table)
     {
-        EXPECT_EQ(entry.second.value, entry.first * 3);
+        EXPECT_EQ(entry.second.value, int64_t{entry.first} * 3);
         ++count;
     }
     return count;
@@ -30,7 +31,7 @@ TEST(LoadedObjectTable, ErasedHolesKeepLaterKeysReachable)
     LoadedObjectTable<Record> table;
     std::set<int32_t> expected;
     const auto add = [&](int32_t key) {
-        EXPECT_TRUE(table.emplace(key, Record{key * 3}).second);
+        EXPECT_TRUE(table.emplace(key, Record{int64_t{key} * 3}).second);
         expected.insert(key);
     };
     for (int32_t key = 10002; key < 10002 + 2 * 5000; key += 2)
@@ -71,13 +72,13 @@ TEST(LoadedObjectTable, EmptiedAndClearedTablesFindNothingAndTakeKeysAgain)
     EXPECT_EQ(Visited(table), 0u);
     table.reserve(1000);
     for (int32_t key = 2; key <= 2000; key += 2)
-        table.emplace(key, Record{key * 3});
+        table.emplace(key, Record{int64_t{key} * 3});
     for (int32_t key = 2; key <= 2000; key += 2)
         table.erase(table.find(key));
     EXPECT_TRUE(table.empty());
     EXPECT_EQ(Visited(table), 0u);
     for (int32_t key = 1; key <= 64; ++key)
-        table.emplace(key, Record{key * 3});
+        table.emplace(key, Record{int64_t{key} * 3});
     table.clear();
     EXPECT_TRUE(table.empty());
     EXPECT_TRUE(table.find(7) == table.end());
