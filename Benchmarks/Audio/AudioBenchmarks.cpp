@@ -77,16 +77,7 @@ void LayerDecodesOggBesideSndFile(benchmark::State& state)
             }
             else
             {
-                MemoryFile file;
-                file.bytes = bytes;
-                SF_INFO info = {};
-                SNDFILE* in = sf_open_virtual(&s_IO, SFM_READ, &info, &file);
-                std::vector<float> samples;
-                std::vector<float> piece(4096 * 2);
-                sf_count_t got;
-                while ((got = sf_readf_float(in, piece.data(), 4096)) > 0)
-                    samples.insert(samples.end(), piece.begin(), piece.begin() + got * 2);
-                sf_close(in);
+                const std::vector<float> samples = BenchAudio::DecodeStereoFloats(bytes);
                 benchmark::DoNotOptimize(samples.data());
             }
         });

@@ -42,4 +42,21 @@ inline sf_count_t Write(const void* data, sf_count_t count, void* user)
 }
 inline sf_count_t Tell(void* user) { return static_cast<MemoryFile*>(user)->position; }
 inline SF_VIRTUAL_IO s_IO = {&Length, &Seek, &Read, &Write, &Tell};
+
+// A stereo file's bytes decoded whole to floats through sf_open_virtual and sf_readf_float, 4096
+// frames a read: the yardstick the decode benchmarks compare against.
+inline std::vector<float> DecodeStereoFloats(const std::vector<unsigned char>& bytes)
+{
+    MemoryFile file;
+    file.bytes = bytes;
+    SF_INFO info = {};
+    SNDFILE* in = sf_open_virtual(&s_IO, SFM_READ, &info, &file);
+    std::vector<float> samples;
+    std::vector<float> piece(4096 * 2);
+    sf_count_t got;
+    while ((got = sf_readf_float(in, piece.data(), 4096)) > 0)
+        samples.insert(samples.end(), piece.begin(), piece.begin() + got * 2);
+    sf_close(in);
+    return samples;
+}
 }  // namespace BenchAudio
