@@ -123,6 +123,15 @@ uint64_t ReadAllNodes(ArchiveFileSystem& fs, std::vector<char>& buffer)
 }
 
 // A freshly mounted archive each time: every block is read and decoded once.
+// A fresh file system with the archive mounted, untimed before each of our side's reads: no
+// block of it is cached yet.
+void MountFresh(std::unique_ptr<ArchiveFileSystem>& fs, const Setup& setup)
+{
+    fs.reset();
+    fs = std::make_unique<ArchiveFileSystem>(setup.folder.c_str());
+    fs->MountArchive(setup.archive.c_str());
+}
+
 void BM_ArchiveFileSystemReadAllNodes(benchmark::State& state)
 {
     Setup& setup = GetSetup();
@@ -157,11 +166,8 @@ void BM_FreshReadBesideLz4(benchmark::State& state)
     BenchRatios::TakeTurns(
         state, wall, nullptr,
         [&](int side) {
-            if (side != 0)
-                return;
-            fs.reset();
-            fs = std::make_unique<ArchiveFileSystem>(setup.folder.c_str());
-            fs->MountArchive(setup.archive.c_str());
+            if (side == 0)
+                MountFresh(fs, setup);
         },
         [&](int side) {
             if (side == 0)
@@ -350,11 +356,8 @@ void BM_FreshReadBesideHandRead(benchmark::State& state)
     BenchRatios::TakeTurns(
         state, wall, nullptr,
         [&](int side) {
-            if (side != 0)
-                return;
-            fs.reset();
-            fs = std::make_unique<ArchiveFileSystem>(setup.folder.c_str());
-            fs->MountArchive(setup.archive.c_str());
+            if (side == 0)
+                MountFresh(fs, setup);
         },
         [&](int side) {
             if (side == 0)
